@@ -1,0 +1,32 @@
+#pragma once
+
+#include "components/RealComponents.h"
+#include "mainwindow/Context.h"
+#include "mainwindow/Forms.h"
+#include "platform/QtPlatform.h"
+
+#include <memory>
+
+namespace mivona {
+
+// Builds and wires the real program: the platform services, the real
+// components, the context and the window registry.
+class Application {
+public:
+    explicit Application(const Settings &settings);
+    ~Application();
+
+    Forms &forms() { return *m_forms; }
+    Context &context() { return m_context; }
+
+private:
+    QtPlatform m_platform;
+    Context m_context;
+    std::unique_ptr<RealComponents> m_components;
+    std::unique_ptr<Forms> m_forms;
+};
+
+// The program's title, used by its message boxes.
+QString programTitle();
+
+} // namespace mivona

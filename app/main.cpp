@@ -1,0 +1,65 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+
+#include <clocale>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QMap<QString, QString> environmentMap()
+{
+    QMap<QString, QString> map;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        map.insert(key, env.value(key));
+    return map;
+}
+
+// Settings that must be in place before the QApplication exists.
+void prepareEnvironment()
+{
+    // The program places its own top-level windows, which only X11 allows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    // WebEngine's sandbox refuses to run as root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const mivona::SettingsResult parsed = mivona::parseSettings(arguments, environmentMap());
+    if (!parsed.ok) {
+        std::fprintf(stderr, "mivona: %s\n%s", qPrintable(parsed.error), qPrintable(mivona::settingsHelp()));
+        return 2;
+    }
+    if (parsed.helpRequested) {
+        std::fputs(qPrintable(mivona::settingsHelp()), stdout);
+        return 0;
+    }
+
+    prepareEnvironment();
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    // libmpv needs the C locale for numbers.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("mivona"));
+    QApplication::setApplicationDisplayName(mivona::programTitle());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    mivona::Application program(parsed.settings);
+    if (!program.context().platform.instanceLock->tryAcquire()) {
+        program.context().platform.messageBox->show(QString::fromUtf8("Mivona가 이미 실행중입니다."));
+        return 0;
+    }
+    // The start-up window carries the sequence from here.
+    return app.exec();
+}

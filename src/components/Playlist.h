@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Playlists that the player component resolves itself: Windows Media ASX
+// (the standard XML-ish form and the jukebox's own text), the "[Reference]"
+// form, and RealAudio ".ram" lists. Everything here works on bytes already
+// read; nothing does I/O.
+namespace mivona::playlist {
+
+enum class Kind {
+    Media,     // not a playlist: hand the address to the player as it is
+    Asx,       // <ASX ...> ... </ASX>, any case
+    Reference, // "[Reference]" then "Ref1=..." lines
+    Ram,       // lines of stream addresses (rtsp://, pnm://, http://, file paths)
+};
+
+struct Entry {
+    QString href;  // as written, resolved against the playlist's own address
+    QString title; // the entry's <title> (ASX only), "" when none
+};
+
+enum class Status {
+    Ok,        // entries holds every entry found (possibly none)
+    Truncated, // the text was cut or malformed; entries holds those before it
+    NotText,   // bytes that cannot be a playlist (binary media)
+};
+
+struct Result {
+    Kind kind = Kind::Media;
+    Status status = Status::Ok;
+    QList<Entry> entries;
+};
+
+// The largest playlist looked at; longer input is cut here (Truncated).
+inline constexpr qsizetype MaxPlaylistBytes = 1 << 20;
+
+// Decides by the first bytes (up to the first 4 KiB suffice) whether `head`
+// starts a playlist. Leading blanks, a UTF-8 BOM and blank lines are skipped.
+Kind detect(const QByteArray &head);
+
+// Detects and parses. `base` is the address the bytes came from (an URL or a
+// local path); relative hrefs are resolved against it. `codePage` decodes
+// non-UTF-8 text (CP949 by default). Never throws, never loops forever.
+Result parse(const QByteArray &bytes, const QString &base, const QByteArray &codePage);
+
+// The addresses to try, in order, for one source: an "mms://" address rolls
+// over to "mmsh://", "mmst://" and then "http://" on the same host and path;
+// any other address is tried as it is.
+QStringList candidates(const QString &source);
+
+} // namespace mivona::playlist

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "components/ControlBase.h"
+
+#include <functional>
+
+namespace mivona {
+
+// The embedded web-browser view.
+class WebBrowserControl : public ControlBase {
+    Q_OBJECT
+public:
+    using ControlBase::ControlBase;
+
+    // Flags "navOpenInNewWindow" (or a target frame "_BLANK") opens the page
+    // in the desktop's browser and leaves this view as it is.
+    virtual void Navigate(const QString &url, const QString &flags = {},
+                          const QString &targetFrameName = {}) = 0;
+    // The outerHTML of the top-level document's root element, delivered to
+    // `done` later on the UI thread ("" when there is no document).
+    virtual void documentText(std::function<void(const QString &)> done) = 0;
+    virtual QString LocationURL() const = 0;
+
+signals:
+    // After each completed top-level navigation.
+    void NavigateComplete2(const QString &url);
+};
+
+} // namespace mivona

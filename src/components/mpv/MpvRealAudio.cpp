@@ -1,0 +1,40 @@
+#include "components/mpv/MpvRealAudio.h"
+
+namespace mivona {
+
+MpvRealAudio::MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevice *sound)
+    : RealAudioControl(window), m_player(new MpvPlayer(window, options, sound))
+{
+    connect(m_player, &MpvPlayer::bufferingChanged, this, [this](bool start) {
+        if (start)
+            emit OnBuffering(0, 0);
+    });
+    connect(m_player, &MpvPlayer::stateChanged, this,
+            [this](MpvPlayer::State state) { emit OnPlayStateChange(toPlayState(state)); });
+}
+
+void MpvRealAudio::DoPlay()
+{
+    // A new source is opened from its start; the same one resumes, or
+    // starts again once it has stopped.
+    if (m_source != m_opened || m_player->state() == MpvPlayer::State::Stopped) {
+        m_opened = m_source;
+        m_player->open(m_source);
+    } else {
+        m_player->play();
+    }
+}
+
+int MpvRealAudio::toPlayState(MpvPlayer::State state)
+{
+    switch (state) {
+    case MpvPlayer::State::Stopped: return Stopped;
+    case MpvPlayer::State::Loading: return Contacting;
+    case MpvPlayer::State::Buffering: return BufferingState;
+    case MpvPlayer::State::Playing: return Playing;
+    case MpvPlayer::State::Paused: return Paused;
+    }
+    return Stopped;
+}
+
+} // namespace mivona

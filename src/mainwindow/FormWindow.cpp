@@ -1,0 +1,113 @@
+#include "mainwindow/FormWindow.h"
+
+#include "mainwindow/Geometry.h"
+
+#include <QCloseEvent>
+
+namespace mivona {
+
+using geometry::twipsToPixels;
+
+FormWindow::FormWindow(Forms &forms, Form id)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_forms(forms), m_id(id)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+FormWindow::~FormWindow() = default;
+
+Context &FormWindow::context() const
+{
+    return m_forms.context();
+}
+
+void FormWindow::setLeft(double twips)
+{
+    Move(twips, m_top);
+}
+
+void FormWindow::setTop(double twips)
+{
+    Move(m_left, twips);
+}
+
+void FormWindow::setWidth(double twips)
+{
+    Move(m_left, m_top, twips, m_height);
+}
+
+void FormWindow::setHeight(double twips)
+{
+    Move(m_left, m_top, m_width, twips);
+}
+
+void FormWindow::Move(double left, double top)
+{
+    Move(left, top, m_width, m_height);
+}
+
+void FormWindow::Move(double left, double top, double width, double height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    applyGeometry();
+}
+
+void FormWindow::applyGeometry()
+{
+    if (!followsOwnGeometry())
+        return;
+    m_applying = true;
+    setGeometry(twipsToPixels(m_left), twipsToPixels(m_top), std::max(0, twipsToPixels(m_width)),
+                std::max(0, twipsToPixels(m_height)));
+    m_applying = false;
+}
+
+bool FormWindow::followsOwnGeometry() const
+{
+    // While a player shows its video full screen the window's geometry
+    // belongs to it; the twips values wait for its return.
+    return !property("mivonaFullScreen").toBool();
+}
+
+void FormWindow::Unload()
+{
+    m_forms.unload(m_id);
+}
+
+void FormWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_applying || !followsOwnGeometry() || isMinimized())
+        return;
+    const QPoint p = pos();
+    if (p.x() != twipsToPixels(m_left))
+        m_left = p.x() * 15.0;
+    if (p.y() != twipsToPixels(m_top))
+        m_top = p.y() * 15.0;
+}
+
+void FormWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_applying || !followsOwnGeometry() || isMinimized())
+        return;
+    const QSize s = size();
+    if (s.width() != twipsToPixels(m_width))
+        m_width = s.width() * 15.0;
+    if (s.height() != twipsToPixels(m_height))
+        m_height = s.height() * 15.0;
+}
+
+void FormWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed by the desktop (the task bar, a window-manager key): the same
+    // as unloading it.
+    event->accept();
+    if (m_forms.isLoaded(m_id) && m_forms.window(m_id) == this)
+        m_forms.unload(m_id);
+}
+
+} // namespace mivona

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "mainwindow/Forms.h"
+
+#include <QWidget>
+
+namespace mivona {
+
+struct Context;
+
+// A top-level window of the program: created by the registry, placed in
+// twips (15 to the pixel), with a load and an unload step.
+//
+// The twips values are kept exactly as set, so that the rules computing
+// positions keep their fractions; the window itself gets them rounded to
+// pixels. A move or resize that comes from elsewhere (the window manager)
+// is taken over when it lands on another pixel.
+class FormWindow : public QWidget {
+    Q_OBJECT
+public:
+    FormWindow(Forms &forms, Form id);
+    ~FormWindow() override;
+
+    Form formId() const { return m_id; }
+    Forms &forms() const { return m_forms; }
+    Context &context() const;
+
+    double Left() const { return m_left; }
+    double Top() const { return m_top; }
+    double Width() const { return m_width; }
+    double Height() const { return m_height; }
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+    // Left and top together, in one move.
+    void Move(double left, double top);
+    void Move(double left, double top, double width, double height);
+
+    // Unloads through the registry, so that a closed window is created
+    // anew on its next touch.
+    void Unload();
+
+    // Load and unload steps; the registry runs them.
+    virtual void Form_Load() {}
+    virtual void Form_Unload() {}
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void applyGeometry();
+    bool followsOwnGeometry() const;
+
+    Forms &m_forms;
+    Form m_id;
+    double m_left = 0;
+    double m_top = 0;
+    double m_width = 0;
+    double m_height = 0;
+    bool m_applying = false;
+};
+
+} // namespace mivona

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace mivona {
+
+struct Context;
+class FormWindow;
+
+// Every window of the program, by name.
+enum class Form {
+    frmspl,
+    frmLoding,
+    frmLogin,
+    frmMain1,
+    frmWM,
+    frmRP,
+    frmWeb,
+    frmRemocon,
+    frmDown,
+    frmDown2,
+    frmJuke,
+    frmList,
+};
+inline constexpr int FormCount = static_cast<int>(Form::frmList) + 1;
+
+QString formName(Form form);
+
+// The window registry. Every window exists at most once; touching one that
+// does not exist creates it hidden and runs its load step first; a closed
+// window is created anew on the next touch. Windows reach each other only
+// through here.
+class Forms final : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<FormWindow *(Forms &)>;
+
+    explicit Forms(Context &context);
+    ~Forms() override;
+
+    Context &context() const { return m_context; }
+
+    // How a window is made. Windows of the program register themselves in
+    // the constructor; tests may put their own in place.
+    void setFactory(Form form, Factory factory);
+
+    // The window, created (hidden, Form_Load run) if it is not loaded.
+    // nullptr only when no factory is known for it.
+    FormWindow *window(Form form);
+    template <typename T>
+    T *get(Form form) { return qobject_cast<T *>(window(form)); }
+
+    bool isLoaded(Form form) const;
+    // Runs Form_Unload and destroys the window; nothing when not loaded.
+    void unload(Form form);
+    // Destroys every window without their unload handling (ending the program).
+    void destroyAll();
+
+signals:
+    void loaded(mivona::Form form);
+    void unloaded(mivona::Form form);
+
+private:
+    Context &m_context;
+    std::array<Factory, FormCount> m_factories;
+    std::array<QPointer<FormWindow>, FormCount> m_windows;
+};
+
+} // namespace mivona

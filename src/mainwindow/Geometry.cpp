@@ -1,0 +1,89 @@
+#include "mainwindow/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivona::geometry {
+
+int twipsToPixels(double twips)
+{
+    return static_cast<int>(std::nearbyint(twips / 15.0));
+}
+
+int regionExtent(double twips, double twipsPerPixel)
+{
+    return static_cast<int>(std::nearbyint(twips / twipsPerPixel));
+}
+
+QList<QRect> roundRectRegion(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    const int width = x2 - x1;
+    const int height = y2 - y1;
+    QList<QRect> rows;
+    if (width <= 0 || height <= 0)
+        return rows;
+
+    // Corner radii, never more than half the rectangle.
+    const double rx = std::min(std::max(ellipseWidth, 0) / 2.0, width / 2.0);
+    const double ry = std::min(std::max(ellipseHeight, 0) / 2.0, height / 2.0);
+
+    auto inset = [&](int row) -> int {
+        if (rx <= 0 || ry <= 0)
+            return 0;
+        // Distance of the row's centre line from the nearest corner centre.
+        const double yc = row + 0.5;
+        double dy = 0;
+        if (yc < ry)
+            dy = ry - yc;
+        else if (yc > height - ry)
+            dy = yc - (height - ry);
+        else
+            return 0;
+        const double t = std::clamp(dy / ry, 0.0, 1.0);
+        const double dx = rx * std::sqrt(1.0 - t * t);
+        return static_cast<int>(std::lround(rx - dx));
+    };
+
+    for (int row = 0; row < height; ++row) {
+        const int in = inset(row);
+        const int left = x1 + in;
+        const int right = x2 - in; // exclusive
+        if (right <= left)
+            continue;
+        if (!rows.isEmpty()) {
+            QRect &last = rows.last();
+            if (last.left() == left && last.right() == right - 1 && last.bottom() == y1 + row - 1) {
+                last.setBottom(y1 + row);
+                continue;
+            }
+        }
+        rows.append(QRect(QPoint(left, y1 + row), QPoint(right - 1, y1 + row)));
+    }
+    return rows;
+}
+
+QPointF clampToScreen(const QRectF &window, const QSizeF &screen)
+{
+    double left = window.left();
+    double top = window.top();
+    if (left <= 0)
+        left = 0;
+    if (screen.width() - window.width() <= left)
+        left = screen.width() - window.width();
+    if (top <= 0)
+        top = 0;
+    if (screen.height() - window.height() <= top)
+        top = screen.height() - window.height();
+    return {left, top};
+}
+
+bool containsInclusive(const QRectF &rect, double x, double y)
+{
+    return rect.left() <= x && x <= rect.right() && rect.top() <= y && y <= rect.bottom();
+}
+
+} // namespace mivona::geometry

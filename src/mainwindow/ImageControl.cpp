@@ -1,0 +1,133 @@
+#include "mainwindow/ImageControl.h"
+
+#include "mainwindow/FormWindow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace mivona {
+
+ImageControl::ImageControl(QWidget *parent, const QString &name) : QWidget(parent)
+{
+    setObjectName(name);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+ImageControl::~ImageControl() = default;
+
+void ImageControl::setPicture(const QString &picture)
+{
+    m_picture = picture;
+    m_svg.reset();
+    m_pixmap = QPixmap();
+    if (picture.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        m_svg = std::make_unique<QSvgRenderer>(picture);
+    else if (!picture.isEmpty())
+        m_pixmap = QPixmap(picture);
+    update();
+}
+
+void ImageControl::setLeft(double px) { Move(px, m_top, m_width, m_height); }
+void ImageControl::setTop(double px) { Move(m_left, px, m_width, m_height); }
+void ImageControl::setWidth(double px) { Move(m_left, m_top, px, m_height); }
+void ImageControl::setHeight(double px) { Move(m_left, m_top, m_width, px); }
+
+void ImageControl::Move(double left, double top, double width, double height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    applyGeometry();
+}
+
+void ImageControl::applyGeometry()
+{
+    auto px = [](double v) { return static_cast<int>(std::nearbyint(v)); };
+    setGeometry(px(m_left), px(m_top), std::max(0, px(m_width)), std::max(0, px(m_height)));
+}
+
+void ImageControl::useHandPointer()
+{
+    setCursor(handPointer());
+}
+
+void ImageControl::paintEvent(QPaintEvent *)
+{
+    if (!hasPicture())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_svg && m_svg->isValid())
+        m_svg->render(&painter, QRectF(rect()));
+    else if (!m_pixmap.isNull())
+        painter.drawPixmap(rect(), m_pixmap);
+}
+
+QPointF ImageControl::twipsPosition(const QMouseEvent *event) const
+{
+    const auto *form = qobject_cast<const FormWindow *>(window());
+    if (!form || form->isMinimized())
+        return event->position() * 15.0;
+    // Where this control's corner is when the window stands where it was
+    // last put, in pixels of the screen.
+    const QPoint offset = mapTo(form, QPoint(0, 0));
+    const QPointF origin(form->Left() / 15.0 + offset.x(), form->Top() / 15.0 + offset.y());
+    return (event->globalPosition() - origin) * 15.0;
+}
+
+void ImageControl::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    const QPointF p = twipsPosition(event);
+    emit MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPointF p = twipsPosition(event);
+    emit MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
+}
+
+void ImageControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointF p = twipsPosition(event);
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    const bool inside = rect().contains(event->position().toPoint());
+    QPointer<ImageControl> self(this);
+    emit MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+    if (self && wasPressed && inside)
+        emit Click();
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double-click is a press too; the second click's release follows.
+    m_pressed = true;
+    const QPointF p = twipsPosition(event);
+    QPointer<ImageControl> self(this);
+    emit MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    if (self)
+        emit DblClick();
+}
+
+QCursor handPointer()
+{
+    static const QCursor cursor = [] {
+        QSvgRenderer svg(QStringLiteral(":/skins/pointer.svg"));
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        svg.render(&painter);
+        painter.end();
+        return QCursor(pixmap, 9, 1);
+    }();
+    return cursor;
+}
+
+} // namespace mivona

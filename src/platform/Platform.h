@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The desktop services the windows use, each a small interface so that a
+// test fake stays small. The Qt implementations are in QtPlatform.h.
+namespace mivona {
+
+// Opens an address (web page, file) with the desktop's own program.
+class ShellService {
+public:
+    virtual ~ShellService() = default;
+    virtual bool open(const QString &address) = 0;
+};
+
+// The program's sound output. The volume is one 32-bit value: the low word
+// the left channel, the high word the right one, 0 to 0xFFFF each.
+class SoundDevice : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void setVolume(quint32 volume) = 0;
+    virtual quint32 volume() const = 0;
+
+signals:
+    void volumeChanged(quint32 volume);
+};
+
+// A message box with an OK button and the program's title.
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    virtual void show(const QString &text) = 0;
+};
+
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    // `nameFilters` in Qt's syntax ("Description (*.a *.b)"); "" on cancel.
+    virtual QString getOpenFileName(QWidget *parent, const QString &caption,
+                                    const QStringList &nameFilters,
+                                    const QString &selectedFilter) = 0;
+};
+
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    // "" on cancel.
+    virtual QString pickFolder(QWidget *parent, const QString &caption) = 0;
+};
+
+// One running instance per data folder.
+class InstanceLock {
+public:
+    virtual ~InstanceLock() = default;
+    // True when this process now holds the lock (or already held it).
+    virtual bool tryAcquire() = 0;
+};
+
+class ScreenInfo {
+public:
+    virtual ~ScreenInfo() = default;
+    // Size of the screen in twips.
+    virtual QSize sizeTwips() const = 0;
+    virtual double twipsPerPixelX() const = 0;
+    virtual double twipsPerPixelY() const = 0;
+};
+
+// The set handed to the windows; it owns nothing.
+struct Platform {
+    ShellService *shell = nullptr;
+    SoundDevice *sound = nullptr;
+    MessageBox *messageBox = nullptr;
+    FileDialog *fileDialog = nullptr;
+    FolderPicker *folderPicker = nullptr;
+    InstanceLock *instanceLock = nullptr;
+    ScreenInfo *screen = nullptr;
+};
+
+} // namespace mivona

@@ -1,0 +1,99 @@
+#include "platform/QtPlatform.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace mivona {
+
+bool DesktopShell::open(const QString &address)
+{
+    const QUrl url = QUrl::fromUserInput(address, QDir::currentPath(), QUrl::AssumeLocalFile);
+    if (!url.isValid())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+void ProgramSoundDevice::setVolume(quint32 volume)
+{
+    m_volume = volume;
+    emit volumeChanged(volume);
+}
+
+void QtMessageBox::show(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, m_title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+QString QtFileDialog::getOpenFileName(QWidget *parent, const QString &caption,
+                                      const QStringList &nameFilters, const QString &selectedFilter)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters);
+    if (!selectedFilter.isEmpty())
+        dialog.selectNameFilter(selectedFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString QtFolderPicker::pickFolder(QWidget *parent, const QString &caption)
+{
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
+FileInstanceLock::~FileInstanceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
+}
+
+bool FileInstanceLock::tryAcquire()
+{
+    if (m_fd >= 0)
+        return true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // cannot tell: let the program run rather than refuse it
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+QSize QtScreenInfo::sizeTwips() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize px = screen ? screen->geometry().size() : QSize(1024, 768);
+    return QSize(static_cast<int>(px.width() * TwipsPerPixel), static_cast<int>(px.height() * TwipsPerPixel));
+}
+
+QtPlatform::QtPlatform(const QString &programTitle, const QString &lockPath)
+    : m_messageBox(programTitle), m_lock(lockPath)
+{
+}
+
+QtPlatform::~QtPlatform() = default;
+
+Platform QtPlatform::platform()
+{
+    return Platform{&m_shell, &m_sound, &m_messageBox, &m_fileDialog, &m_folderPicker, &m_lock, &m_screen};
+}
+
+} // namespace mivona

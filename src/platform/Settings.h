@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace mivona {
+
+// Deployment settings. Each is a command-line option and an environment
+// variable of the same meaning; the option wins over the variable, the
+// variable over the compiled-in default.
+struct Settings {
+    QString service = QStringLiteral("http://127.0.0.1:8417"); // scheme and host, no trailing slash
+    QString channelHost;   // host[:port] of the built-in channels
+    QString dataDir;       // "the program's folder"
+    QByteArray codePage = "CP949";
+    int connectTimeoutSeconds = 5;
+    int fetchTimeoutSeconds = 15;
+    qint64 maxReplyBytes = 8 * 1024 * 1024;
+    QString vo;            // mpv video output, "" = mpv's own choice
+    QString ao;            // mpv audio output, "" = mpv's own choice
+
+    // Absolute path of a file in the data folder; `name` carries its own
+    // leading separator as the program's file names do ("\login", "/login").
+    QString dataFile(const QString &name) const;
+};
+
+struct SettingsResult {
+    bool ok = false;
+    Settings settings;
+    QString error;        // for the user, when !ok
+    bool helpRequested = false;
+};
+
+// `arguments` without the program name; `environment` as name → value.
+SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, QString> &environment);
+
+// The text printed for --help.
+QString settingsHelp();
+
+} // namespace mivona

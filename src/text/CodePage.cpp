@@ -1,0 +1,96 @@
+#include "text/CodePage.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+
+namespace mivona::text {
+namespace {
+
+struct IconvCloser {
+    void operator()(void *cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using IconvHandle = std::unique_ptr<void, IconvCloser>;
+
+IconvHandle openIconv(const char *to, const char *from)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    return IconvHandle(cd);
+}
+
+// Length of the UTF-8 sequence that starts with `lead` (1 for stray bytes).
+int utf8Length(unsigned char lead)
+{
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// Runs iconv over `in`; on an invalid or unconvertible sequence it appends
+// `replacement` and skips `skip(first byte)` input bytes.
+template <typename Skip>
+QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replacement, Skip skip)
+{
+    QByteArray out;
+    out.reserve(in.size() * 2 + 16);
+    char *inPtr = const_cast<char *>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    char buffer[4096];
+    while (inLeft > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+        if (rc != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL (a truncated sequence at the end): replace and resync.
+        out.append(replacement);
+        const size_t n = std::min(inLeft, static_cast<size_t>(skip(static_cast<unsigned char>(*inPtr))));
+        inPtr += n;
+        inLeft -= n;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char *outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+    return out;
+}
+
+} // namespace
+
+bool isKnownCodePage(const QByteArray &codePage)
+{
+    return static_cast<bool>(openIconv("UTF-8", codePage.constData()));
+}
+
+QString decode(const QByteArray &bytes, const QByteArray &codePage)
+{
+    if (bytes.isEmpty())
+        return {};
+    IconvHandle cd = openIconv("UTF-8", codePage.constData());
+    if (!cd)
+        return QString::fromLatin1(bytes);
+    const QByteArray utf8 = convert(static_cast<iconv_t>(cd.get()), bytes,
+                                    QByteArrayLiteral("\xEF\xBF\xBD"),
+                                    [](unsigned char) { return 1; });
+    return QString::fromUtf8(utf8);
+}
+
+QByteArray encode(const QString &text, const QByteArray &codePage)
+{
+    if (text.isEmpty())
+        return {};
+    IconvHandle cd = openIconv(codePage.constData(), "UTF-8");
+    if (!cd)
+        return text.toLatin1();
+    return convert(static_cast<iconv_t>(cd.get()), text.toUtf8(), QByteArrayLiteral("?"),
+                   utf8Length);
+}
+
+} // namespace mivona::text

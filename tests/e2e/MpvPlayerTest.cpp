@@ -1,0 +1,290 @@
+// The libmpv player controls against generated media and the local service.
+#include "LocalService.h"
+#include "TestHttpServer.h"
+#include "Printers.h"
+#include "components/mpv/MpvMediaPlayer.h"
+#include "components/mpv/MpvRealAudio.h"
+#include "platform/QtPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+using namespace mivona;
+
+namespace {
+
+// Waits in the event loop until `done` holds or `ms` pass.
+template <typename Done>
+bool waitFor(Done done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Everything a player raised, with the thread it was raised on.
+struct Recorder {
+    QStringList events;
+    bool offThread = false;
+
+    void watch(MediaPlayerControl *p)
+    {
+        auto note = [this](const QString &what) {
+            offThread |= QThread::currentThread() != qApp->thread();
+            events.append(what);
+        };
+        QObject::connect(p, &MediaPlayerControl::Buffering, p, [note](bool start) { note(start ? QStringLiteral("Buffering(true)") : QStringLiteral("Buffering(false)")); });
+        QObject::connect(p, &MediaPlayerControl::Error, p, [note] { note(QStringLiteral("Error")); });
+        QObject::connect(p, &MediaPlayerControl::NewStream, p, [note] { note(QStringLiteral("NewStream")); });
+    }
+    int count(const QString &what) const { return static_cast<int>(events.count(what)); }
+};
+
+class MpvPlayers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new test::LocalService;
+        ASSERT_TRUE(service->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete service;
+        service = nullptr;
+    }
+
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(320, 240);
+        window->show();
+    }
+
+    MpvMediaPlayer *makePlayer(int networkTimeout = 5)
+    {
+        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{QStringLiteral("x11"), QStringLiteral("null"), 2, networkTimeout, "CP949"}, &sound);
+        p->setWidth(295);
+        p->setHeight(223);
+        p->setAutoStart(true);
+        recorder.watch(p);
+        return p;
+    }
+
+    QString url(const QString &path) const { return service->address() + path; }
+    QString media(const QString &name) const { return QStringLiteral(MIVONA_MEDIA_DIR "/") + name; }
+
+    static test::LocalService *service;
+    ProgramSoundDevice sound;
+    std::unique_ptr<QWidget> window;
+    Recorder recorder;
+};
+
+test::LocalService *MpvPlayers::service = nullptr;
+
+} // namespace
+
+// A clip plays: buffering starts and ends, a new stream is announced, the
+// position moves within the duration, and every event arrives on the UI thread.
+TEST_F(MpvPlayers, PlaysAClipWithMovingPosition)
+{
+    MpvMediaPlayer *p = makePlayer();
+    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Stopped);
+    EXPECT_FALSE(p->Duration().has_value());
+    p->Open(url(QStringLiteral("/media/clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > 0.3; }));
+    const double first = *p->CurrentPosition();
+    ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > first + 0.3; }));
+    ASSERT_TRUE(p->Duration().has_value());
+    EXPECT_NEAR(*p->Duration(), 10.0, 0.2);
+    EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), 1);
+    EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 1);
+    EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
+    EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+    EXPECT_EQ(recorder.events.indexOf(QStringLiteral("Buffering(true)")), 0);
+    EXPECT_FALSE(recorder.offThread);
+
+    // Writing the position seeks.
+    ASSERT_TRUE(p->setCurrentPosition(7.5));
+    ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) >= 7.4; }));
+    p->Stop();
+    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Stopped);
+    EXPECT_FALSE(p->setCurrentPosition(1.0));
+    p->Play();
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    EXPECT_LT(p->CurrentPosition().value_or(99), 5.0);
+}
+
+// Nothing listens on the address: Error arrives, within the time-outs,
+// after buffering has ended; the player stays usable.
+TEST_F(MpvPlayers, DeadAddressRaisesError)
+{
+    MpvMediaPlayer *p = makePlayer(3);
+    for (const QString &dead : {QStringLiteral("http://127.0.0.1:9/none.asf"), QStringLiteral("mms://127.0.0.1:9/live"),
+                                QStringLiteral("/no/such/file.mpg")}) {
+        recorder.events.clear();
+        p->Open(dead);
+        ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 12000)) << dead.toStdString();
+        EXPECT_EQ(recorder.events.last(), QStringLiteral("Error"));
+        EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 1);
+        EXPECT_EQ(p->PlayState(), MediaPlayerControl::Stopped);
+    }
+    p->Open(url(QStringLiteral("/media/clip.mpg")));
+    EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+}
+
+// A server that accepts and never answers: Error after the time-out.
+TEST_F(MpvPlayers, SilentServerTimesOut)
+{
+    test::TestHttpServer silent;
+    silent.stallAfterHeaders("/stream");
+    silent.start();
+    MpvMediaPlayer *p = makePlayer(2);
+    p->Open(silent.url("/stream"));
+    EXPECT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 10000));
+}
+
+// A built-in channel address reaches the local service through the
+// mms:// rollover; the two .asx channels are playlists served as ASF.
+TEST_F(MpvPlayers, ChannelAddressesRollOverAndResolve)
+{
+    MpvMediaPlayer *p = makePlayer();
+    const QString host = service->hostPort();
+    for (const QString &address : {QStringLiteral("mms://%1/imbclivetv").arg(host), QStringLiteral("http://%1/onair/H_1TV.asx").arg(host)}) {
+        recorder.events.clear();
+        p->Open(address);
+        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; })) << address.toStdString();
+        EXPECT_TRUE(p->player()->currentAddress().startsWith(QStringLiteral("http://"))) << p->player()->currentAddress().toStdString();
+        EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+    }
+    EXPECT_EQ(p->ClipTitle(), QStringLiteral("KBS 1TV"));
+}
+
+// Each playlist form is resolved from a local file, detected by content
+// whatever its name; entries play in order.
+TEST_F(MpvPlayers, LocalPlaylistsOfEachForm)
+{
+    QTemporaryDir dir;
+    const QString clip = media(QStringLiteral("clip.mpg"));
+    const QString titled = url(QStringLiteral("/media/titled.wmv"));
+    struct Case { const char *name; QByteArray text; QString expectAddress; } cases[] = {
+        {"standard.txt", "<ASX VERSION=\"3.0\">\n <ENTRY><TITLE>Rock & Roll</TITLE><REF HREF=\"" + titled.toUtf8() + "\"/></ENTRY>\n</ASX>\n", titled},
+        {"playplay", "<ASX version=\"3\">\r\n<entry> \r\n<ref href = \"" + clip.toUtf8() + "\" />\r\n<title>시험</title>\r\n</entry> \r\n</asx>\r\n", clip},
+        {"ref.asf", "[Reference]\r\nRef1=" + titled.toUtf8() + "\r\n", titled},
+        {"list.ram", "# demo\n" + titled.toUtf8() + "\n--stop--\n", titled},
+    };
+    MpvMediaPlayer *p = makePlayer();
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        recorder.events.clear();
+        p->Open(path);
+        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; })) << c.name;
+        EXPECT_EQ(p->player()->currentAddress(), c.expectAddress) << c.name;
+    }
+}
+
+// The clip title is the stream's own, or "" when it carries none (never
+// the file name).
+TEST_F(MpvPlayers, ClipTitle)
+{
+    MpvMediaPlayer *p = makePlayer();
+    p->Open(url(QStringLiteral("/media/titled.wmv")));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("NewStream")) == 1; }));
+    EXPECT_EQ(p->ClipTitle(), QStringLiteral("Mivona 시험 영상"));
+    p->Open(url(QStringLiteral("/media/untitled.wmv")));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("NewStream")) == 2; }));
+    EXPECT_EQ(p->ClipTitle(), QString());
+}
+
+// PlayCount 2 plays a 5 s clip twice; mute lasts across sources.
+TEST_F(MpvPlayers, PlayCountAndMute)
+{
+    MpvMediaPlayer *p = makePlayer();
+    p->setMute(true);
+    p->setPlayCount(2);
+    p->Open(media(QStringLiteral("untitled.wmv")));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("NewStream")) == 2; }, 20000));
+    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Playing);
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 12000));
+    EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 2);
+    EXPECT_TRUE(p->player()->mpvMute());
+    p->Open(media(QStringLiteral("clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    EXPECT_TRUE(p->player()->mpvMute());
+    p->setMute(false);
+    EXPECT_FALSE(p->player()->mpvMute());
+}
+
+// The program's output volume reaches every player, also one made later.
+TEST_F(MpvPlayers, SoundDeviceVolume)
+{
+    MpvMediaPlayer *before = makePlayer();
+    sound.setVolume(0x80008000u); // both channels about half
+    EXPECT_NEAR(before->player()->mpvVolume(), 50.0, 0.1);
+    sound.setVolume(0x0000FFFFu); // left full, right off
+    MpvMediaPlayer *after = makePlayer();
+    EXPECT_NEAR(before->player()->mpvVolume(), 50.0, 0.1);
+    EXPECT_NEAR(after->player()->mpvVolume(), 50.0, 0.1);
+    sound.setVolume(0);
+    EXPECT_NEAR(after->player()->mpvVolume(), 0.0, 0.01);
+}
+
+// Full screen covers the screen with the video; Esc and a double-click
+// leave it and give the window back its place.
+TEST_F(MpvPlayers, FullScreenAndLeavingIt)
+{
+    MpvMediaPlayer *p = makePlayer();
+    window->setGeometry(100, 100, 294, 222);
+    const QRect before = window->geometry();
+    p->Open(url(QStringLiteral("/media/clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    p->setDisplaySize(MediaPlayerControl::FullScreen);
+    ASSERT_TRUE(waitFor([&] { return p->widget()->size() == window->screen()->geometry().size(); }, 5000));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(p->widget(), &esc);
+    ASSERT_TRUE(waitFor([&] { return window->geometry() == before; }, 5000));
+    EXPECT_EQ(p->widget()->size(), QSize(295, 223));
+
+    p->setDisplaySize(MediaPlayerControl::FullScreen);
+    ASSERT_TRUE(waitFor([&] { return p->widget()->size() == window->screen()->geometry().size(); }, 5000));
+    QTest::mouseDClick(p->widget(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return window->geometry() == before; }, 5000));
+    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Playing);
+}
+
+// The RealAudio face: source, play, play state 3 while playing, stop.
+TEST_F(MpvPlayers, RealAudioFace)
+{
+    auto *ra = new MpvRealAudio(window.get(), MpvOptions{QStringLiteral("x11"), QStringLiteral("null"), 2, 5, "CP949"}, &sound);
+    QList<int> states;
+    int buffering = 0;
+    QObject::connect(ra, &RealAudioControl::OnPlayStateChange, ra, [&](int s) { states.append(s); });
+    QObject::connect(ra, &RealAudioControl::OnBuffering, ra, [&](int, int) { ++buffering; });
+    ra->setWidth(295);
+    ra->setHeight(223);
+    ra->setVisible(true);
+    ra->SetSource(url(QStringLiteral("/media/clip.mpg")));
+    ra->DoPlay();
+    ASSERT_TRUE(waitFor([&] { return ra->GetPlayState() == RealAudioControl::Playing; }));
+    EXPECT_EQ(states.last(), RealAudioControl::Playing);
+    EXPECT_EQ(buffering, 1);
+    ra->SetMute(true);
+    EXPECT_TRUE(ra->GetMute());
+    ra->DoStop();
+    EXPECT_EQ(ra->GetPlayState(), RealAudioControl::Stopped);
+    EXPECT_EQ(states.last(), RealAudioControl::Stopped);
+}

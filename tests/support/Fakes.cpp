@@ -1,0 +1,156 @@
+#include "Fakes.h"
+
+#include <QTemporaryDir>
+
+namespace mivona::test {
+
+FakeMediaPlayer::FakeMediaPlayer(QWidget *window) : MediaPlayerControl(window), m_widget(new QWidget(window)) {}
+
+void FakeMediaPlayer::setAutoStart(bool on)
+{
+    autoStart = on;
+    calls.append(QStringLiteral("AutoStart=%1").arg(on));
+}
+
+void FakeMediaPlayer::Open(const QString &s)
+{
+    source = s;
+    calls.append(QStringLiteral("Open ") + s);
+}
+
+void FakeMediaPlayer::Play() { calls.append(QStringLiteral("Play")); }
+void FakeMediaPlayer::Stop() { calls.append(QStringLiteral("Stop")); }
+
+void FakeMediaPlayer::setMute(bool on)
+{
+    mute = on;
+    calls.append(QStringLiteral("Mute=%1").arg(on));
+}
+
+void FakeMediaPlayer::setPlayCount(int count)
+{
+    playCount = count;
+    calls.append(QStringLiteral("PlayCount=%1").arg(count));
+}
+
+void FakeMediaPlayer::setDisplaySize(int size)
+{
+    displaySize = size;
+    calls.append(QStringLiteral("DisplaySize=%1").arg(size));
+}
+
+bool FakeMediaPlayer::setCurrentPosition(double seconds)
+{
+    calls.append(QStringLiteral("CurrentPosition=%1").arg(seconds));
+    if (!duration)
+        return false;
+    position = seconds;
+    return true;
+}
+
+FakeRealAudio::FakeRealAudio(QWidget *window) : RealAudioControl(window), m_widget(new QWidget(window)) {}
+
+void FakeRealAudio::SetSource(const QString &s)
+{
+    source = s;
+    calls.append(QStringLiteral("SetSource ") + s);
+}
+
+void FakeRealAudio::DoPlay() { calls.append(QStringLiteral("DoPlay")); }
+void FakeRealAudio::DoStop() { calls.append(QStringLiteral("DoStop")); }
+
+void FakeRealAudio::SetMute(bool on)
+{
+    mute = on;
+    calls.append(QStringLiteral("SetMute=%1").arg(on));
+}
+
+void FakeRealAudio::SetFullScreen() { calls.append(QStringLiteral("SetFullScreen")); }
+
+FakeWebBrowser::FakeWebBrowser(QWidget *window) : WebBrowserControl(window), m_widget(new QWidget(window)) {}
+
+void FakeWebBrowser::Navigate(const QString &url, const QString &flags, const QString &targetFrameName)
+{
+    QString call = QStringLiteral("Navigate ") + url;
+    if (!flags.isEmpty() || !targetFrameName.isEmpty())
+        call += QLatin1Char(' ') + flags + QLatin1Char(' ') + targetFrameName;
+    calls.append(call);
+    if (flags.isEmpty() && targetFrameName.isEmpty())
+        location = url;
+}
+
+void FakeWebBrowser::documentText(std::function<void(const QString &)> done)
+{
+    done(document);
+}
+
+void FakeWebBrowser::completeNavigation(const QString &doc)
+{
+    document = doc;
+    emit NavigateComplete2(location);
+}
+
+FetchResult FakeTransfer::OpenURL(const QString &url)
+{
+    requested.append(url);
+    if (replies.contains(url))
+        return replies.value(url);
+    FetchResult refused;
+    refused.error = QStringLiteral("connection refused");
+    return refused;
+}
+
+namespace {
+// Each transfer made by the factory forwards to the shared one, so the test
+// sees every request in one list.
+class ForwardingTransfer final : public InternetTransfer {
+public:
+    explicit ForwardingTransfer(FakeTransfer &target) : m_target(target) {}
+    FetchResult OpenURL(const QString &url) override { return m_target.OpenURL(url); }
+
+private:
+    FakeTransfer &m_target;
+};
+} // namespace
+
+MediaPlayerControl *FakeComponents::createMediaPlayer(QWidget *window)
+{
+    auto *p = new FakeMediaPlayer(window);
+    mediaPlayers.append(p);
+    return p;
+}
+
+RealAudioControl *FakeComponents::createRealAudio(QWidget *window)
+{
+    auto *p = new FakeRealAudio(window);
+    realAudios.append(p);
+    return p;
+}
+
+WebBrowserControl *FakeComponents::createWebBrowser(QWidget *window)
+{
+    auto *b = new FakeWebBrowser(window);
+    webBrowsers.append(b);
+    return b;
+}
+
+std::unique_ptr<InternetTransfer> FakeComponents::createInternetTransfer()
+{
+    return std::make_unique<ForwardingTransfer>(transfer);
+}
+
+struct FakeEnvironment::TempDir {
+    QTemporaryDir dir;
+};
+
+FakeEnvironment::FakeEnvironment() : m_dataDir(std::make_unique<TempDir>())
+{
+    context.settings.dataDir = m_dataDir->dir.path();
+    context.settings.channelHost = QStringLiteral("127.0.0.1:8417");
+    context.platform = Platform{&shell, &sound, &messageBox, &fileDialog, &folderPicker, &instanceLock, &screen};
+    context.components = &components;
+}
+
+FakeEnvironment::~FakeEnvironment() = default;
+
+} // namespace mivona::test

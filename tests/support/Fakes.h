@@ -1,0 +1,207 @@
+#pragma once
+
+#include "components/ComponentFactory.h"
+#include "components/InternetTransfer.h"
+#include "components/MediaPlayerControl.h"
+#include "components/RealAudioControl.h"
+#include "components/WebBrowserControl.h"
+#include "mainwindow/Context.h"
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+
+// Hand-written fakes of every interface. Each records what it was asked in
+// `calls` (one short text per call) and lets the test raise its events.
+namespace mivona::test {
+
+class FakeMediaPlayer final : public MediaPlayerControl {
+    Q_OBJECT
+public:
+    explicit FakeMediaPlayer(QWidget *window);
+    QWidget *widget() const override { return m_widget; }
+
+    void setAutoStart(bool on) override;
+    void Open(const QString &source) override;
+    void Play() override;
+    void Stop() override;
+    void setMute(bool on) override;
+    bool Mute() const override { return mute; }
+    void setPlayCount(int count) override;
+    void setDisplaySize(int size) override;
+    int PlayState() const override { return playState; }
+    std::optional<double> Duration() const override { return duration; }
+    std::optional<double> CurrentPosition() const override { return position; }
+    bool setCurrentPosition(double seconds) override;
+    QString ClipTitle() const override { return clipTitle; }
+
+    QStringList calls;
+    bool autoStart = false;
+    bool mute = false;
+    int playCount = 1;
+    int displaySize = 0;
+    int playState = Stopped;
+    std::optional<double> duration;
+    std::optional<double> position;
+    QString source;
+    QString clipTitle;
+
+private:
+    QWidget *m_widget;
+};
+
+class FakeRealAudio final : public RealAudioControl {
+    Q_OBJECT
+public:
+    explicit FakeRealAudio(QWidget *window);
+    QWidget *widget() const override { return m_widget; }
+
+    void SetSource(const QString &source) override;
+    void DoPlay() override;
+    void DoStop() override;
+    void SetMute(bool on) override;
+    bool GetMute() const override { return mute; }
+    int GetPlayState() const override { return playState; }
+    void SetFullScreen() override;
+
+    QStringList calls;
+    bool mute = false;
+    int playState = Stopped;
+    QString source;
+
+private:
+    QWidget *m_widget;
+};
+
+class FakeWebBrowser final : public WebBrowserControl {
+    Q_OBJECT
+public:
+    explicit FakeWebBrowser(QWidget *window);
+    QWidget *widget() const override { return m_widget; }
+
+    void Navigate(const QString &url, const QString &flags = {}, const QString &targetFrameName = {}) override;
+    void documentText(std::function<void(const QString &)> done) override;
+    QString LocationURL() const override { return location; }
+
+    // Completes the last navigation: sets the document and raises NavigateComplete2.
+    void completeNavigation(const QString &document);
+
+    QStringList calls;
+    QString location;
+    QString document;
+
+private:
+    QWidget *m_widget;
+};
+
+// Replies by URL; an URL without a reply fails like a refused connection.
+class FakeTransfer final : public InternetTransfer {
+public:
+    FetchResult OpenURL(const QString &url) override;
+
+    QMap<QString, FetchResult> replies;
+    QStringList requested; // shared by every transfer a FakeComponents makes
+};
+
+class FakeComponents final : public ComponentFactory {
+public:
+    MediaPlayerControl *createMediaPlayer(QWidget *window) override;
+    RealAudioControl *createRealAudio(QWidget *window) override;
+    WebBrowserControl *createWebBrowser(QWidget *window) override;
+    std::unique_ptr<InternetTransfer> createInternetTransfer() override;
+
+    // Every component made, newest last (pointers die with their windows).
+    QList<QPointer<FakeMediaPlayer>> mediaPlayers;
+    QList<QPointer<FakeRealAudio>> realAudios;
+    QList<QPointer<FakeWebBrowser>> webBrowsers;
+    // Replies of every transfer made; requests recorded in `transfer.requested`.
+    FakeTransfer transfer;
+};
+
+class FakeShell final : public ShellService {
+public:
+    bool open(const QString &address) override { opened.append(address); return true; }
+    QStringList opened;
+};
+
+class FakeSoundDevice final : public SoundDevice {
+    Q_OBJECT
+public:
+    void setVolume(quint32 v) override { history.append(v); m_volume = v; emit volumeChanged(v); }
+    quint32 volume() const override { return m_volume; }
+    QList<quint32> history;
+
+private:
+    quint32 m_volume = 0xFFFFFFFFu;
+};
+
+class FakeMessageBox final : public MessageBox {
+public:
+    void show(const QString &text) override { shown.append(text); }
+    QStringList shown;
+};
+
+class FakeFileDialog final : public FileDialog {
+public:
+    QString getOpenFileName(QWidget *, const QString &caption, const QStringList &nameFilters,
+                            const QString &selectedFilter) override
+    {
+        lastCaption = caption;
+        lastFilters = nameFilters;
+        lastSelectedFilter = selectedFilter;
+        return answer;
+    }
+    QString answer; // "" = cancelled
+    QString lastCaption;
+    QStringList lastFilters;
+    QString lastSelectedFilter;
+};
+
+class FakeFolderPicker final : public FolderPicker {
+public:
+    QString pickFolder(QWidget *, const QString &) override { return answer; }
+    QString answer;
+};
+
+class FakeInstanceLock final : public InstanceLock {
+public:
+    bool tryAcquire() override { return free; }
+    bool free = true;
+};
+
+class FakeScreen final : public ScreenInfo {
+public:
+    QSize sizeTwips() const override { return size; }
+    double twipsPerPixelX() const override { return 15; }
+    double twipsPerPixelY() const override { return 15; }
+    QSize size{1024 * 15, 768 * 15};
+};
+
+// A whole context of fakes, with a temporary data folder.
+class FakeEnvironment {
+public:
+    FakeEnvironment();
+    ~FakeEnvironment();
+
+    Context context;
+    FakeComponents components;
+    FakeShell shell;
+    FakeSoundDevice sound;
+    FakeMessageBox messageBox;
+    FakeFileDialog fileDialog;
+    FakeFolderPicker folderPicker;
+    FakeInstanceLock instanceLock;
+    FakeScreen screen;
+
+private:
+    struct TempDir;
+    std::unique_ptr<TempDir> m_dataDir;
+};
+
+} // namespace mivona::test

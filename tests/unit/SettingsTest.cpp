@@ -1,0 +1,71 @@
+#include "platform/Settings.h"
+#include "Printers.h"
+
+#include <gtest/gtest.h>
+
+using mivona::parseSettings;
+
+namespace {
+QStringList args(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *a : list)
+        out.append(QString::fromUtf8(a));
+    return out;
+}
+const QMap<QString, QString> home{{QStringLiteral("HOME"), QStringLiteral("/home/member")}};
+} // namespace
+
+TEST(Settings, DefaultsFollowTheLocalService)
+{
+    const auto r = parseSettings({}, home);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.settings.service, QStringLiteral("http://127.0.0.1:8417"));
+    EXPECT_EQ(r.settings.channelHost, QStringLiteral("127.0.0.1:8417"));
+    EXPECT_EQ(r.settings.dataDir, QStringLiteral("/home/member/.local/share/mivona"));
+    EXPECT_EQ(r.settings.codePage, QByteArray("CP949"));
+    EXPECT_EQ(r.settings.dataFile(QStringLiteral("\\login")), QStringLiteral("/home/member/.local/share/mivona/login"));
+}
+
+// The option wins over the environment, the environment over the default;
+// the channel host follows the service unless given.
+TEST(Settings, OptionBeatsEnvironment)
+{
+    QMap<QString, QString> env = home;
+    env.insert(QStringLiteral("MIVONA_SERVICE"), QStringLiteral("http://tv.example:81/"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/data"));
+    env.insert(QStringLiteral("MIVONA_FETCH_TIMEOUT"), QStringLiteral("9"));
+
+    auto r = parseSettings({}, env);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.settings.service, QStringLiteral("http://tv.example:81"));
+    EXPECT_EQ(r.settings.channelHost, QStringLiteral("tv.example:81"));
+    EXPECT_EQ(r.settings.dataDir, QStringLiteral("/data/mivona"));
+    EXPECT_EQ(r.settings.fetchTimeoutSeconds, 9);
+
+    r = parseSettings(args({"--service", "https://other.example", "--fetch-timeout=3", "--channel-host", "live.example"}), env);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.settings.service, QStringLiteral("https://other.example"));
+    EXPECT_EQ(r.settings.channelHost, QStringLiteral("live.example"));
+    EXPECT_EQ(r.settings.fetchTimeoutSeconds, 3);
+}
+
+TEST(Settings, BadInputIsRefusedWithAReason)
+{
+    const char *bad[][2] = {
+        {"--service", "ftp://x"},       {"--service", "http://host/path"}, {"--fetch-timeout", "0"},
+        {"--connect-timeout", "many"},  {"--channel-host", "a/b"},         {"--max-reply-size", "10"},
+        {"--no-such-option", "1"},
+    };
+    for (const auto &pair : bad) {
+        const auto r = parseSettings(args({pair[0], pair[1]}), home);
+        EXPECT_FALSE(r.ok) << pair[0] << " " << pair[1];
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_FALSE(parseSettings(args({"--vo"}), home).ok);
+    EXPECT_FALSE(parseSettings(args({"stray"}), home).ok);
+
+    QMap<QString, QString> env = home;
+    env.insert(QStringLiteral("MIVONA_CONNECT_TIMEOUT"), QStringLiteral("-1"));
+    EXPECT_FALSE(parseSettings({}, env).ok);
+}
