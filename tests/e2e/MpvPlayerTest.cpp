@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -30,6 +32,19 @@ bool waitFor(Done done, int ms = 15000)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Whether the screen shows a picture where `video` is: the generated clips
+// are colourful, an empty video area is one flat colour.
+bool pictureShown(QWidget *video)
+{
+    const QPoint origin = video->mapToGlobal(QPoint(0, 0));
+    const QImage shot = video->screen()->grabWindow(0, origin.x(), origin.y(), video->width(), video->height()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+    return colours.size() >= 6;
 }
 
 // Everything a player raised, with the thread it was raised on.
@@ -107,6 +122,7 @@ TEST_F(MpvPlayers, PlaysAClipWithMovingPosition)
     ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > first + 0.3; }));
     ASSERT_TRUE(p->Duration().has_value());
     EXPECT_NEAR(*p->Duration(), 10.0, 0.2);
+    EXPECT_TRUE(waitFor([&] { return pictureShown(p->widget()); }, 3000));
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), 1);
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 1);
     EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
@@ -218,7 +234,7 @@ TEST_F(MpvPlayers, PlayCountAndMute)
     p->setPlayCount(2);
     p->Open(media(QStringLiteral("untitled.wmv")));
     ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("NewStream")) == 2; }, 20000));
-    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Playing);
+    EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 12000));
     EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 2);
     EXPECT_TRUE(p->player()->mpvMute());
@@ -254,6 +270,7 @@ TEST_F(MpvPlayers, FullScreenAndLeavingIt)
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     p->setDisplaySize(MediaPlayerControl::FullScreen);
     ASSERT_TRUE(waitFor([&] { return p->widget()->size() == window->screen()->geometry().size(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return pictureShown(p->widget()); }, 3000));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(p->widget(), &esc);
     ASSERT_TRUE(waitFor([&] { return window->geometry() == before; }, 5000));

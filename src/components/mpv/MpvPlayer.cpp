@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -68,6 +69,7 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_video->setPalette(palette);
     m_video->setFocusPolicy(Qt::StrongFocus);
     m_video->installEventFilter(this);
+    m_video->setVisible(true); // also when the window is already on screen
     window->installEventFilter(this);
 
     mpv_handle *h = mpv_create();
@@ -300,6 +302,9 @@ void MpvPlayer::setFullScreen(bool on)
         m_normalVideoGeometry = m_video->geometry();
         window->setProperty("mivonaFullScreen", true);
         window->showFullScreen();
+        // Without a window manager the full-screen state alone moves nothing.
+        if (QScreen *screen = window->screen())
+            window->setGeometry(screen->geometry());
         m_video->setGeometry(window->rect());
         window->raise();
         window->activateWindow();

@@ -1,0 +1,200 @@
+#include "components/curl/CurlTransfer.h"
+
+#include "text/CodePage.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace mivona {
+namespace {
+
+struct EasyCleanup {
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Download {
+    QByteArray body;
+    qint64 cap = 0;
+    bool overCap = false;
+};
+
+// Stops the transfer the moment the body would pass the cap, whether or not
+// the server announced a length.
+size_t onData(char *data, size_t size, size_t count, void *user)
+{
+    auto *d = static_cast<Download *>(user);
+    const size_t n = size * count;
+    if (d->body.size() + static_cast<qint64>(n) > d->cap) {
+        d->overCap = true;
+        return 0; // anything but n aborts the transfer
+    }
+    d->body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+bool hasControlCharacter(const QString &s)
+{
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+QString curlError(CURLcode rc, const char *detail)
+{
+    const QString summary = QString::fromUtf8(curl_easy_strerror(rc));
+    QString more = QString::fromUtf8(detail).trimmed();
+    if (more.isEmpty() || more == summary)
+        return summary;
+    return summary + QStringLiteral(": ") + more;
+}
+
+FetchResult failure(QString error, int status = 0)
+{
+    FetchResult r;
+    r.error = std::move(error);
+    r.httpStatus = status;
+    return r;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+QByteArray charsetFromContentType(const QByteArray &contentType)
+{
+    const qsizetype n = contentType.size();
+    qsizetype i = contentType.indexOf(';');
+    if (i < 0)
+        return {};
+    while (i < n) {
+        // At a ';' or the end of the previous parameter.
+        while (i < n && (contentType[i] == ';' || isSpace(contentType[i])))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && contentType[i] != '=' && contentType[i] != ';')
+            ++i;
+        const QByteArray name = contentType.mid(nameStart, i - nameStart).trimmed();
+        if (i >= n || contentType[i] == ';')
+            continue; // a parameter without a value
+        ++i;          // '='
+        while (i < n && isSpace(contentType[i]))
+            ++i;
+        QByteArray value;
+        if (i < n && contentType[i] == '"') {
+            ++i;
+            while (i < n && contentType[i] != '"') {
+                if (contentType[i] == '\\' && i + 1 < n)
+                    ++i;
+                value.append(contentType[i]);
+                ++i;
+            }
+            // Whatever follows the closing quote up to the next ';' is junk.
+            while (i < n && contentType[i] != ';')
+                ++i;
+        } else {
+            const qsizetype valueStart = i;
+            while (i < n && contentType[i] != ';')
+                ++i;
+            value = contentType.mid(valueStart, i - valueStart).trimmed();
+        }
+        if (name.compare("charset", Qt::CaseInsensitive) == 0)
+            return value.trimmed();
+    }
+    return {};
+}
+
+QByteArray iconvNameForCharset(const QByteArray &label)
+{
+    static constexpr std::array korean = {
+        "euc-kr",        "euckr",        "cseuckr",   "ks_c_5601-1987", "ks_c_5601-1989",
+        "ksc_5601",      "ksc5601",      "ks_x_1001", "csksc56011987",  "iso-ir-149",
+        "korean",        "windows-949",  "x-windows-949", "cp949",      "uhc",
+    };
+    const QByteArray lower = label.trimmed().toLower();
+    for (const char *name : korean) {
+        if (lower == name)
+            return QByteArrayLiteral("CP949");
+    }
+    return label;
+}
+
+CurlTransfer::CurlTransfer(CurlOptions options) : m_options(std::move(options)) {}
+
+FetchResult CurlTransfer::OpenURL(const QString &url)
+{
+    // curl would stop reading at an embedded NUL and fetch a shorter address.
+    if (url.trimmed().isEmpty() || hasControlCharacter(url))
+        return failure(QStringLiteral("Malformed address"));
+
+    initCurlOnce();
+    EasyHandle curl(curl_easy_init());
+    if (!curl)
+        return failure(QStringLiteral("Cannot start a transfer"));
+    CURL *h = curl.get();
+
+    const QByteArray address = url.toUtf8();
+    Download download;
+    download.cap = std::max<qint64>(0, m_options.maxBodyBytes);
+    std::array<char, CURL_ERROR_SIZE> detail{};
+
+    // A time-out of 0 would mean "wait for ever" to curl.
+    const long connectTimeout = std::max(1, m_options.connectTimeoutSeconds);
+    const long totalTimeout = std::max(1, m_options.totalTimeoutSeconds);
+
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeout);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(download.cap));
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail.data());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Mivona");
+
+    const CURLcode rc = curl_easy_perform(h);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    const int httpStatus = static_cast<int>(status);
+
+    if (download.overCap || rc == CURLE_FILESIZE_EXCEEDED)
+        return failure(QStringLiteral("Reply larger than %1 bytes").arg(download.cap), httpStatus);
+    if (rc == CURLE_HTTP_RETURNED_ERROR)
+        return failure(QStringLiteral("HTTP status %1").arg(httpStatus), httpStatus);
+    if (rc != CURLE_OK)
+        return failure(curlError(rc, detail.data()), httpStatus);
+    // A 3xx that came without an address to follow carries no page.
+    if (httpStatus < 200 || httpStatus > 299)
+        return failure(QStringLiteral("HTTP status %1").arg(httpStatus), httpStatus);
+
+    const char *contentType = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+    QByteArray codec = iconvNameForCharset(charsetFromContentType(QByteArray(contentType)));
+    if (codec.isEmpty() || !text::isKnownCodePage(codec))
+        codec = m_options.codePage;
+
+    FetchResult result;
+    result.ok = true;
+    result.httpStatus = httpStatus;
+    // Decoding drops a leading byte-order mark; callers read by position.
+    result.text = text::decode(download.body, codec);
+    return result;
+}
+
+} // namespace mivona

@@ -1,0 +1,393 @@
+#include "components/curl/CurlTransfer.h"
+
+#include "../support/Printers.h"
+#include "../support/TestHttpServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace mivona {
+
+void PrintTo(const FetchResult &r, std::ostream *os)
+{
+    *os << "{ok=" << r.ok << ", status=" << r.httpStatus << ", error=\"" << r.error.toStdString()
+        << "\", text=\"" << r.text.left(80).toStdString() << "\"}";
+}
+
+namespace {
+
+using test::ClosedPort;
+using test::RawTcpServer;
+using test::TestHttpServer;
+using ::testing::HasSubstr;
+
+constexpr qint64 kCap = 1000;
+// The misbehaving servers give up after this long; a fetch that waited for
+// them instead of timing out ends late and with the wrong error.
+constexpr int kStallSeconds = 20;
+constexpr auto kEndedByTimeOut = std::chrono::seconds(10);
+
+// The server most tests share, made once for the suite.
+TestHttpServer *server = nullptr;
+
+std::string bytes(const QByteArray &b) { return b.toStdString(); }
+
+const QByteArray helloCp949 = QByteArray::fromHex("bec8b3e7c7cfbcbcbfe4"); // 안녕하세요
+// 똠 is only in CP949's extension, not in strict EUC-KR.
+const QByteArray helloTtomCp949 = helloCp949 + QByteArray::fromHex("8c63");
+
+// Every failure must come back as an error with no text, so that no caller
+// can mistake an error page or half a reply for the service's answer.
+void expectFailure(const FetchResult &r, const std::string &fragment)
+{
+    EXPECT_FALSE(r.ok) << ::testing::PrintToString(r);
+    EXPECT_TRUE(r.text.isEmpty()) << ::testing::PrintToString(r);
+    EXPECT_THAT(r.error.toStdString(), HasSubstr(fragment)) << ::testing::PrintToString(r);
+}
+
+class CurlTransferTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new TestHttpServer;
+        auto &s = *server;
+        s.reply("/plain", 200, "hello");
+        s.reply("/empty", 204, "");
+        s.reply("/status404", 404, "<html>not found</html>", "text/html");
+        s.reply("/status500", 500, "<html>server error</html>", "text/html");
+        s.reply("/exact-cap", 200, std::string(kCap, 'x'));
+        s.reply("/over-cap-with-length", 200, std::string(kCap + 1, 'x'));
+        s.route("/over-cap-chunked", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink &sink) {
+                const std::string chunk(500, 'x');
+                for (int i = 0; i < 10; ++i)
+                    sink.write(chunk.data(), chunk.size());
+                sink.done();
+                return true;
+            });
+        });
+        s.endlessBody("/endless");
+        s.stallAfterHeaders("/stall", kStallSeconds);
+        s.route("/redirect", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("/plain");
+        });
+        // /hop/N takes N redirects to reach "arrived".
+        for (int n = 0; n <= 6; ++n) {
+            s.route("/hop/" + std::to_string(n), [n](const httplib::Request &, httplib::Response &res) {
+                if (n == 0)
+                    res.set_content("arrived", "text/plain");
+                else
+                    res.set_redirect("/hop/" + std::to_string(n - 1));
+            });
+        }
+        s.route("/to-file", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("file:///etc/hostname");
+        });
+        s.start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    static CurlOptions smallCap()
+    {
+        CurlOptions o;
+        o.maxBodyBytes = kCap;
+        return o;
+    }
+
+};
+
+TEST_F(CurlTransferTest, ReturnsTheBodyAsText)
+{
+    CurlTransfer transfer(smallCap());
+    const FetchResult r = transfer.OpenURL(server->url("/plain"));
+    EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
+    EXPECT_EQ(r.text, QStringLiteral("hello"));
+    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_TRUE(r.error.isEmpty());
+}
+
+TEST_F(CurlTransferTest, EmptyReplyIsEmptyText)
+{
+    CurlTransfer transfer(smallCap());
+    const FetchResult r = transfer.OpenURL(server->url("/empty"));
+    EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
+    EXPECT_TRUE(r.text.isEmpty());
+}
+
+// The cap is a limit, not a size the reply must stay under: a body of
+// exactly the cap is whole.
+TEST_F(CurlTransferTest, BodyOfExactlyTheCapIsAccepted)
+{
+    CurlTransfer transfer(smallCap());
+    const FetchResult r = transfer.OpenURL(server->url("/exact-cap"));
+    EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
+    EXPECT_EQ(r.text.size(), kCap);
+}
+
+TEST_F(CurlTransferTest, FollowsRedirects)
+{
+    CurlTransfer transfer(smallCap());
+    const FetchResult r = transfer.OpenURL(server->url("/redirect"));
+    EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
+    EXPECT_EQ(r.text, QStringLiteral("hello"));
+
+    const FetchResult five = transfer.OpenURL(server->url("/hop/5"));
+    EXPECT_TRUE(five.ok) << ::testing::PrintToString(five);
+    EXPECT_EQ(five.text, QStringLiteral("arrived"));
+}
+
+// --- charsets ---------------------------------------------------------------
+
+struct CharsetCase {
+    const char *name;
+    std::string contentType; // empty: no Content-Type header
+    QByteArray body;
+    QByteArray codePage;
+    const char *expected; // UTF-8
+};
+
+void PrintTo(const CharsetCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferCharset : public ::testing::TestWithParam<CharsetCase> {};
+
+// A charset the reply names wins over the code page; a missing or unknown
+// one falls back to it. Each row uses a code page that would garble the
+// body, so a charset that is ignored shows.
+TEST_P(CurlTransferCharset, DecodesWithTheRepliesCharsetElseTheCodePage)
+{
+    const CharsetCase &c = GetParam();
+    TestHttpServer page;
+    page.reply("/page", 200, bytes(c.body), c.contentType);
+    page.start();
+    CurlOptions options;
+    options.codePage = c.codePage;
+    CurlTransfer transfer(options);
+    const FetchResult r = transfer.OpenURL(page.url("/page"));
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(r);
+    EXPECT_EQ(r.text, QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CurlTransferCharset,
+    ::testing::Values(
+        CharsetCase{"NoCharsetFallsBackToCodePage", "text/plain", helloCp949, "CP949", "안녕하세요"},
+        CharsetCase{"NoContentTypeFallsBackToCodePage", "", helloCp949, "CP949", "안녕하세요"},
+        CharsetCase{"UnknownCharsetFallsBackToCodePage", "text/plain; charset=x-no-such-charset",
+                    helloCp949, "CP949", "안녕하세요"},
+        CharsetCase{"Utf8Honoured", "text/html; charset=utf-8", QByteArray("안녕하세요"), "CP949",
+                    "안녕하세요"},
+        CharsetCase{"QuotedUpperCaseEucKrHonoured", "text/plain; Charset=\"EUC-KR\"", helloTtomCp949,
+                    "UTF-8", "안녕하세요똠"},
+        CharsetCase{"KsC5601LabelHonoured", "text/html;charset=ks_c_5601-1987", helloCp949, "UTF-8",
+                    "안녕하세요"},
+        CharsetCase{"Latin1Honoured", "text/plain; charset=ISO-8859-1", QByteArray("caf\xE9"), "CP949",
+                    "café"},
+        CharsetCase{"ByteOrderMarkDropped", "text/plain; charset=utf-8", QByteArray("\xEF\xBB\xBFok"),
+                    "CP949", "ok"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ContentTypeCase {
+    const char *header;
+    const char *charset;
+};
+
+void PrintTo(const ContentTypeCase &c, std::ostream *os) { *os << c.header; }
+
+class CharsetFromContentType : public ::testing::TestWithParam<ContentTypeCase> {};
+
+TEST_P(CharsetFromContentType, PicksTheCharsetParameter)
+{
+    EXPECT_EQ(charsetFromContentType(GetParam().header), QByteArray(GetParam().charset));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, CharsetFromContentType,
+    ::testing::Values(ContentTypeCase{"text/html; charset=EUC-KR", "EUC-KR"},
+                      ContentTypeCase{"text/html;charset=utf-8", "utf-8"},
+                      ContentTypeCase{"text/html; CHARSET=\"euc-kr\"", "euc-kr"},
+                      ContentTypeCase{"text/html; charset = utf-8 ", "utf-8"},
+                      ContentTypeCase{"text/plain; format=flowed; charset=ks_c_5601-1987", "ks_c_5601-1987"},
+                      ContentTypeCase{"text/plain; charset=\"utf-8\"; format=flowed", "utf-8"},
+                      // a quoted value of another parameter may hold ';' and "charset="
+                      ContentTypeCase{"text/plain; title=\"a;charset=x\"; charset=cp949", "cp949"},
+                      ContentTypeCase{"text/plain; xcharset=latin1", ""},
+                      ContentTypeCase{"text/plain; charset=", ""},
+                      ContentTypeCase{"text/plain; charset", ""},
+                      ContentTypeCase{"text/plain", ""},
+                      ContentTypeCase{"charset=utf-8", ""}, // no media type: no parameters
+                      ContentTypeCase{"", ""}));
+
+TEST(IconvNameForCharset, KoreanLabelsDecodeAsCp949)
+{
+    for (const char *label : {"euc-kr", "EUC-KR", "ks_c_5601-1987", "KS_C_5601-1987", "windows-949"})
+        EXPECT_EQ(iconvNameForCharset(label), QByteArray("CP949")) << label;
+    EXPECT_EQ(iconvNameForCharset("utf-8"), QByteArray("utf-8"));
+}
+
+// --- failures from the service ----------------------------------------------
+
+struct HttpFailureCase {
+    const char *name;
+    std::string path;
+    std::string fragment;
+    int status; // the status reported with the error
+};
+
+void PrintTo(const HttpFailureCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferHttpFailure : public CurlTransferTest,
+                                public ::testing::WithParamInterface<HttpFailureCase> {};
+
+TEST_P(CurlTransferHttpFailure, IsAnErrorNotText)
+{
+    CurlTransfer transfer(smallCap());
+    const FetchResult r = transfer.OpenURL(server->url(GetParam().path));
+    expectFailure(r, GetParam().fragment);
+    EXPECT_EQ(r.httpStatus, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CurlTransferHttpFailure,
+    ::testing::Values(
+        HttpFailureCase{"NotFound", "/status404", "HTTP status 404", 404},
+        HttpFailureCase{"ServerError", "/status500", "HTTP status 500", 500},
+        // Content-Length says too much: refused before the body is read.
+        HttpFailureCase{"OverCapWithLength", "/over-cap-with-length", "larger than 1000 bytes", 200},
+        // No length announced: stopped while reading.
+        HttpFailureCase{"OverCapChunked", "/over-cap-chunked", "larger than 1000 bytes", 200},
+        // Would run until the time-out if the cap did not stop it.
+        HttpFailureCase{"EndlessBody", "/endless", "larger than 1000 bytes", 200},
+        HttpFailureCase{"SixRedirects", "/hop/6", "redirect", 302},
+        // A redirect must not read a local file.
+        HttpFailureCase{"RedirectToFile", "/to-file", "Unsupported protocol", 302}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The call must end at the total time-out even though the server keeps the
+// connection open and sends nothing more.
+TEST_F(CurlTransferTest, ServerThatStallsAfterHeadersTimesOut)
+{
+    CurlOptions options = smallCap();
+    options.totalTimeoutSeconds = 1;
+    CurlTransfer transfer(options);
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult r = transfer.OpenURL(server->url("/stall"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    expectFailure(r, "timed out");
+    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_LT(took, kEndedByTimeOut) << "did not end at the time-out";
+}
+
+// --- failures of the connection ---------------------------------------------
+
+TEST(CurlTransferConnection, RefusedConnectionIsAnError)
+{
+    ClosedPort closed;
+    CurlTransfer transfer(CurlOptions{});
+    const FetchResult r = transfer.OpenURL(closed.url("/x"));
+    expectFailure(r, "Couldn't connect");
+    EXPECT_EQ(r.httpStatus, 0);
+}
+
+TEST(CurlTransferConnection, ServerThatNeverAnswersTimesOut)
+{
+    RawTcpServer silent(RawTcpServer::neverAnswer(kStallSeconds));
+    CurlOptions options;
+    options.totalTimeoutSeconds = 1;
+    CurlTransfer transfer(options);
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult r = transfer.OpenURL(silent.url("/x"));
+    const auto took = std::chrono::steady_clock::now() - started;
+    expectFailure(r, "timed out");
+    EXPECT_LT(took, kEndedByTimeOut) << "did not end at the time-out";
+}
+
+struct BrokenServerCase {
+    const char *name;
+    std::function<RawTcpServer::Session()> session;
+    std::string fragment;
+};
+
+void PrintTo(const BrokenServerCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferBrokenServer : public ::testing::TestWithParam<BrokenServerCase> {};
+
+// A reply cut short must never pass for a whole one.
+TEST_P(CurlTransferBrokenServer, IsAnErrorNotText)
+{
+    RawTcpServer raw(GetParam().session());
+    CurlTransfer transfer(CurlOptions{});
+    expectFailure(transfer.OpenURL(raw.url("/x")), GetParam().fragment);
+}
+
+const std::string kPartialReply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\npartial";
+
+INSTANTIATE_TEST_SUITE_P(
+    Raw, CurlTransferBrokenServer,
+    ::testing::Values(
+        BrokenServerCase{"ResetBeforeReply", [] { return RawTcpServer::resetAfterRequest(); }, "reset"},
+        BrokenServerCase{"ResetInBody", [] { return RawTcpServer::resetAfterRequest(kPartialReply); }, "reset"},
+        BrokenServerCase{"ClosedInBody", [] { return RawTcpServer::closeAfterRequest(kPartialReply); },
+                         "Transferred a partial file"},
+        BrokenServerCase{"ClosedWithoutReply", [] { return RawTcpServer::closeAfterRequest(""); },
+                         "Server returned nothing"},
+        BrokenServerCase{"NotHttp", [] { return RawTcpServer::closeAfterRequest("hello there\r\n\r\n"); }, "HTTP/0.9"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- addresses ----------------------------------------------------------------
+
+struct AddressCase {
+    const char *name;
+    std::function<QString()> url;
+    std::string fragment;
+};
+
+void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferAddress : public CurlTransferTest,
+                            public ::testing::WithParamInterface<AddressCase> {};
+
+// Only http and https are fetched; anything else is refused up front, and a
+// malformed address is an error rather than a crash or a different request.
+TEST_P(CurlTransferAddress, IsRefused)
+{
+    CurlTransfer transfer(smallCap());
+    expectFailure(transfer.OpenURL(GetParam().url()), GetParam().fragment);
+}
+
+// The shared server's address with another scheme, so that a scheme that
+// slipped through would reach a live port.
+QString withScheme(const char *scheme, const char *path)
+{
+    return server->url(path).replace(QStringLiteral("http://"), QString::fromLatin1(scheme) + QStringLiteral("://"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, CurlTransferAddress,
+    ::testing::Values(
+        AddressCase{"Ftp", [] { return withScheme("ftp", "/plain"); }, "Unsupported protocol"},
+        AddressCase{"Telnet", [] { return withScheme("telnet", "/plain"); }, "Unsupported protocol"},
+        AddressCase{"File", [] { return QStringLiteral("file:///etc/hostname"); }, "Unsupported protocol"},
+        AddressCase{"SpaceInPath", [] { return server->url("/pl ain"); }, "URL"},
+        AddressCase{"NoHost", [] { return QStringLiteral("http://"); }, "URL"},
+        AddressCase{"Empty", [] { return QString(); }, "Malformed address"},
+        // Cut at the NUL, this would be a valid address of another page.
+        AddressCase{"EmbeddedNul", [] { return server->url("/plain") + QChar(0) + QStringLiteral("x"); },
+                    "Malformed address"},
+        AddressCase{"LineBreakInPath",
+                    [] { return server->url("/plain") + QStringLiteral("\r\nX-Injected: 1"); },
+                    "Malformed address"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mivona

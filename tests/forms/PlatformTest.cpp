@@ -1,0 +1,66 @@
+#include "platform/QtPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace mivona;
+
+// The lock refuses while another process holds it and is free again once
+// that process has died, even by SIGKILL (no stale lock file blocks a start).
+TEST(InstanceLock, RefusesWhileHeldAndSurvivesACrash)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral(".lock"));
+
+    QProcess holder;
+    // -o: only flock itself holds the lock, not the command it runs.
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 20")});
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    ASSERT_EQ(holder.readAll().trimmed(), QByteArray("locked"));
+
+    FileInstanceLock second(path);
+    EXPECT_FALSE(second.tryAcquire());
+
+    holder.kill(); // SIGKILL: no clean-up runs
+    holder.waitForFinished();
+    FileInstanceLock after(path);
+    EXPECT_TRUE(after.tryAcquire());
+    EXPECT_TRUE(after.tryAcquire()); // holding it already
+
+    // In this process a second holder is refused too.
+    FileInstanceLock another(path);
+    EXPECT_FALSE(another.tryAcquire());
+}
+
+// The lock's folder is made when missing.
+TEST(InstanceLock, CreatesTheDataFolder)
+{
+    QTemporaryDir dir;
+    FileInstanceLock lock(dir.filePath(QStringLiteral("new/folder/.lock")));
+    EXPECT_TRUE(lock.tryAcquire());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("new/folder/.lock"))));
+}
+
+// The program's sound device keeps the value and announces each change.
+TEST(SoundDevice, KeepsAndAnnouncesTheVolume)
+{
+    ProgramSoundDevice sound;
+    EXPECT_EQ(sound.volume(), 0xFFFFFFFFu);
+    QList<quint32> seen;
+    QObject::connect(&sound, &SoundDevice::volumeChanged, &sound, [&](quint32 v) { seen.append(v); });
+    sound.setVolume(0xF8D4F8D4u);
+    sound.setVolume(0);
+    EXPECT_EQ(sound.volume(), 0u);
+    EXPECT_EQ(seen, (QList<quint32>{0xF8D4F8D4u, 0u}));
+}
+
+TEST(ScreenInfo, TwipsOfThePrimaryScreen)
+{
+    QtScreenInfo screen;
+    EXPECT_EQ(screen.twipsPerPixelX(), 15);
+    EXPECT_GT(screen.sizeTwips().width(), 0);
+    EXPECT_EQ(screen.sizeTwips().width() % 15, 0);
+}
