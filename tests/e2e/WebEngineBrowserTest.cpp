@@ -92,7 +92,6 @@ TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
                  "<html><body style='margin:0'><a href='/elsewhere' target='_blank' "
                  "style='display:block;width:300px;height:200px'>go</a></body></html>",
                  "text/html");
-    server.reply("/elsewhere", 200, "<html><body>elsewhere</body></html>", "text/html");
     server.start();
 
     View v;
@@ -103,11 +102,13 @@ TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
     EXPECT_EQ(v.shell.opened, QStringList{QStringLiteral("http://127.0.0.1:8417/")});
     EXPECT_EQ(v.browser->LocationURL(), server.url("/links"));
 
-    QWidget *surface = v.browser->view()->focusProxy();
-    ASSERT_NE(surface, nullptr);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+    // A link with a target, as the member clicks it, and a script's pop-up.
+    v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').click()"));
     ASSERT_TRUE(waitFor([&] { return v.shell.opened.size() == 2; }, 10000));
     EXPECT_EQ(v.shell.opened.last(), server.url("/elsewhere"));
+    v.browser->view()->page()->runJavaScript(QStringLiteral("window.open('/popup')"));
+    ASSERT_TRUE(waitFor([&] { return v.shell.opened.size() == 3; }, 10000));
+    EXPECT_EQ(v.shell.opened.last(), server.url("/popup"));
     QTest::qWait(300);
     EXPECT_EQ(v.browser->LocationURL(), server.url("/links"));
     EXPECT_EQ(v.completed.size(), 1);

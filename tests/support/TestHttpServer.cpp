@@ -109,7 +109,12 @@ void sendAll(int fd, const std::string &bytes)
 
 // --- TestHttpServer ---------------------------------------------------------
 
-TestHttpServer::TestHttpServer() = default;
+TestHttpServer::TestHttpServer()
+{
+    // Browsers keep connections open; a short keep-alive lets stop() return
+    // soon after the test instead of waiting for each idle connection.
+    m_server.set_keep_alive_timeout(1);
+}
 
 TestHttpServer::~TestHttpServer()
 {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace mivona {
@@ -53,6 +54,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
 {
     m_view->setPage(new BrowserPage(shell, m_view));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    // Service pages open pop-ups from script; they go to the desktop's browser.
+    m_view->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
             emit NavigateComplete2(m_view->url().toString());

@@ -1,0 +1,99 @@
+#include "Options.h"
+
+#include "text/CodePage.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace mivona::service {
+namespace {
+
+std::filesystem::path toPath(const QString &s)
+{
+    return std::filesystem::path(s.toStdString());
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "mivona-service: %s\n", qPrintable(message));
+    return 2;
+}
+
+} // namespace
+
+std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
+{
+    *exitCode = 0;
+    const QString besideProgram = QCoreApplication::applicationDirPath();
+    const QString defaultContent = QString::fromUtf8(MIVONA_SERVICE_DEFAULT_CONTENT);
+    const QString defaultMedia = besideProgram + QStringLiteral("/media");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Local stand-in of the Mivona service's web server. Binds 127.0.0.1 only and "
+        "prints \"listening on 127.0.0.1:PORT\" once it accepts connections."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+        QStringLiteral("TCP port; 0 picks a free one (default 8417)."), QStringLiteral("N"),
+        QStringLiteral("8417"));
+    const QCommandLineOption content(QStringLiteral("content"),
+        QStringLiteral("Content folder with the service's pages, stored in UTF-8 (default %1).")
+            .arg(defaultContent),
+        QStringLiteral("DIR"), defaultContent);
+    const QCommandLineOption media(QStringLiteral("media"),
+        QStringLiteral("Folder of the generated media, served under /media/ and looped as "
+                       "the live channels (default: media beside the program, %1).").arg(defaultMedia),
+        QStringLiteral("DIR"), defaultMedia);
+    const QCommandLineOption log(QStringLiteral("log"),
+        QStringLiteral("Append one line per request received (method, path and query as received)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption codePage(QStringLiteral("codepage"),
+        QStringLiteral("Code page of text replies (default CP949)."), QStringLiteral("NAME"),
+        QStringLiteral("CP949"));
+    parser.addOptions({port, content, media, log, codePage});
+
+    if (!parser.parse(arguments)) {
+        *exitCode = fail(parser.errorText());
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fflush(stdout);
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *exitCode = fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+        return std::nullopt;
+    }
+
+    Options options;
+    bool ok = false;
+    options.port = parser.value(port).toInt(&ok);
+    if (!ok || options.port < 0 || options.port > 65535) {
+        *exitCode = fail(QStringLiteral("bad port %1").arg(parser.value(port)));
+        return std::nullopt;
+    }
+    std::error_code ec;
+    options.contentDir = std::filesystem::canonical(toPath(parser.value(content)), ec);
+    if (ec || !std::filesystem::is_directory(options.contentDir)) {
+        *exitCode = fail(QStringLiteral("no content folder %1").arg(parser.value(content)));
+        return std::nullopt;
+    }
+    // Media may be generated later; a missing folder only leaves the media
+    // and the channels unavailable.
+    options.mediaDir = std::filesystem::weakly_canonical(toPath(parser.value(media)), ec);
+    if (ec)
+        options.mediaDir = toPath(parser.value(media));
+    if (parser.isSet(log))
+        options.logFile = toPath(parser.value(log));
+    options.codePage = parser.value(codePage).toLatin1();
+    if (!text::isKnownCodePage(options.codePage)) {
+        *exitCode = fail(QStringLiteral("unknown code page %1").arg(parser.value(codePage)));
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace mivona::service

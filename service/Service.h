@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Channels.h"
+#include "Options.h"
+#include "Pages.h"
+#include "RequestLog.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace mivona::service {
+
+// The web server: computed pages by exact path, the media below "/media/",
+// every other path a file of the content folder. Requests in the form of the
+// Windows Media streaming protocols are refused at once, so that a player
+// that tries them moves on to plain HTTP without waiting.
+class Service {
+public:
+    explicit Service(Options options);
+
+    // Opens the log and loads the channel streams. A stream that cannot be
+    // loaded is a warning, not a failure.
+    bool prepare(std::string *error, std::vector<std::string> *warnings);
+
+    // Binds 127.0.0.1 and the port of the options (0: any free port);
+    // the port bound, or -1.
+    int bind();
+
+    // Serves until stop().
+    bool run();
+
+    // Safe from any thread; running streams end within a moment.
+    void stop();
+
+private:
+    void answer(const httplib::Request &req, httplib::Response &res);
+
+    Options options_;
+    RequestLog log_;
+    ChannelStreams streams_;
+    std::atomic<bool> stopping_{false};
+    Context context_;
+    std::unordered_map<std::string, Page> pages_;
+    httplib::Server server_;
+};
+
+} // namespace mivona::service

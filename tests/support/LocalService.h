@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace mivona::test {
+
+// The built mivona-service, run for one test on a free loopback port with
+// the generated media and a request log of its own.
+class LocalService {
+public:
+    LocalService();
+    ~LocalService(); // stops it
+    LocalService(const LocalService &) = delete;
+    LocalService &operator=(const LocalService &) = delete;
+
+    // Starts the service on a port that it picks itself (so no other
+    // process can take the port in between) and waits up to ten seconds for
+    // it to listen. A running service is stopped first.
+    bool start(const QString &contentDir = QString::fromUtf8(MIVONA_CONTENT_DIR));
+    void stop();
+
+    QString address() const;  // "http://127.0.0.1:PORT"
+    QString hostPort() const; // "127.0.0.1:PORT"
+    quint16 port() const;
+
+    // The request log's lines so far, one per request received: method,
+    // path and query as they came. Each byte is one character (Latin-1), so
+    // toLatin1() gives the bytes back exactly, also those of a code page.
+    QStringList requestLog() const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<QTemporaryDir> logDir_;
+    quint16 port_ = 0;
+};
+
+} // namespace mivona::test
