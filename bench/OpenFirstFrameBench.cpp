@@ -29,15 +29,24 @@ QString urlFor(int which)
     return service->address() + (which == 0 ? QStringLiteral("/media/clip.mpg") : QStringLiteral("/tv"));
 }
 
-// Waits in the event loop until `done` is true or 20 s pass.
+// Runs the event loop, sleeping between events, until `done` is true or
+// 20 s pass.
 template <typename Done>
 bool spin(Done done)
 {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+// Both sides let the stopped file wind down before the next open.
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_MediaPlayerControl(benchmark::State &state)
@@ -47,6 +56,9 @@ void BM_MediaPlayerControl(benchmark::State &state)
     window.show();
     mivona::MpvOptions options{vo(), ao(), 5, 15, "CP949"};
     mivona::MpvMediaPlayer player(&window, options, nullptr);
+    // Wakes the event loop now and then, so that `spin` looks at its condition.
+    QTimer tick;
+    tick.start(20);
     player.setWidth(295);
     player.setHeight(223);
     player.setAutoStart(true);
@@ -64,7 +76,7 @@ void BM_MediaPlayerControl(benchmark::State &state)
         }
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         player.Stop();
-        spin([&] { return player.PlayState() == mivona::MediaPlayerControl::Stopped; });
+        settle();
     }
 }
 
@@ -103,6 +115,7 @@ void BM_PlainLibmpv(benchmark::State &state)
         mpv_command(h, stop);
         while (mpv_wait_event(h, 1)->event_id != MPV_EVENT_IDLE) {
         }
+        settle();
     }
     mpv_terminate_destroy(h);
 }

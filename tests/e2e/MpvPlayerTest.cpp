@@ -141,6 +141,22 @@ TEST_F(MpvPlayers, PlaysAClipWithMovingPosition)
     EXPECT_LT(p->CurrentPosition().value_or(99), 5.0);
 }
 
+// A source opened right after another, before the first has started,
+// replaces it: only the second plays and only its events count.
+TEST_F(MpvPlayers, SecondOpenReplacesTheFirst)
+{
+    MpvMediaPlayer *p = makePlayer();
+    p->Open(url(QStringLiteral("/onair/H_2TV.asx")));
+    p->Open(url(QStringLiteral("/media/titled.wmv")));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    EXPECT_EQ(p->player()->currentAddress(), url(QStringLiteral("/media/titled.wmv")));
+    EXPECT_EQ(p->ClipTitle(), QStringLiteral("Mivona 시험 영상"));
+    QTest::qWait(500);
+    EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
+    EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+    EXPECT_EQ(p->player()->currentAddress(), url(QStringLiteral("/media/titled.wmv")));
+}
+
 // Nothing listens on the address: Error arrives, within the time-outs,
 // after buffering has ended; the player stays usable.
 TEST_F(MpvPlayers, DeadAddressRaisesError)

@@ -13,6 +13,8 @@
 
 #include <mpv/client.h>
 
+#include <cstring>
+
 namespace mivona {
 namespace {
 
@@ -152,22 +154,22 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
         const auto *start = static_cast<const mpv_event_start_file *>(event.data);
-        m_currentEntry = start->playlist_entry_id;
-        if (m_loadsInFlight > 0)
-            --m_loadsInFlight;
-        m_fileLoaded = false;
-        m_restarted = false;
+        m_startedEntry = start->playlist_entry_id;
+        if (m_startedEntry == m_expectedEntry) {
+            m_fileLoaded = false;
+            m_restarted = false;
+        }
         break;
     }
     case MPV_EVENT_FILE_LOADED:
-        if (m_loadsInFlight > 0)
+        if (m_startedEntry != m_expectedEntry)
             break;
         m_fileLoaded = true;
         m_anyPlayed = true;
         emit streamStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_loadsInFlight > 0 || !m_fileLoaded)
+        if (m_startedEntry != m_expectedEntry || !m_fileLoaded)
             break;
         if (!m_restarted) {
             m_restarted = true;
@@ -178,10 +180,12 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (m_loadsInFlight > 0 || end->playlist_entry_id != m_currentEntry)
+        if (end->playlist_entry_id != m_expectedEntry)
             break; // a file we have already replaced
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            if (!m_fileLoaded)
+            if (!m_fileLoaded && m_sniffPending)
+                m_failedWhileSniffing = true; // the look at the content decides
+            else if (!m_fileLoaded)
                 candidateFailed();
             else
                 itemEnded();
@@ -414,9 +418,14 @@ void MpvPlayer::tryCandidate()
         return;
     }
 
-    // Look at the start of the resource off the UI thread; a playlist is
-    // resolved here, anything else goes to mpv.
+    // mpv opens the address at once while the start of the resource is
+    // looked at off the UI thread: media loses no time, and a playlist
+    // (which mpv cannot play) replaces the attempt with its entries.
+    if (!loadIntoMpv(address))
+        return;
     cancelSniff();
+    m_sniffPending = true;
+    m_failedWhileSniffing = false;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_sniffCancel = cancel;
     const quint64 generation = ++m_generation;
@@ -434,14 +443,12 @@ void MpvPlayer::onSniffed(quint64 generation, const QString &address, const Snif
     if (generation != m_generation)
         return;
     m_sniffCancel.reset();
-    if (!result.ok) {
-        candidateFailed();
-        return;
-    }
-    if (playlist::detect(result.head.left(4096)) != playlist::Kind::Media)
+    m_sniffPending = false;
+    if (result.ok && playlist::detect(result.head.left(4096)) != playlist::Kind::Media)
         expandPlaylist(address, result.head);
-    else
-        loadIntoMpv(address);
+    else if (m_failedWhileSniffing)
+        candidateFailed();
+    // Otherwise mpv goes on with the address it already has.
 }
 
 void MpvPlayer::expandPlaylist(const QString &address, const QByteArray &bytes)
@@ -464,23 +471,35 @@ void MpvPlayer::expandPlaylist(const QString &address, const QByteArray &bytes)
     tryCandidate();
 }
 
-void MpvPlayer::loadIntoMpv(const QString &address)
+bool MpvPlayer::loadIntoMpv(const QString &address)
 {
     if (!m_handle) {
         giveUp();
-        return;
+        return false;
     }
     m_currentAddress = address;
     const QByteArray target = address.toUtf8();
     const char *cmd[] = {"loadfile", target.constData(), "replace", nullptr};
-    if (mpv_command(m_handle.get(), cmd) < 0) {
+    mpv_node reply;
+    if (mpv_command_ret(m_handle.get(), cmd, &reply) < 0) {
         candidateFailed();
-        return;
+        return false;
     }
-    ++m_loadsInFlight;
+    // Events are matched to this load by the entry id mpv gives it; those
+    // of files replaced meanwhile (which may never even start) are ignored.
+    m_expectedEntry = -1;
+    if (reply.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < reply.u.list->num; ++i) {
+            if (std::strcmp(reply.u.list->keys[i], "playlist_entry_id") == 0
+                && reply.u.list->values[i].format == MPV_FORMAT_INT64)
+                m_expectedEntry = reply.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&reply);
     m_fileLoaded = false;
     int no = 0;
     mpv_set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
+    return true;
 }
 
 void MpvPlayer::candidateFailed()
@@ -546,6 +565,7 @@ void MpvPlayer::setBuffering(bool on)
 void MpvPlayer::cancelSniff()
 {
     ++m_generation;
+    m_sniffPending = false;
     if (m_sniffCancel) {
         m_sniffCancel->store(true);
         m_sniffCancel.reset();

@@ -88,7 +88,7 @@ private:
     void tryCandidate();
     void onSniffed(quint64 generation, const QString &address, const SniffResult &result);
     void expandPlaylist(const QString &address, const QByteArray &bytes);
-    void loadIntoMpv(const QString &address);
+    bool loadIntoMpv(const QString &address);
     void candidateFailed();
     void itemEnded();
     void giveUp();
@@ -120,11 +120,13 @@ private:
     QRect m_normalVideoGeometry;
 
     QString m_currentAddress;
-    int m_loadsInFlight = 0;
-    qint64 m_currentEntry = -1;
+    qint64 m_expectedEntry = -2; // the entry of our last loadfile
+    qint64 m_startedEntry = -3;  // the entry mpv last started
     bool m_fileLoaded = false;
     bool m_restarted = false;
 
+    bool m_sniffPending = false;
+    bool m_failedWhileSniffing = false;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<bool>> m_sniffCancel;
     std::atomic<bool> m_wakeupPending{false};
