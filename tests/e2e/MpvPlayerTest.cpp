@@ -2,6 +2,7 @@
 #include "LocalService.h"
 #include "TestHttpServer.h"
 #include "Printers.h"
+#include "Wait.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
 #include "platform/QtPlatform.h"
@@ -20,19 +21,9 @@
 #include <QWidget>
 
 using namespace mivona;
+using mivona::test::waitFor;
 
 namespace {
-
-// Waits in the event loop until `done` holds or `ms` pass.
-template <typename Done>
-bool waitFor(Done done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // Whether the screen shows a picture where `video` is: the generated clips
 // are colourful, an empty video area is one flat colour.
@@ -65,19 +56,8 @@ struct Recorder {
     int count(const QString &what) const { return static_cast<int>(events.count(what)); }
 };
 
-class MpvPlayers : public ::testing::Test {
+class MpvPlayers : public test::WithLocalService {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new test::LocalService;
-        ASSERT_TRUE(service->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
     void SetUp() override
     {
         window = std::make_unique<QWidget>();
@@ -98,13 +78,10 @@ protected:
     QString url(const QString &path) const { return service->address() + path; }
     QString media(const QString &name) const { return QStringLiteral(MIVONA_MEDIA_DIR "/") + name; }
 
-    static test::LocalService *service;
     ProgramSoundDevice sound;
     std::unique_ptr<QWidget> window;
     Recorder recorder;
 };
-
-test::LocalService *MpvPlayers::service = nullptr;
 
 } // namespace
 

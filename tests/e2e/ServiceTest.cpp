@@ -183,19 +183,8 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class Service : public ::testing::Test {
+class Service : public test::WithLocalService {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = new test::LocalService;
-        ASSERT_TRUE(service->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-
     static QByteArray hostPort() { return service->hostPort().toLatin1(); }
 
     static Reply get(const QByteArray &target, const QByteArray &extraHeaders = {},
@@ -211,11 +200,7 @@ protected:
         r.body = c.readBody(8 << 20); // more than any page or medium, less than a stream
         return r;
     }
-
-    static test::LocalService *service;
 };
-
-test::LocalService *Service::service = nullptr;
 
 // Pages are stored in UTF-8 but must reach the client in CP949, with a
 // Content-Type that names no charset (so the client falls back to its code

@@ -2,6 +2,7 @@
 #include "Fakes.h"
 #include "LocalService.h"
 #include "Printers.h"
+#include "Wait.h"
 #include "TestHttpServer.h"
 #include "components/webengine/WebEngineBrowser.h"
 
@@ -14,18 +15,9 @@
 #include <QWidget>
 
 using namespace mivona;
+using mivona::test::waitFor;
 
 namespace {
-
-template <typename Done>
-bool waitFor(Done done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct View {
     QWidget window;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,22 @@ private:
     std::unique_ptr<QProcess> process_;
     std::unique_ptr<QTemporaryDir> logDir_;
     quint16 port_ = 0;
+};
+
+// A test suite that shares one running service among its tests.
+class WithLocalService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new LocalService;
+        ASSERT_TRUE(service->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete service;
+        service = nullptr;
+    }
+    static inline LocalService *service = nullptr;
 };
 
 } // namespace mivona::test
