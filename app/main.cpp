@@ -56,10 +56,9 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     mivona::Application program(parsed.settings);
-    if (!program.context().platform.instanceLock->tryAcquire()) {
-        program.context().platform.messageBox->show(QString::fromUtf8("Mivona가 이미 실행중입니다."));
-        return 0;
-    }
     // The start-up window carries the sequence from here.
+    program.forms().window(mivona::Form::frmspl);
+    if (program.forms().hasEnded())
+        return 0;
     return app.exec();
 }

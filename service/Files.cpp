@@ -173,6 +173,13 @@ void sendBytes(const httplib::Request &req, const QByteArray &bytes, const std::
     res.set_content(bytes.constData() + span->offset, static_cast<std::size_t>(span->length), contentType);
 }
 
+// True when the canonical `file` is the private folder of `root` or lies in it.
+bool isPrivate(const std::filesystem::path &root, const std::filesystem::path &file)
+{
+    const std::filesystem::path hidden = root / privateFolder;
+    return std::mismatch(hidden.begin(), hidden.end(), file.begin(), file.end()).first == hidden.end();
+}
+
 } // namespace
 
 Resolved resolveInside(const std::filesystem::path &root, const std::string &urlPath,
@@ -213,22 +220,28 @@ void serveContent(const Context &context, const httplib::Request &req, httplib::
     if (!path.empty() && path.back() == '/')
         path += "index.html";
     std::filesystem::path file;
-    switch (resolveInside(context.options.contentDir, path, &file)) {
+    const Resolved resolved = resolveInside(context.options.contentDir, path, &file);
+    switch (resolved) {
     case Resolved::Refused:
         replyError(res, 403);
         return;
     case Resolved::Missing:
         replyError(res, 404);
         return;
-    case Resolved::Folder: {
+    case Resolved::Folder:
+    case Resolved::File:
+        break;
+    }
+    if (isPrivate(context.options.contentDir, file)) {
+        replyError(res, 404);
+        return;
+    }
+    if (resolved == Resolved::Folder) {
         // As web servers do: the folder's address with a slash, so that its
         // page's relative links work.
         const std::string::size_type query = req.target.find('?');
         res.set_redirect(req.path + '/' + (query == std::string::npos ? "" : req.target.substr(query)), 301);
         return;
-    }
-    case Resolved::File:
-        break;
     }
 
     const FileKind kind = kindOf(file);

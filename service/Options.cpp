@@ -1,11 +1,14 @@
 #include "Options.h"
 
+#include "Members.h"
 #include "text/CodePage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace mivona::service {
 namespace {
@@ -19,6 +22,30 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "mivona-service: %s\n", qPrintable(message));
     return 2;
+}
+
+// Prints the member-list line for ID and a password given after it or, so
+// that it stays out of the shell's history, as one line on standard input.
+int printMemberLine(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || arguments.size() > 2)
+        return fail(QStringLiteral("--hash-password takes ID [PASSWORD]"));
+    QString password;
+    if (arguments.size() == 2) {
+        password = arguments[1];
+    } else {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        password = QString::fromStdString(line);
+    }
+    const QString entry = memberLine(arguments[0], password);
+    if (entry.isEmpty())
+        return fail(QStringLiteral("an ID must not be empty, start with \"#\" or hold a line break"));
+    std::fputs((entry.toUtf8() + '\n').constData(), stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -47,12 +74,17 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
                        "the live channels (default: media beside the program, %1).").arg(defaultMedia),
         QStringLiteral("DIR"), defaultMedia);
     const QCommandLineOption log(QStringLiteral("log"),
-        QStringLiteral("Append one line per request received (method, path and query as received)."),
+        QStringLiteral("Append one line per request received (method, path and query as received, "
+                       "a password parameter's value hidden)."),
         QStringLiteral("FILE"));
     const QCommandLineOption codePage(QStringLiteral("codepage"),
         QStringLiteral("Code page of text replies (default CP949)."), QStringLiteral("NAME"),
         QStringLiteral("CP949"));
-    parser.addOptions({port, content, media, log, codePage});
+    const QCommandLineOption hashPassword(QStringLiteral("hash-password"),
+        QStringLiteral("Print the line of the member list (content/_private/users.txt) for the ID and "
+                       "password that follow (--hash-password ID [PASSWORD]; without PASSWORD it is "
+                       "read as one line from standard input) and exit."));
+    parser.addOptions({port, content, media, log, codePage, hashPassword});
 
     if (!parser.parse(arguments)) {
         *exitCode = fail(parser.errorText());
@@ -61,6 +93,10 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         std::fflush(stdout);
+        return std::nullopt;
+    }
+    if (parser.isSet(hashPassword)) {
+        *exitCode = printMemberLine(parser.positionalArguments());
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {

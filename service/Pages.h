@@ -14,11 +14,13 @@
 namespace mivona::service {
 
 class ChannelStreams;
+class Members;
 
 // What every page may use while it answers one request.
 struct Context {
     const Options &options;
     const ChannelStreams &streams;
+    const Members &members;
     const std::atomic<bool> &stopping; // set when the service is shutting down
 };
 

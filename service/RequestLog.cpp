@@ -1,6 +1,24 @@
 #include "RequestLog.h"
 
 namespace mivona::service {
+namespace {
+
+std::string withoutPassword(std::string target)
+{
+    static const std::string field = "password=";
+    std::size_t at = target.find('?');
+    while (at != std::string::npos) {
+        ++at;
+        if (target.compare(at, field.size(), field) == 0) {
+            target.replace(at + field.size(), std::string::npos, "***");
+            break;
+        }
+        at = target.find('&', at);
+    }
+    return target;
+}
+
+} // namespace
 
 RequestLog::~RequestLog()
 {
@@ -22,7 +40,7 @@ void RequestLog::write(const std::string &method, const std::string &target)
         return;
     // A line break inside the target cannot come through the request line,
     // but keep the file one request per line whatever arrives.
-    std::string line = method + ' ' + target;
+    std::string line = method + ' ' + withoutPassword(target);
     for (char &c : line)
         if (c == '\n' || c == '\r')
             c = ' ';

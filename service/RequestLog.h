@@ -8,7 +8,9 @@
 namespace mivona::service {
 
 // One line per request received, written and flushed at once so that a
-// reader sees each request as soon as the service has it.
+// reader sees each request as soon as the service has it. Passwords are not
+// written: the value of a query's "password" parameter, and everything after
+// it (an unencoded password may hold "&"), is logged as "***".
 class RequestLog {
 public:
     RequestLog() = default;
@@ -19,7 +21,7 @@ public:
     // Opens `file` for appending; an empty path logs nothing.
     bool open(const std::filesystem::path &file);
 
-    // `target` is the request's path and query exactly as they came.
+    // `target` is the request's path and query as they came.
     void write(const std::string &method, const std::string &target);
 
 private:

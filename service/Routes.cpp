@@ -2,6 +2,7 @@
 // routes(); files of the content folder need neither.
 
 #include "Channels.h"
+#include "Members.h"
 #include "Pages.h"
 
 namespace mivona::service {
@@ -33,6 +34,31 @@ Page liveStream(const char *file)
     };
 }
 
+// The login check. The answer code is characters 3 and 4 of the reply, after
+// the line break that the service's own pages start with: "\r\nok\r\n",
+// "\r\npa\r\n" (wrong password) or "\r\nno\r\n" (unknown ID). A request
+// without an id or a password parameter is answered as an unknown ID; an
+// empty password for a known ID is a wrong password.
+void login(const Context &context, const httplib::Request &req, httplib::Response &res)
+{
+    const char *code = "no";
+    if (req.has_param("id") && req.has_param("password")) {
+        switch (context.members.check(queryValue(context, req, "id"), queryValue(context, req, "password"))) {
+        case Members::Verdict::Accepted: code = "ok"; break;
+        case Members::Verdict::WrongPassword: code = "pa"; break;
+        case Members::Verdict::UnknownId: code = "no"; break;
+        }
+    }
+    replyText(context, res, QStringLiteral("\r\n%1\r\n").arg(QLatin1String(code)), "text/html");
+}
+
+// The visit log: the request log already holds the request; the reply is
+// not read.
+void visitLog(const Context &context, const httplib::Request &, httplib::Response &res)
+{
+    replyText(context, res, QStringLiteral("ok"), "text/html");
+}
+
 } // namespace
 
 std::vector<Route> routes()
@@ -40,6 +66,8 @@ std::vector<Route> routes()
     std::vector<Route> table = {
         {"/onair/H_1TV.asx", playlist("KBS 1TV", "/live/h1tv")},
         {"/onair/H_2TV.asx", playlist("KBS 2TV", "/live/h2tv")},
+        {"/mivona/whoiwon/login.asp", login},
+        {"/mivona/log/log.asp", visitLog},
     };
     for (const Channel &channel : channels())
         table.push_back({channel.path, liveStream(channel.stream)});

@@ -39,7 +39,7 @@ bool isMmsOverHttp(const httplib::Request &req)
 } // namespace
 
 Service::Service(Options options)
-    : options_(std::move(options)), context_{options_, streams_, stopping_}
+    : options_(std::move(options)), context_{options_, streams_, members_, stopping_}
 {
     for (Route &route : routes())
         pages_.emplace(std::move(route.path), std::move(route.page));
@@ -70,7 +70,11 @@ bool Service::prepare(std::string *error, std::vector<std::string> *warnings)
         *error = "cannot write the request log " + options_.logFile.string();
         return false;
     }
-    streams_.load(options_.mediaDir, warnings);
+    std::vector<std::string> streamProblems;
+    streams_.load(options_.mediaDir, &streamProblems);
+    for (const std::string &problem : streamProblems)
+        warnings->push_back(problem + "; its channels answer 503");
+    members_.load(options_.contentDir / privateFolder / "users.txt", warnings);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Channels.h"
+#include "Members.h"
 #include "Options.h"
 #include "Pages.h"
 #include "RequestLog.h"
@@ -22,8 +23,9 @@ class Service {
 public:
     explicit Service(Options options);
 
-    // Opens the log and loads the channel streams. A stream that cannot be
-    // loaded is a warning, not a failure.
+    // Opens the log and loads the channel streams and the member list. A
+    // stream that cannot be loaded, or a member list that is missing or has
+    // bad lines, is a warning, not a failure.
     bool prepare(std::string *error, std::vector<std::string> *warnings);
 
     // Binds 127.0.0.1 and the port of the options (0: any free port);
@@ -42,6 +44,7 @@ private:
     Options options_;
     RequestLog log_;
     ChannelStreams streams_;
+    Members members_;
     std::atomic<bool> stopping_{false};
     Context context_;
     std::unordered_map<std::string, Page> pages_;

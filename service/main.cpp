@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     for (const std::string &warning : warnings)
-        std::fprintf(stderr, "mivona-service: warning: %s; its channels answer 503\n", warning.c_str());
+        std::fprintf(stderr, "mivona-service: warning: %s\n", warning.c_str());
 
     const int port = service.bind();
     if (port < 0) {

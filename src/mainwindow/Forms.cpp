@@ -1,6 +1,18 @@
 #include "mainwindow/Forms.h"
 
+#include "browse/frmDown2.h"
 #include "mainwindow/FormWindow.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/KeyHook.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+#include "playback/frmWeb.h"
+#include "remote/frmRemocon.h"
+#include "startup/frmLoding.h"
+#include "startup/frmLogin.h"
+#include "startup/frmspl.h"
+
+#include <QApplication>
 
 namespace mivona {
 
@@ -13,11 +25,54 @@ QString formName(Form form)
     return QString::fromLatin1(names[static_cast<int>(form)]);
 }
 
-Forms::Forms(Context &context) : m_context(context) {}
+namespace {
+template <typename T>
+Forms::Factory factoryOf()
+{
+    return [](Forms &forms) -> FormWindow * { return new T(forms); };
+}
+} // namespace
+
+Forms::Forms(Context &context) : m_context(context), m_keyHook(std::make_unique<KeyHook>(*this))
+{
+    setFactory(Form::frmspl, factoryOf<class frmspl>());
+    setFactory(Form::frmLoding, factoryOf<class frmLoding>());
+    setFactory(Form::frmLogin, factoryOf<class frmLogin>());
+    setFactory(Form::frmMain1, factoryOf<class frmMain1>());
+    setFactory(Form::frmWM, factoryOf<class frmWM>());
+    setFactory(Form::frmRP, factoryOf<class frmRP>());
+    setFactory(Form::frmWeb, factoryOf<class frmWeb>());
+    setFactory(Form::frmRemocon, factoryOf<class frmRemocon>());
+    setFactory(Form::frmDown2, factoryOf<class frmDown2>());
+}
 
 Forms::~Forms()
 {
+    m_keyHook->remove();
     destroyAll();
+}
+
+class frmspl *Forms::frmspl() { return get<class frmspl>(Form::frmspl); }
+class frmLoding *Forms::frmLoding() { return get<class frmLoding>(Form::frmLoding); }
+class frmLogin *Forms::frmLogin() { return get<class frmLogin>(Form::frmLogin); }
+class frmMain1 *Forms::frmMain1() { return get<class frmMain1>(Form::frmMain1); }
+class frmWM *Forms::frmWM() { return get<class frmWM>(Form::frmWM); }
+class frmRP *Forms::frmRP() { return get<class frmRP>(Form::frmRP); }
+class frmWeb *Forms::frmWeb() { return get<class frmWeb>(Form::frmWeb); }
+class frmRemocon *Forms::frmRemocon() { return get<class frmRemocon>(Form::frmRemocon); }
+class frmDown2 *Forms::frmDown2() { return get<class frmDown2>(Form::frmDown2); }
+
+void Forms::End()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    for (auto &w : m_windows) {
+        if (w)
+            w->hide();
+    }
+    emit ended();
+    QCoreApplication::exit(0);
 }
 
 void Forms::setFactory(Form form, Factory factory)

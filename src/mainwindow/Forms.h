@@ -6,11 +6,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace mivona {
 
 struct Context;
 class FormWindow;
+class KeyHook;
 
 // Every window of the program, by name.
 enum class Form {
@@ -58,17 +60,39 @@ public:
     bool isLoaded(Form form) const;
     // Runs Form_Unload and destroys the window; nothing when not loaded.
     void unload(Form form);
-    // Destroys every window without their unload handling (ending the program).
+    // Destroys every window without their unload handling.
     void destroyAll();
+
+    // The windows by name (each created on first touch).
+    class frmspl *frmspl();
+    class frmLoding *frmLoding();
+    class frmLogin *frmLogin();
+    class frmMain1 *frmMain1();
+    class frmWM *frmWM();
+    class frmRP *frmRP();
+    class frmWeb *frmWeb();
+    class frmRemocon *frmRemocon();
+    class frmDown2 *frmDown2();
+
+    // The program's keyboard hook (installed by the main window's load step).
+    KeyHook &keyHook() { return *m_keyHook; }
+
+    // Ends the program at once: every window disappears and no window's
+    // unload step runs.
+    void End();
+    bool hasEnded() const { return m_ended; }
 
 signals:
     void loaded(mivona::Form form);
     void unloaded(mivona::Form form);
+    void ended();
 
 private:
     Context &m_context;
     std::array<Factory, FormCount> m_factories;
     std::array<QPointer<FormWindow>, FormCount> m_windows;
+    std::unique_ptr<KeyHook> m_keyHook;
+    bool m_ended = false;
 };
 
 } // namespace mivona

@@ -8,8 +8,8 @@
 
 namespace mivona {
 
-SkinnedWindow::SkinnedWindow(Forms &forms, Form id, const QString &skin, DragRule rule)
-    : FormWindow(forms, id), m_imgMain(new ImageControl(this, QStringLiteral("imgMain"))), m_rule(rule)
+SkinnedWindow::SkinnedWindow(Forms &forms, Form id, const QString &skin, DragRule rule, const QString &skinName)
+    : FormWindow(forms, id), m_imgMain(new ImageControl(this, skinName)), m_rule(rule)
 {
     m_imgMain->setPicture(skin);
     m_imgMain->lower();

@@ -20,7 +20,9 @@ public:
         bool clamps = false; // the release holds the window inside the screen
     };
 
-    SkinnedWindow(Forms &forms, Form id, const QString &skin, DragRule rule);
+    // `skinName` is the skin picture's control name (`imgMain` for most).
+    SkinnedWindow(Forms &forms, Form id, const QString &skin, DragRule rule,
+                  const QString &skinName = QStringLiteral("imgMain"));
 
     ImageControl *imgMain() const { return m_imgMain; }
 

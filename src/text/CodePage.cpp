@@ -94,3 +94,17 @@ QByteArray encode(const QString &text, const QByteArray &codePage)
 }
 
 } // namespace mivona::text
+
+namespace mivona::text {
+
+QString queryValue(const QString &value, const QByteArray &codePage)
+{
+    return queryValueOfBytes(encode(value, codePage));
+}
+
+QString queryValueOfBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toPercentEncoding());
+}
+
+} // namespace mivona::text

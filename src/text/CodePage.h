@@ -21,3 +21,13 @@ QString decode(const QByteArray &bytes, const QByteArray &codePage);
 QByteArray encode(const QString &text, const QByteArray &codePage);
 
 } // namespace mivona::text
+
+namespace mivona::text {
+
+// A value for an URL's query: its bytes in `codePage`, percent-encoded, so
+// that "&", "=", blanks and non-ASCII text arrive as they were typed.
+QString queryValue(const QString &value, const QByteArray &codePage);
+// The same for bytes that are already in the code page.
+QString queryValueOfBytes(const QByteArray &bytes);
+
+} // namespace mivona::text

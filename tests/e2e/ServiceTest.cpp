@@ -1,13 +1,18 @@
 // The local service itself: pages in the code page, playlists that point back
 // at the host asked, endless channel streams, refusal of the Windows Media
-// protocols and of paths outside the content, ranges, the request log.
+// protocols and of paths outside the content, ranges, the request log, the
+// login against the member list and the visit log.
 #include "LocalService.h"
 #include "Printers.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -183,6 +188,25 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A whole GET of `target` from the service on `port`.
+std::pair<int, QByteArray> fetch(quint16 port, const QByteArray &target)
+{
+    RawConnection c(port);
+    if (!c.send(request("GET", target, "127.0.0.1:" + QByteArray::number(port))) || !c.readHead())
+        return {0, {}};
+    return {c.status(), c.readBody(1 << 20)};
+}
+
+// "시청자" in CP949 and in UTF-8, percent-encoded.
+const QByteArray koreanIdCp949 = "%BD%C3%C3%BB%C0%DA";
+const QByteArray koreanIdUtf8 = "%EC%8B%9C%EC%B2%AD%EC%9E%90";
+
 class Service : public test::WithLocalService {
 protected:
     static QByteArray hostPort() { return service->hostPort().toLatin1(); }
@@ -214,6 +238,7 @@ TEST_F(Service, PagesComeInTheCodePageWithoutCharsetParameter)
         {"/", "index.html"},
         {"/mivona/banner/banner.asp", "mivona/banner/banner.asp"},
         {"/mivona/banner/banner2.asp", "mivona/banner/banner2.asp"},
+        {"/mivona/whoiwon/yak.htm", "mivona/whoiwon/yak.htm"},
     };
     for (const auto &page : pages) {
         SCOPED_TRACE(page.path);
@@ -440,6 +465,232 @@ TEST_F(Service, LogRecordsRequestsAsReceived)
     EXPECT_TRUE(log.contains(QStringLiteral("GET /mivona/log/log.asp?id=abc%20&pw=%ED%95%9C"))) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("GET /tv")));
     EXPECT_TRUE(log.contains(QStringLiteral("HEAD /nope?x=1+2")));
+}
+
+// The answer code is characters 3 and 4 of the reply, after a line break.
+// Values are percent-encoded bytes of the code page; IDs match exactly.
+TEST_F(Service, LoginAnswersTheCodeOfTheMemberList)
+{
+    const struct {
+        QByteArray query;
+        const char *code;
+    } cases[] = {
+        {"id=demo&password=mivona123", "ok"},
+        {"id=demo&password=mivona12%33", "ok"}, // an escape of a plain letter
+        {"id=demo&password=wrong", "pa"},
+        {"id=demo&password=mivona123%20", "pa"},
+        {"id=demo&password=MIVONA123", "pa"},
+        {"id=demo&password=", "pa"},
+        {"id=" + koreanIdCp949 + "&password=tv2026", "ok"},
+        {"id=" + koreanIdCp949 + "&password=tv2025", "pa"},
+        {"id=" + koreanIdUtf8 + "&password=tv2026", "no"}, // not the code page
+        {"id=Demo&password=mivona123", "no"},
+        {"id=demo%20%20&password=mivona123", "no"},
+        {"id=nobody&password=mivona123", "no"},
+        {"id=&password=", "no"},
+        {"id=demo", "no"},
+        {"password=mivona123", "no"},
+        {"", "no"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query.constData());
+        const Reply r = get("/mivona/whoiwon/login.asp?" + c.query);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, "\r\n" + QByteArray(c.code) + "\r\n");
+    }
+}
+
+// The member list lies in the content folder but no spelling of its path
+// fetches it; the folder itself is as missing as the file.
+TEST_F(Service, MemberListIsNeverServed)
+{
+    const QByteArray stored = readFile(QStringLiteral(MIVONA_CONTENT_DIR "/_private/users.txt"));
+    ASSERT_TRUE(stored.contains("\ndemo:")) << "the demo member is missing";
+    const QByteArray demoLine = stored.mid(stored.indexOf("\ndemo:") + 1, 40);
+    const struct {
+        QByteArray target;
+        int status;
+    } targets[] = {
+        {"/_private/users.txt", 404},
+        {"/_private/users.txt?x=1", 404},
+        {"/%5Fprivate/users.txt", 404},
+        {"/%5fprivate%2fusers%2Etxt", 404},
+        {"/_private/./users.txt", 404},
+        {"/./_private/users.txt", 404},
+        {"//_private/users.txt", 404},
+        {"/_private/users.txt/", 404},
+        {"/_private/", 404},
+        {"/_private", 404}, // not redirected to the folder
+        {"/mivona/../_private/users.txt", 403},
+        {"/mivona/%2E%2E/_private/users.txt", 403},
+    };
+    for (const auto &t : targets) {
+        SCOPED_TRACE(t.target.constData());
+        const Reply r = get(t.target);
+        EXPECT_EQ(r.status, t.status);
+        EXPECT_FALSE(r.body.contains(demoLine));
+    }
+}
+
+// The visit log answers, and its request, blank-padded ID and all, is in the
+// request log exactly as sent. Passwords never reach the request log.
+TEST_F(Service, VisitLogIsRecordedAsSentAndPasswordsAreNot)
+{
+    QByteArray blanks;
+    for (int i = 0; i < 26; ++i)
+        blanks += "%20";
+    const QByteArray visits[] = {
+        "/mivona/log/log.asp?id=demo" + blanks,
+        "/mivona/log/log.asp?id=" + koreanIdCp949 + blanks.left(24 * 3),
+    };
+    for (const QByteArray &target : visits) {
+        SCOPED_TRACE(target.constData());
+        const Reply r = get(target);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, QByteArray("ok"));
+    }
+
+    const struct {
+        QByteArray target;
+        QByteArray logged;
+    } logins[] = {
+        {"/mivona/whoiwon/login.asp?id=demo&password=mivona123", "/mivona/whoiwon/login.asp?id=demo&password=***"},
+        // Unencoded, the rest of a password still stays out.
+        {"/mivona/whoiwon/login.asp?id=a&b=c&password=sec&ret=x", "/mivona/whoiwon/login.asp?id=a&b=c&password=***"},
+        {"/mivona/whoiwon/login.asp?password=secret&id=demo", "/mivona/whoiwon/login.asp?password=***"},
+    };
+    for (const auto &login : logins)
+        get(login.target);
+
+    const QStringList log = service->requestLog();
+    const QString all = log.join(u'\n');
+    for (const QByteArray &target : visits)
+        EXPECT_TRUE(log.contains(QStringLiteral("GET ") + QString::fromLatin1(target))) << all.toStdString();
+    for (const auto &login : logins)
+        EXPECT_TRUE(log.contains(QStringLiteral("GET ") + QString::fromLatin1(login.logged))) << all.toStdString();
+    for (const char *secret : {"mivona123", "secret", "sec", "ret=x"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
+}
+
+// A content folder of its own, with a member list made by the service's
+// own --hash-password.
+class ServiceMembers : public ::testing::Test {
+protected:
+    // The member-list line for `id`, the password given as an argument or,
+    // when `onStdin`, on standard input.
+    static QString memberLine(const QString &id, const QString &password, bool onStdin = false)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QStringLiteral("--hash-password"), id};
+        if (!onStdin)
+            arguments << password;
+        p.start(QStringLiteral(MIVONA_SERVICE_BIN), arguments);
+        if (onStdin) {
+            p.write(password.toUtf8() + '\n');
+            p.closeWriteChannel();
+        }
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    static bool writeMembers(const QTemporaryDir &content, const QStringList &lines)
+    {
+        return QDir(content.path()).mkdir(QStringLiteral("_private"))
+            && writeFile(content.filePath(QStringLiteral("_private/users.txt")), lines.join(u'\n').toUtf8() + '\n');
+    }
+};
+
+// A line is ID:SALT:DIGEST with DIGEST = SHA-256 of the salt's digits and the
+// password; each line gets a new salt.
+TEST_F(ServiceMembers, HashPasswordPrintsASaltedLine)
+{
+    static const QRegularExpression form(QStringLiteral("^(.+):([0-9a-f]{32}):([0-9a-f]{64})$"));
+    const struct {
+        QString id;
+        QString password;
+        bool onStdin;
+    } members[] = {
+        {QStringLiteral("demo"), QStringLiteral("mivona123"), false},
+        {QStringLiteral("x:y"), QStringLiteral("비밀 번호"), true},
+    };
+    for (const auto &m : members) {
+        SCOPED_TRACE(m.id.toStdString());
+        const QString line = memberLine(m.id, m.password, m.onStdin);
+        const QRegularExpressionMatch match = form.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        EXPECT_EQ(match.captured(1), m.id);
+        const QByteArray digest = QCryptographicHash::hash(match.captured(2).toLatin1() + m.password.toUtf8(),
+                                                           QCryptographicHash::Sha256);
+        EXPECT_EQ(match.captured(3).toLatin1(), digest.toHex());
+        EXPECT_NE(form.match(memberLine(m.id, m.password, m.onStdin)).captured(2), match.captured(2));
+    }
+    for (const QString &bad : {QString(), QStringLiteral("#x"), QStringLiteral("a\nb")})
+        EXPECT_TRUE(memberLine(bad, QStringLiteral("pw")).isEmpty()) << bad.toStdString();
+}
+
+// "&", "=", ":" and blanks inside an ID or password are read back exactly
+// when percent-encoded; unencoded, "&" ends the value. A bad line of the
+// list does not cost the members after it.
+TEST_F(ServiceMembers, EncodedIdsAndPasswordsAreReadBackExactly)
+{
+    QTemporaryDir content;
+    ASSERT_TRUE(content.isValid());
+    const QStringList lines = {
+        memberLine(QStringLiteral("a&b=c"), QStringLiteral("p&w=d")),
+        QStringLiteral("not a member line"),
+        memberLine(QStringLiteral("x:y"), QStringLiteral("pass:word")),
+        memberLine(QStringLiteral("한글 회원"), QStringLiteral("비밀 번호")),
+    };
+    ASSERT_FALSE(lines.contains(QString()));
+    ASSERT_TRUE(writeMembers(content, lines));
+    test::LocalService service;
+    ASSERT_TRUE(service.start(content.path()));
+
+    const QByteArray korean = text::encode(QStringLiteral("한글 회원"), "CP949").toPercentEncoding();
+    const QByteArray koreanPassword = text::encode(QStringLiteral("비밀 번호"), "CP949").toPercentEncoding();
+    const struct {
+        QByteArray query;
+        const char *code;
+    } cases[] = {
+        {"id=a%26b%3Dc&password=p%26w%3Dd", "ok"},
+        {"id=a%26b%3Dc&password=p", "pa"},
+        {"id=a&b=c&password=p&w=d", "no"}, // the ID read is "a"
+        {"id=a%26b&password=p%26w%3Dd", "no"},
+        {"id=x%3Ay&password=pass%3Aword", "ok"},
+        {"id=x:y&password=pass:word", "ok"},
+        {"id=x&password=y:pass:word", "no"},
+        {"id=" + korean + "&password=" + koreanPassword, "ok"},
+        {"id=" + korean + "&password=" + koreanPassword.left(koreanPassword.size() - 6), "pa"},
+        {"id=demo&password=mivona123", "no"}, // not in this list
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query.constData());
+        EXPECT_EQ(fetch(service.port(), "/mivona/whoiwon/login.asp?" + c.query),
+                  std::make_pair(200, "\r\n" + QByteArray(c.code) + "\r\n"));
+    }
+    EXPECT_TRUE(service.requestLog().contains(QStringLiteral("GET /mivona/whoiwon/login.asp?id=a%26b%3Dc&password=***")));
+}
+
+// Links elsewhere in the content that lead into the private folder do not
+// open it either.
+TEST_F(ServiceMembers, LinksIntoThePrivateFolderAreMissing)
+{
+    QTemporaryDir content;
+    ASSERT_TRUE(content.isValid());
+    ASSERT_TRUE(writeMembers(content, {memberLine(QStringLiteral("demo"), QStringLiteral("pw"))}));
+    ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("_private/users.txt")), content.filePath(QStringLiteral("users.txt"))));
+    ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("_private")), content.filePath(QStringLiteral("open"))));
+    test::LocalService service;
+    ASSERT_TRUE(service.start(content.path()));
+    for (const QByteArray target : {"/users.txt", "/open/users.txt", "/open/", "/open"}) {
+        SCOPED_TRACE(target.constData());
+        const auto [status, body] = fetch(service.port(), target);
+        EXPECT_EQ(status, 404);
+        EXPECT_FALSE(body.contains("demo:"));
+    }
+    EXPECT_EQ(fetch(service.port(), "/mivona/whoiwon/login.asp?id=demo&password=pw").second, QByteArray("\r\nok\r\n"));
 }
 
 } // namespace

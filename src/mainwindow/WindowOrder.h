@@ -1,0 +1,18 @@
+#pragma once
+
+namespace mivona {
+
+class FormWindow;
+
+// Where SetWindowPos puts a window in the stacking order.
+enum class InsertAfter {
+    Topmost,   // above every window that is not topmost, and it stays there
+    Bottom,    // below every other window; no longer topmost
+    NoTopmost, // no longer topmost, and above the other normal windows
+};
+
+// Puts `window` at its own twips rectangle (divided by 15, rounded), in
+// the given place of the stacking order, and shows it.
+void SetWindowPos(FormWindow *window, InsertAfter where);
+
+} // namespace mivona

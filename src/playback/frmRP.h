@@ -1,0 +1,20 @@
+#pragma once
+
+#include "mainwindow/FormWindow.h"
+
+namespace mivona {
+
+class RealAudioControl;
+
+// The RealAudio player window, over the main window's video area. Its
+// control shows only the video image.
+class frmRP final : public FormWindow {
+    Q_OBJECT
+public:
+    explicit frmRP(Forms &forms);
+    void Form_Load() override;
+
+    RealAudioControl *RealAudio1;
+};
+
+} // namespace mivona

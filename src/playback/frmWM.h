@@ -1,0 +1,20 @@
+#pragma once
+
+#include "mainwindow/FormWindow.h"
+
+namespace mivona {
+
+class MediaPlayerControl;
+
+// The Windows Media player window: one borderless window over the main
+// window's video area, holding the player control.
+class frmWM final : public FormWindow {
+    Q_OBJECT
+public:
+    explicit frmWM(Forms &forms);
+    void Form_Load() override;
+
+    MediaPlayerControl *MediaPlayer1;
+};
+
+} // namespace mivona

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "mainwindow/SkinnedWindow.h"
+
+namespace mivona {
+
+// The loading window, shown while the start-up work runs.
+class frmLoding final : public SkinnedWindow {
+    Q_OBJECT
+public:
+    explicit frmLoding(Forms &forms);
+    void Form_Load() override;
+};
+
+// Puts a window in the middle of the primary screen.
+void centreOnScreen(FormWindow *window);
+
+} // namespace mivona

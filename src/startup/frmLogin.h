@@ -1,0 +1,72 @@
+#pragma once
+
+#include "mainwindow/SkinnedWindow.h"
+#include "startup/SavedLogin.h"
+
+#include <QCheckBox>
+
+#include <memory>
+
+class QLineEdit;
+
+namespace mivona {
+
+class ImageControl;
+class InternetTransfer;
+class WebBrowserControl;
+
+// A check box that tells when the mouse button is released over it, after
+// it has changed its state.
+class MouseUpCheckBox final : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+signals:
+    void MouseUp();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// The login window: ID and password checked with the service; a successful
+// login is saved in "\login", and the remember box marks it for the
+// automatic login at the next start.
+class frmLogin final : public SkinnedWindow {
+    Q_OBJECT
+public:
+    explicit frmLogin(Forms &forms);
+    ~frmLogin() override;
+    void Form_Load() override;
+
+    QLineEdit *txtUserName;
+    QLineEdit *txtPassword;
+    MouseUpCheckBox *Check1;
+    ImageControl *cmdOK;
+    ImageControl *cmdCanCel;
+    ImageControl *Command1;
+
+    void cmdOK_Click();
+    void cmdCanCel_Click();
+    void Command1_Click();
+    void Check1_MouseUp();
+
+    // The saved-login record as this window holds it.
+    startup::LoginRecord record;
+    QString lastId;
+    QString lastPassword;
+    QString lastReply;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString loginFile() const;
+    void saveRecord();
+    WebBrowserControl *WebBrowser1();
+
+    std::unique_ptr<InternetTransfer> m_inet;
+    WebBrowserControl *m_webBrowser1 = nullptr;
+};
+
+} // namespace mivona

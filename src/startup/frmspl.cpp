@@ -1,0 +1,69 @@
+#include "startup/frmspl.h"
+
+#include "components/ComponentFactory.h"
+#include "components/InternetTransfer.h"
+#include "mainwindow/Context.h"
+#include "mainwindow/frmMain1.h"
+#include "startup/LoginRequest.h"
+#include "startup/SavedLogin.h"
+#include "startup/frmLoding.h"
+#include "startup/frmLogin.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace mivona {
+namespace {
+
+void removeIfExists(const QString &path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
+frmspl::frmspl(Forms &forms) : FormWindow(forms, Form::frmspl) {}
+
+void frmspl::Form_Load()
+{
+    Context &ctx = context();
+    // Before anything is shown: one instance only.
+    if (!ctx.platform.instanceLock->tryAcquire()) {
+        ctx.platform.messageBox->show(QString::fromUtf8("Mivona가 이미 실행중입니다."));
+        forms().End();
+        return;
+    }
+
+    forms().frmLoding()->show();
+
+    driveRoot = ctx.settings.driveRoot.isEmpty() ? QDir::rootPath() : ctx.settings.driveRoot;
+    removeIfExists(ctx.settings.dataFile(QStringLiteral("\\grade.exe")));
+    removeIfExists(QDir(driveRoot).filePath(QStringLiteral("grade.exe")));
+    removeIfExists(QDir(driveRoot).filePath(QStringLiteral("Mivona.exe")));
+
+    const QString loginFile = ctx.settings.dataFile(QStringLiteral("\\login"));
+    bool automatic = false;
+    if (QFile::exists(loginFile)) {
+        QFile file(loginFile);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(startup::RecordBytes) : QByteArray();
+        file.close();
+        const startup::LoginRecord record = startup::readRecord(bytes, startup::LoginRecord());
+        // A record that names nobody (ticked before any login) never logs in.
+        automatic = record.remembers() && record.hasId();
+        if (automatic) {
+            // The reply is not used, and a failed request does not stop the start.
+            std::unique_ptr<InternetTransfer> inet = ctx.components->createInternetTransfer();
+            inet->OpenURL(startup::visitLogUrl(ctx.settings.service, record.id));
+        }
+    }
+
+    Forms &registry = forms();
+    registry.unload(Form::frmspl);
+    if (automatic)
+        registry.frmMain1()->show();
+    else
+        registry.frmLogin()->show();
+}
+
+} // namespace mivona

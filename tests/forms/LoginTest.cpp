@@ -1,0 +1,221 @@
+#include "Fakes.h"
+#include "Printers.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/frmMain1.h"
+#include "startup/frmLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace mivona;
+
+namespace {
+
+const QString Service = QStringLiteral("http://127.0.0.1:8417");
+
+class Login : public ::testing::Test {
+protected:
+    Login() { window = forms.frmLogin(); window->show(); }
+
+    QString loginUrl(const QString &id, const QString &pw) const
+    {
+        return Service + QStringLiteral("/mivona/whoiwon/login.asp?id=") + id + QStringLiteral("&password=") + pw;
+    }
+    void reply(const QString &url, const QString &text)
+    {
+        FetchResult r;
+        r.ok = true;
+        r.text = text;
+        env.components.transfer.replies.insert(url, r);
+    }
+    void type(const QString &id, const QString &pw)
+    {
+        window->txtUserName->setText(id);
+        window->txtPassword->setText(pw);
+    }
+    QByteArray loginFile() const
+    {
+        QFile f(env.context.settings.dataFile(QStringLiteral("\\login")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    }
+    void tick()
+    {
+        window->Check1->setChecked(!window->Check1->isChecked());
+        window->Check1_MouseUp();
+    }
+    bool stillOpen() { return forms.isLoaded(Form::frmLogin) && forms.frmLogin()->isVisible(); }
+
+    test::FakeEnvironment env;
+    Forms forms{env.context};
+    frmLogin *window;
+};
+
+QByteArray padded(const QByteArray &s) { return s.leftJustified(30, ' '); }
+
+} // namespace
+
+// Characters 3 and 4 decide: "ok" alone is no success, two characters then
+// "ok" is; empty, binary and huge replies change nothing.
+TEST_F(Login, AnswerCodeIsCharactersThreeAndFour)
+{
+    struct Case { QString reply; bool success; } cases[] = {
+        {QStringLiteral("ok"), false},
+        {QStringLiteral("\r\nok"), true},
+        {QStringLiteral("xxok and more"), true},
+        {QStringLiteral("xok"), false},
+        {QString(), false},
+        {QString::fromLatin1("\x01\xff\x00ok", 5), false},
+        {QStringLiteral("x").repeated(2'000'000), false},
+    };
+    for (const Case &c : cases) {
+        Forms registry(env.context);
+        auto *w = registry.frmLogin();
+        w->show();
+        w->txtUserName->setText(QStringLiteral("demo"));
+        w->txtPassword->setText(QStringLiteral("pw"));
+        reply(loginUrl(QStringLiteral("demo"), QStringLiteral("pw")), c.reply);
+        env.messageBox.shown.clear();
+        w->cmdOK_Click();
+        EXPECT_EQ(registry.isLoaded(Form::frmMain1), c.success) << c.reply.left(10).toStdString();
+        EXPECT_EQ(!registry.isLoaded(Form::frmLogin), c.success);
+        EXPECT_TRUE(env.messageBox.shown.isEmpty());
+        QFile::remove(env.context.settings.dataFile(QStringLiteral("\\login")));
+    }
+}
+
+// A successful login writes the 61-byte record — the ID padded, the
+// password field blank, the flag not "Y" — sends the visit log with the
+// 30-character field and opens the main window.
+TEST_F(Login, SuccessSavesTheRecordWithoutThePassword)
+{
+    type(QStringLiteral("demo"), QStringLiteral("secret"));
+    reply(loginUrl(QStringLiteral("demo"), QStringLiteral("secret")), QStringLiteral("\r\nok"));
+    window->cmdOK_Click();
+    const QByteArray file = loginFile();
+    ASSERT_EQ(file.size(), 61);
+    EXPECT_EQ(file.left(30), padded("demo"));
+    EXPECT_EQ(file.mid(30, 30), QByteArray(30, ' '));
+    EXPECT_FALSE(file.contains("secret"));
+    EXPECT_NE(file.at(60), 'Y');
+    EXPECT_EQ(env.components.transfer.requested.last(),
+              Service + QStringLiteral("/mivona/log/log.asp?id=demo") + QStringLiteral("%20").repeated(26));
+    EXPECT_TRUE(forms.isLoaded(Form::frmMain1) && forms.frmMain1()->isVisible());
+    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
+}
+
+// A 31-character ID is stored cut to 30, and the visit log carries the cut field.
+TEST_F(Login, LongIdIsCutToThirty)
+{
+    const QString id = QStringLiteral("abcdefghij").repeated(3) + QStringLiteral("Z");
+    type(id, QStringLiteral("pw"));
+    reply(loginUrl(id, QStringLiteral("pw")), QStringLiteral("--ok"));
+    window->cmdOK_Click();
+    EXPECT_EQ(loginFile().left(30), id.left(30).toLatin1());
+    EXPECT_EQ(env.components.transfer.requested.last(),
+              Service + QStringLiteral("/mivona/log/log.asp?id=") + id.left(30));
+}
+
+// "&" and "=" in the ID or password are encoded and cannot change the query;
+// Korean is sent as its code-page bytes.
+TEST_F(Login, QueryValuesAreEncoded)
+{
+    type(QStringLiteral("a&b=c"), QStringLiteral("p&password=x"));
+    window->cmdOK_Click();
+    EXPECT_EQ(env.components.transfer.requested.first(), loginUrl(QStringLiteral("a%26b%3Dc"), QStringLiteral("p%26password%3Dx")));
+    env.components.transfer.requested.clear();
+    type(QStringLiteral("시청자"), QStringLiteral("pw"));
+    window->cmdOK_Click();
+    EXPECT_EQ(env.components.transfer.requested.first(), loginUrl(QStringLiteral("%BD%C3%C3%BB%C0%DA"), QStringLiteral("pw")));
+}
+
+// Wrong password: its message, the password emptied; unknown ID: its
+// message, the ID kept. The window stays open.
+TEST_F(Login, WrongPasswordAndUnknownId)
+{
+    type(QStringLiteral("demo"), QStringLiteral("bad"));
+    reply(loginUrl(QStringLiteral("demo"), QStringLiteral("bad")), QStringLiteral("\r\npa"));
+    window->cmdOK_Click();
+    EXPECT_EQ(env.messageBox.shown, QStringList{QStringLiteral("암호가 틀렸습니다. 다시 입력하여주십시요")});
+    EXPECT_EQ(window->txtPassword->text(), QString());
+    EXPECT_EQ(window->txtUserName->text(), QStringLiteral("demo"));
+
+    type(QStringLiteral("nobody"), QStringLiteral("pw"));
+    reply(loginUrl(QStringLiteral("nobody"), QStringLiteral("pw")), QStringLiteral("\r\nno"));
+    window->cmdOK_Click();
+    EXPECT_EQ(env.messageBox.shown.last(), QStringLiteral("ID가 맞지 않습니다. 새로 입력하시거나 회원 가입을 해주십시요"));
+    EXPECT_EQ(window->txtUserName->text(), QStringLiteral("nobody"));
+    EXPECT_TRUE(stillOpen());
+    EXPECT_EQ(loginFile(), QByteArray("(none)"));
+}
+
+// A service that cannot be reached: a message with the program's title
+// (the message box's own), the window open and usable, nothing saved.
+TEST_F(Login, UnreachableServiceIsToldAndNothingIsLost)
+{
+    type(QStringLiteral("demo"), QStringLiteral("pw"));
+    window->cmdOK_Click(); // no reply known: refused
+    ASSERT_EQ(env.messageBox.shown.size(), 1);
+    EXPECT_TRUE(env.messageBox.shown.first().contains(QStringLiteral("연결할 수 없습니다")));
+    EXPECT_TRUE(stillOpen());
+    EXPECT_EQ(window->txtUserName->text(), QStringLiteral("demo"));
+    EXPECT_EQ(window->txtPassword->text(), QStringLiteral("pw"));
+    EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
+    // It works once the service answers.
+    reply(loginUrl(QStringLiteral("demo"), QStringLiteral("pw")), QStringLiteral("\r\nok"));
+    window->cmdOK_Click();
+    EXPECT_TRUE(forms.isLoaded(Form::frmMain1));
+}
+
+// Ticking before the first login writes a nameless record marked "Y"; the
+// login then fills in the ID and keeps the mark; unticking clears nothing.
+TEST_F(Login, RememberBox)
+{
+    tick();
+    QByteArray file = loginFile();
+    ASSERT_EQ(file.size(), 61);
+    EXPECT_EQ(file.left(60), QByteArray(60, ' '));
+    EXPECT_EQ(file.at(60), 'Y');
+
+    type(QStringLiteral("demo"), QStringLiteral("pw"));
+    reply(loginUrl(QStringLiteral("demo"), QStringLiteral("pw")), QStringLiteral("\r\nok"));
+    window->cmdOK_Click();
+    file = loginFile();
+    EXPECT_EQ(file.left(30), padded("demo"));
+    EXPECT_EQ(file.mid(30, 30), QByteArray(30, ' '));
+    EXPECT_EQ(file.at(60), 'Y');
+}
+
+TEST_F(Login, UntickingKeepsTheFlag)
+{
+    type(QStringLiteral("demo"), QStringLiteral("bad"));
+    window->cmdOK_Click(); // the last attempt is remembered even when it fails
+    tick();
+    EXPECT_EQ(loginFile().left(30), padded("demo"));
+    tick(); // unticked
+    EXPECT_EQ(loginFile().at(60), 'Y');
+}
+
+// Enter in the password box logs in; the quit button ends the program; the
+// terms open in the desktop's browser.
+TEST_F(Login, EnterQuitAndTerms)
+{
+    type(QStringLiteral("demo"), QStringLiteral("pw"));
+    QTest::keyClick(window->txtPassword, Qt::Key_Return);
+    EXPECT_EQ(env.components.transfer.requested, QStringList{loginUrl(QStringLiteral("demo"), QStringLiteral("pw"))});
+    QTest::keyClick(window->txtUserName, Qt::Key_Return);
+    EXPECT_EQ(env.components.transfer.requested.size(), 1);
+
+    window->Command1_Click();
+    ASSERT_FALSE(env.components.webBrowsers.isEmpty());
+    EXPECT_EQ(env.components.webBrowsers.last()->calls,
+              QStringList{QStringLiteral("Navigate ") + Service + QStringLiteral("/mivona/whoiwon/yak.htm navOpenInNewWindow _BLANK")});
+    EXPECT_TRUE(stillOpen());
+
+    window->cmdCanCel_Click();
+    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
+    EXPECT_TRUE(forms.hasEnded());
+}

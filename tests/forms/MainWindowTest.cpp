@@ -1,0 +1,196 @@
+#include "Fakes.h"
+#include "Printers.h"
+#include "browse/frmDown2.h"
+#include "components/MediaPlayerControl.h"
+#include "components/RealAudioControl.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/KeyHook.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+#include "remote/frmRemocon.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace mivona;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow()
+    {
+        touchPlayplay();
+        main = forms.frmMain1();
+        main->show();
+    }
+
+    void touchPlayplay()
+    {
+        QFile f(playplay());
+        f.open(QIODevice::WriteOnly);
+        f.write("<ASX version=\"3\">\r\n</asx>\r\n");
+    }
+    QString playplay() const { return env.context.settings.dataFile(QStringLiteral("\\playplay")); }
+
+    void play(QString source, QString kind, QString mark) { main->PlayCH(source, kind, mark); }
+
+    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
+    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    test::FakeEnvironment env;
+    Forms forms{env.context};
+    frmMain1 *main = nullptr;
+};
+
+} // namespace
+
+// The load step: 5000, 2000 twips, the region, the panel and the compact bar
+// placed and shown, the working playlist gone, scale 1, the hook last.
+TEST_F(MainWindow, LoadStep)
+{
+    EXPECT_DOUBLE_EQ(main->Left(), 5000);
+    EXPECT_DOUBLE_EQ(main->Top(), 2000);
+    EXPECT_DOUBLE_EQ(main->Width(), 4815);
+    EXPECT_DOUBLE_EQ(main->Height(), 3855);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Mivona32a"));
+    EXPECT_EQ(main->mask().boundingRect(), QRect(0, 0, 321, 257));
+    EXPECT_FALSE(main->mask().contains(QPoint(1, 1)));
+    EXPECT_FLOAT_EQ(main->Scale_pre, 1.0f);
+    EXPECT_FALSE(main->Mini_flag);
+
+    frmRemocon *remocon = forms.frmRemocon();
+    EXPECT_TRUE(remocon->isVisible());
+    EXPECT_DOUBLE_EQ(remocon->Left(), 5000 + 4815 + 300);
+    EXPECT_DOUBLE_EQ(remocon->Top(), 2000 - 500);
+    EXPECT_EQ(remocon->windowTitle(), QStringLiteral("Mivona 리모콘"));
+
+    frmDown2 *down2 = forms.frmDown2();
+    EXPECT_TRUE(down2->isVisible());
+    EXPECT_DOUBLE_EQ(down2->Left(), 5000 + 4815 / 2.0 - 4350 / 2.0);
+    EXPECT_DOUBLE_EQ(down2->Top(), 2000 + 3855 - 20);
+
+    EXPECT_FALSE(QFile::exists(playplay()));
+    EXPECT_TRUE(forms.keyHook().isInstalled());
+    EXPECT_FALSE(forms.isLoaded(Form::frmWM));
+}
+
+// "M" shows the Windows Media window over the video area and opens the
+// source with auto-start; "R" the RealAudio window; anything else (also
+// "m") plays nothing but still keeps the content mark.
+TEST_F(MainWindow, PlayChByKind)
+{
+    play(QStringLiteral("mms://h/tv"), QStringLiteral("M"), QStringLiteral("티"));
+    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    ASSERT_TRUE(forms.frmWM()->isVisible());
+    EXPECT_EQ(wmPlayer()->calls.mid(wmPlayer()->calls.indexOf(QStringLiteral("AutoStart=1"))),
+              (QStringList{QStringLiteral("AutoStart=1"), QStringLiteral("Open mms://h/tv")}));
+    EXPECT_EQ(wmPlayer()->displaySize, MediaPlayerControl::FitToSize);
+    EXPECT_DOUBLE_EQ(forms.frmWM()->Left(), 5000 + 210);
+    EXPECT_DOUBLE_EQ(forms.frmWM()->Top(), 2000 + 280);
+    EXPECT_DOUBLE_EQ(forms.frmWM()->Width(), 4410);
+    EXPECT_DOUBLE_EQ(wmPlayer()->Width(), 295);
+
+    play(QStringLiteral("/clips/a.rm"), QStringLiteral("R"), QStringLiteral("라"));
+    flushDeletes();
+    EXPECT_FALSE(forms.isLoaded(Form::frmWM)); // it was visible: closed
+    ASSERT_TRUE(forms.frmRP()->isVisible());
+    EXPECT_EQ(raPlayer()->calls.mid(raPlayer()->calls.indexOf(QStringLiteral("SetSource /clips/a.rm"))),
+              (QStringList{QStringLiteral("SetSource /clips/a.rm"), QStringLiteral("DoPlay")}));
+    EXPECT_TRUE(raPlayer()->isVisible());
+
+    play(QStringLiteral("x"), QStringLiteral("m"), QStringLiteral("동"));
+    EXPECT_EQ(main->str라티, QStringLiteral("동"));
+    EXPECT_TRUE(forms.frmRP()->isVisible());
+    EXPECT_EQ(raPlayer()->calls.count(QStringLiteral("DoPlay")), 1);
+}
+
+// A second "M" reuses the window; the new source replaces the old.
+TEST_F(MainWindow, SecondRequestReusesTheWindow)
+{
+    play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
+    frmWM *first = forms.frmWM();
+    play(QStringLiteral("b"), QStringLiteral("M"), QStringLiteral("티"));
+    EXPECT_EQ(forms.frmWM(), first);
+    EXPECT_EQ(wmPlayer()->source, QStringLiteral("b"));
+    EXPECT_EQ(wmPlayer()->calls.count(QStringLiteral("Open b")), 1);
+}
+
+// A hidden, loaded window of the other kind is left as it is; exactly one
+// player window is visible after each request.
+TEST_F(MainWindow, OnlyAVisibleOtherWindowIsClosed)
+{
+    frmWM *hidden = forms.frmWM(); // loaded, not shown (as the position timer does)
+    play(QStringLiteral("r"), QStringLiteral("R"), QStringLiteral("티"));
+    flushDeletes();
+    EXPECT_TRUE(forms.isLoaded(Form::frmWM));
+    EXPECT_EQ(forms.frmWM(), hidden);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_TRUE(forms.frmRP()->isVisible());
+}
+
+// At scale 2.4 the player window is 10584 × 7992 twips, 504 and 672 twips
+// from the main window's corner, with a 708 × 535.2 pixel control.
+TEST_F(MainWindow, GeometryAtScale)
+{
+    main->Scale_pre = 2.4f;
+    play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
+    frmWM *wm = forms.frmWM();
+    EXPECT_FLOAT_EQ(static_cast<float>(wm->Width()), 10584.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(wm->Height()), 7992.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(wm->Left() - main->Left()), 504.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(wm->Top() - main->Top()), 672.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(wmPlayer()->Width()), 708.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(wmPlayer()->Height()), 535.2f);
+    EXPECT_EQ(wmPlayer()->widget()->size(), QSize(708, 535));
+}
+
+// The exit button removes the hook and the working playlist and ends the
+// program, also when there is no working playlist.
+TEST_F(MainWindow, ExitButton)
+{
+    for (bool withPlayplay : {true, false}) {
+        Forms registry(env.context);
+        if (withPlayplay)
+            touchPlayplay();
+        frmMain1 *w = registry.frmMain1();
+        w->show();
+        if (withPlayplay)
+            touchPlayplay(); // made after the load step, as the jukebox does
+        w->imgEnd_Click();
+        EXPECT_FALSE(registry.keyHook().isInstalled());
+        EXPECT_FALSE(QFile::exists(playplay()));
+        EXPECT_TRUE(registry.hasEnded());
+    }
+}
+
+// Closed any other way, the main window removes the hook and the working
+// playlist and leaves the other windows running.
+TEST_F(MainWindow, CloseLeavesTheOtherWindowsRunning)
+{
+    play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
+    touchPlayplay();
+    main->close();
+    EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
+    EXPECT_FALSE(forms.keyHook().isInstalled());
+    EXPECT_FALSE(QFile::exists(playplay()));
+    EXPECT_FALSE(forms.hasEnded());
+    EXPECT_TRUE(forms.frmRemocon()->isVisible());
+    EXPECT_TRUE(forms.frmWM()->isVisible());
+}
+
+// The logo opens the service's home page in a new browser window.
+TEST_F(MainWindow, LogoOpensTheHomePage)
+{
+    EXPECT_TRUE(env.components.webBrowsers.isEmpty()); // no web view until needed
+    main->imgRealOff_Click();
+    ASSERT_EQ(env.components.webBrowsers.size(), 1);
+    EXPECT_EQ(env.components.webBrowsers.first()->calls,
+              QStringList{QStringLiteral("Navigate http://127.0.0.1:8417 navOpenInNewWindow _BLANK")});
+    EXPECT_FALSE(env.components.webBrowsers.first()->isVisible());
+}
