@@ -3,10 +3,56 @@
 #include "components/curl/CurlTransfer.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
-#include "components/webengine/WebEngineBrowser.h"
+#include "components/WebBrowserControl.h"
+#include "components/WebBrowserFactory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
+
+#include <cstdio>
 
 namespace mivona {
 namespace {
+
+// A view for when the browser plugin cannot be loaded: it shows nothing,
+// and pages asked for in a new window still go to the desktop's browser.
+class BlankBrowser final : public WebBrowserControl {
+public:
+    BlankBrowser(QWidget *window, ShellService *shell) : WebBrowserControl(window), m_widget(new QWidget(window)), m_shell(shell) {}
+    QWidget *widget() const override { return m_widget; }
+    void Navigate(const QString &url, const QString &flags, const QString &targetFrameName) override
+    {
+        if ((flags == QLatin1String("navOpenInNewWindow") || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0) && m_shell)
+            m_shell->open(url);
+        else
+            m_location = url;
+    }
+    void documentText(std::function<void(const QString &)> done) override { done(QString()); }
+    QString LocationURL() const override { return m_location; }
+
+private:
+    QWidget *m_widget;
+    ShellService *m_shell;
+    QString m_location;
+};
+
+WebBrowserFactory *loadBrowserPlugin()
+{
+    static WebBrowserFactory *factory = [] () -> WebBrowserFactory * {
+        const QStringList folders = {QCoreApplication::applicationDirPath(),
+                                     QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/mivona"),
+                                     QStringLiteral(MIVONA_PLUGIN_DIR)};
+        for (const QString &folder : folders) {
+            QPluginLoader loader(QDir(folder).filePath(QStringLiteral("mivona-webengine")));
+            if (auto *f = qobject_cast<WebBrowserFactory *>(loader.instance()))
+                return f;
+        }
+        std::fprintf(stderr, "mivona: the web view plugin could not be loaded; pages stay blank\n");
+        return nullptr;
+    }();
+    return factory;
+}
 
 MpvOptions mpvOptions(const Settings &s)
 {
@@ -32,7 +78,9 @@ RealAudioControl *RealComponents::createRealAudio(QWidget *window)
 
 WebBrowserControl *RealComponents::createWebBrowser(QWidget *window)
 {
-    return new WebEngineBrowser(window, m_platform.shell);
+    if (WebBrowserFactory *factory = loadBrowserPlugin())
+        return factory->createWebBrowser(window, m_platform.shell);
+    return new BlankBrowser(window, m_platform.shell);
 }
 
 std::unique_ptr<InternetTransfer> RealComponents::createInternetTransfer()

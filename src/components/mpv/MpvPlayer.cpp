@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <mpv/client.h>
+#include "components/mpv/MpvApi.h"
 
 #include <cstring>
 
@@ -45,21 +45,22 @@ QString localPath(const QString &address)
     return address;
 }
 
-void setOption(mpv_handle *h, const char *name, const QByteArray &value)
+void setOption(const MpvApi *api, mpv_handle *h, const char *name, const QByteArray &value)
 {
-    mpv_set_option_string(h, name, value.constData());
+    api->set_option_string(h, name, value.constData());
 }
 
 } // namespace
 
 void MpvPlayer::HandleDeleter::operator()(mpv_handle *h) const
 {
-    mpv_set_wakeup_callback(h, nullptr, nullptr);
-    mpv_terminate_destroy(h);
+    const MpvApi *api = MpvApi::get();
+    api->set_wakeup_callback(h, nullptr, nullptr);
+    api->terminate_destroy(h);
 }
 
 MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *sound)
-    : QObject(window), m_window(window), m_options(options)
+    : QObject(window), m_api(MpvApi::get()), m_window(window), m_options(options)
 {
     m_video = new QWidget(window);
     m_video->setAttribute(Qt::WA_NativeWindow);
@@ -74,38 +75,40 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_video->setVisible(true); // also when the window is already on screen
     window->installEventFilter(this);
 
-    mpv_handle *h = mpv_create();
+    if (!m_api)
+        return; // no libmpv: a player that plays nothing and reports failure
+    mpv_handle *h = m_api->create();
     if (!h)
         return; // stays a player that plays nothing and reports failure
     m_handle.reset(h);
 
-    setOption(h, "wid", QByteArray::number(static_cast<qint64>(m_video->winId())));
+    setOption(m_api, h, "wid", QByteArray::number(static_cast<qint64>(m_video->winId())));
     if (!options.vo.isEmpty())
-        setOption(h, "vo", options.vo.toUtf8());
+        setOption(m_api, h, "vo", options.vo.toUtf8());
     if (!options.ao.isEmpty())
-        setOption(h, "ao", options.ao.toUtf8());
-    setOption(h, "idle", "yes");
-    setOption(h, "config", "no");
-    setOption(h, "terminal", "no");
-    setOption(h, "load-scripts", "no");
-    setOption(h, "ytdl", "no");
-    setOption(h, "osc", "no");
-    setOption(h, "osd-level", "0");
-    setOption(h, "input-default-bindings", "no");
-    setOption(h, "input-vo-keyboard", "no");
+        setOption(m_api, h, "ao", options.ao.toUtf8());
+    setOption(m_api, h, "idle", "yes");
+    setOption(m_api, h, "config", "no");
+    setOption(m_api, h, "terminal", "no");
+    setOption(m_api, h, "load-scripts", "no");
+    setOption(m_api, h, "ytdl", "no");
+    setOption(m_api, h, "osc", "no");
+    setOption(m_api, h, "osd-level", "0");
+    setOption(m_api, h, "input-default-bindings", "no");
+    setOption(m_api, h, "input-vo-keyboard", "no");
     // Pointer events go to our widget, so that a double-click can leave full screen.
-    setOption(h, "input-cursor", "no");
-    setOption(h, "cursor-autohide", "no");
-    setOption(h, "keepaspect", "no");
-    setOption(h, "hwdec", "no");
-    setOption(h, "network-timeout", QByteArray::number(options.networkTimeoutSeconds));
-    if (mpv_initialize(h) < 0) {
+    setOption(m_api, h, "input-cursor", "no");
+    setOption(m_api, h, "cursor-autohide", "no");
+    setOption(m_api, h, "keepaspect", "no");
+    setOption(m_api, h, "hwdec", "no");
+    setOption(m_api, h, "network-timeout", QByteArray::number(options.networkTimeoutSeconds));
+    if (m_api->initialize(h) < 0) {
         m_handle.reset();
         return;
     }
-    mpv_observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_set_wakeup_callback(
+    m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
+    m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_api->set_wakeup_callback(
         h,
         [](void *self) {
             auto *player = static_cast<MpvPlayer *>(self);
@@ -135,14 +138,14 @@ void MpvPlayer::applyVolume(quint32 volume)
     const double left = volume & 0xFFFFu;
     const double right = volume >> 16;
     double percent = (left + right) / 2.0 / 65535.0 * 100.0;
-    mpv_set_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &percent);
+    m_api->set_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &percent);
 }
 
 void MpvPlayer::drainEvents()
 {
     m_wakeupPending = false;
     while (m_handle) {
-        mpv_event *event = mpv_wait_event(m_handle.get(), 0);
+        mpv_event *event = m_api->wait_event(m_handle.get(), 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -232,7 +235,7 @@ void MpvPlayer::play()
         return;
     if (m_state == State::Paused) {
         int no = 0;
-        mpv_set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
+        m_api->set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
         return;
     }
     if (m_state == State::Stopped && !m_items.isEmpty()) {
@@ -249,7 +252,7 @@ void MpvPlayer::stop()
     cancelSniff();
     if (m_handle) {
         const char *cmd[] = {"stop", nullptr};
-        mpv_command(m_handle.get(), cmd);
+        m_api->command(m_handle.get(), cmd);
     }
     m_fileLoaded = false;
     setBuffering(false);
@@ -262,14 +265,14 @@ void MpvPlayer::setMute(bool on)
     if (!m_handle)
         return;
     int flag = on ? 1 : 0;
-    mpv_set_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &flag);
+    m_api->set_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &flag);
 }
 
 bool MpvPlayer::mpvMute() const
 {
     int flag = 0;
     if (m_handle)
-        mpv_get_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &flag);
+        m_api->get_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &flag);
     return flag != 0;
 }
 
@@ -277,7 +280,7 @@ double MpvPlayer::mpvVolume() const
 {
     double volume = -1;
     if (m_handle)
-        mpv_get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume);
+        m_api->get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume);
     return volume;
 }
 
@@ -290,7 +293,7 @@ void MpvPlayer::setPlayCount(int count)
 void MpvPlayer::setStretch(bool stretch)
 {
     if (m_handle)
-        mpv_set_property_string(m_handle.get(), "keepaspect", stretch ? "no" : "yes");
+        m_api->set_property_string(m_handle.get(), "keepaspect", stretch ? "no" : "yes");
 }
 
 void MpvPlayer::setFullScreen(bool on)
@@ -342,7 +345,7 @@ std::optional<double> MpvPlayer::duration() const
 {
     double value = 0;
     if (!m_handle || !m_fileLoaded
-        || mpv_get_property(m_handle.get(), "duration", MPV_FORMAT_DOUBLE, &value) < 0)
+        || m_api->get_property(m_handle.get(), "duration", MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -351,7 +354,7 @@ std::optional<double> MpvPlayer::position() const
 {
     double value = 0;
     if (!m_handle || !m_fileLoaded
-        || mpv_get_property(m_handle.get(), "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
+        || m_api->get_property(m_handle.get(), "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -362,7 +365,7 @@ bool MpvPlayer::seek(double seconds)
         return false;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char *cmd[] = {"seek", target.constData(), "absolute", nullptr};
-    return mpv_command(m_handle.get(), cmd) >= 0;
+    return m_api->command(m_handle.get(), cmd) >= 0;
 }
 
 QString MpvPlayer::title() const
@@ -371,11 +374,11 @@ QString MpvPlayer::title() const
         return m_items.at(m_index).title;
     if (!m_handle || !m_fileLoaded)
         return {};
-    char *value = mpv_get_property_string(m_handle.get(), "metadata/by-key/title");
+    char *value = m_api->get_property_string(m_handle.get(), "metadata/by-key/title");
     if (!value)
         return {};
     const QString title = QString::fromUtf8(value);
-    mpv_free(value);
+    m_api->free(value);
     return title;
 }
 
@@ -481,7 +484,7 @@ bool MpvPlayer::loadIntoMpv(const QString &address)
     const QByteArray target = address.toUtf8();
     const char *cmd[] = {"loadfile", target.constData(), "replace", nullptr};
     mpv_node reply;
-    if (mpv_command_ret(m_handle.get(), cmd, &reply) < 0) {
+    if (m_api->command_ret(m_handle.get(), cmd, &reply) < 0) {
         candidateFailed();
         return false;
     }
@@ -495,10 +498,10 @@ bool MpvPlayer::loadIntoMpv(const QString &address)
                 m_expectedEntry = reply.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&reply);
+    m_api->free_node_contents(&reply);
     m_fileLoaded = false;
     int no = 0;
-    mpv_set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
+    m_api->set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
     return true;
 }
 

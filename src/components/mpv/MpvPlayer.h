@@ -19,6 +19,7 @@ struct mpv_event;
 namespace mivona {
 
 class SoundDevice;
+struct MpvApi;
 
 struct MpvOptions {
     QString vo;  // "" = mpv's choice
@@ -100,6 +101,7 @@ private:
     struct HandleDeleter {
         void operator()(mpv_handle *h) const;
     };
+    const MpvApi *m_api;
     std::unique_ptr<mpv_handle, HandleDeleter> m_handle;
     QWidget *m_video = nullptr;
     QPointer<QWidget> m_window;

@@ -1,0 +1,126 @@
+// The program's windows with the real components against the local service:
+// the login, the main window and a channel played through PlayCH.
+#include "Fakes.h"
+#include "LocalService.h"
+#include "Printers.h"
+#include "Wait.h"
+#include "components/MediaPlayerControl.h"
+#include "components/RealComponents.h"
+#include "components/WebBrowserControl.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/frmMain1.h"
+#include "platform/QtPlatform.h"
+#include "playback/frmWM.h"
+#include "playback/frmWeb.h"
+#include "startup/frmLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mivona;
+using mivona::test::waitFor;
+
+namespace {
+
+class RealProgram : public test::WithLocalService {
+protected:
+    RealProgram() : lock(dataDir.filePath(QStringLiteral(".lock")))
+    {
+        context.settings.service = service->address();
+        context.settings.channelHost = service->hostPort();
+        context.settings.dataDir = dataDir.path();
+        context.settings.driveRoot = dataDir.path();
+        context.settings.vo = QStringLiteral("x11");
+        context.settings.ao = QStringLiteral("null");
+        context.platform = Platform{&shell, &sound, &messageBox, &fileDialog, &folderPicker, &lock, &screen};
+        components = std::make_unique<RealComponents>(context.settings, context.platform);
+        context.components = components.get();
+        forms = std::make_unique<Forms>(context);
+    }
+
+    // Saves a picture of the screen when MIVONA_SCREENSHOTS names a folder.
+    static void screenshot(const char *name)
+    {
+        const QString folder = qEnvironmentVariable("MIVONA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
+    static bool pictureIn(const QWidget *w)
+    {
+        const QPoint o = w->mapToGlobal(QPoint(0, 0));
+        const QImage shot = w->screen()->grabWindow(0, o.x(), o.y(), w->width(), w->height()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+        return colours.size() >= 6;
+    }
+
+    QTemporaryDir dataDir;
+    test::FakeShell shell;
+    test::FakeMessageBox messageBox;
+    test::FakeFileDialog fileDialog;
+    test::FakeFolderPicker folderPicker;
+    ProgramSoundDevice sound;
+    FileInstanceLock lock;
+    QtScreenInfo screen;
+    Context context;
+    std::unique_ptr<RealComponents> components;
+    std::unique_ptr<Forms> forms;
+};
+
+} // namespace
+
+// The demo member logs in through the login window; the main window opens
+// with its panel and bar; a built-in channel address handed to PlayCH plays
+// in the Windows Media window over the video area.
+TEST_F(RealProgram, LoginThenPlayAChannel)
+{
+    forms->window(Form::frmspl);
+    ASSERT_TRUE(forms->isLoaded(Form::frmLogin));
+    frmLogin *login = forms->frmLogin();
+    ASSERT_TRUE(waitFor([&] { return login->isVisible(); }));
+    screenshot("login");
+
+    login->txtUserName->setText(QStringLiteral("demo"));
+    login->txtPassword->setText(QStringLiteral("mivona123"));
+    QTest::keyClick(login->txtPassword, Qt::Key_Return);
+    ASSERT_TRUE(messageBox.shown.isEmpty()) << messageBox.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(forms->isLoaded(Form::frmMain1));
+    frmMain1 *main = forms->frmMain1();
+    ASSERT_TRUE(waitFor([&] { return main->isVisible(); }));
+    const QStringList log = service->requestLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("GET /mivona/log/log.asp?id=demo") + QStringLiteral("%20").repeated(26)))
+        << log.join(QLatin1Char('\n')).toStdString();
+
+    QString channel = QStringLiteral("mms://%1/imbclivetv").arg(service->hostPort());
+    QString kind = QStringLiteral("M");
+    QString mark = QStringLiteral("티");
+    main->PlayCH(channel, kind, mark);
+    frmWM *wm = forms->frmWM();
+    ASSERT_TRUE(waitFor([&] { return wm->MediaPlayer1->PlayState() == MediaPlayerControl::Playing; }));
+    EXPECT_TRUE(waitFor([&] { return pictureIn(wm->MediaPlayer1->widget()); }, 5000));
+    EXPECT_EQ(wm->geometry().topLeft() - main->geometry().topLeft(), QPoint(14, 19));
+    screenshot("playing");
+}
+
+// The web overlay's banner loads through the web view plugin.
+TEST_F(RealProgram, BannerPageLoadsInTheOverlay)
+{
+    bool completed = false;
+    frmWeb *web = forms->frmWeb();
+    QObject::connect(web->WebBrowser1, &WebBrowserControl::NavigateComplete2, web, [&] { completed = true; });
+    web->show();
+    ASSERT_TRUE(waitFor([&] { return completed; }, 20000));
+    EXPECT_EQ(web->WebBrowser1->LocationURL(), service->address() + QStringLiteral("/mivona/banner/banner.asp"));
+    QString text;
+    web->WebBrowser1->documentText([&](const QString &t) { text = t; });
+    ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
+    EXPECT_TRUE(text.contains(QStringLiteral("Mivona")));
+}
