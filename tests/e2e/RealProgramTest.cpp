@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "LocalService.h"
 #include "Printers.h"
+#include "TestHttpServer.h"
 #include "Wait.h"
 #include "components/MediaPlayerControl.h"
 #include "components/RealComponents.h"
@@ -12,6 +13,7 @@
 #include "platform/QtPlatform.h"
 #include "playback/frmWM.h"
 #include "playback/frmWeb.h"
+#include "startup/frmLoding.h"
 #include "startup/frmLogin.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +125,31 @@ TEST_F(RealProgram, BannerPageLoadsInTheOverlay)
     web->WebBrowser1->documentText([&](const QString &t) { text = t; });
     ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
     EXPECT_TRUE(text.contains(QStringLiteral("Mivona")));
+    forms->frmLoding()->show();
+    QTest::qWait(300);
+    screenshot("overlay-and-loading");
+}
+
+// A service that accepts the login and never answers: after the time-out
+// the member is told, and the window stays open and usable.
+TEST_F(RealProgram, LoginAgainstAHangingServiceIsToldAndRecovers)
+{
+    test::TestHttpServer hanging;
+    hanging.stallAfterHeaders("/mivona/whoiwon/login.asp");
+    hanging.start();
+    context.settings.service = hanging.url("");
+    context.settings.fetchTimeoutSeconds = 1;
+    components = std::make_unique<RealComponents>(context.settings, context.platform);
+    context.components = components.get();
+
+    forms->window(Form::frmspl);
+    frmLogin *login = forms->frmLogin();
+    login->txtUserName->setText(QStringLiteral("demo"));
+    login->txtPassword->setText(QStringLiteral("mivona123"));
+    login->cmdOK_Click();
+    ASSERT_EQ(messageBox.shown.size(), 1);
+    EXPECT_TRUE(forms->isLoaded(Form::frmLogin));
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_FALSE(forms->isLoaded(Form::frmMain1));
+    EXPECT_EQ(login->txtUserName->text(), QStringLiteral("demo"));
 }
