@@ -1,7 +1,7 @@
 // Open to first decoded frame of a local-service clip: the Windows Media
 // control over libmpv next to libmpv driven directly with the same outputs.
 // Run under an X display (bench/run.sh uses xvfb-run).
-#include "LocalService.h"
+#include "BenchMain.h"
 #include "components/mpv/MpvMediaPlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -130,14 +130,5 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    mivona::test::LocalService local;
-    if (!local.start()) {
-        fprintf(stderr, "the local service did not start\n");
-        return 1;
-    }
-    service = &local;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivona::bench::runWithLocalService(argc, argv, service);
 }

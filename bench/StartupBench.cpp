@@ -1,7 +1,7 @@
 // Launch to the main window mapped, on the automatic-login path with the
 // local service up, next to a minimal Qt Widgets window launched the same
 // way. Run under an X display without a window manager (bench/run.sh).
-#include "LocalService.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,14 +151,5 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     MapWatcher mapWatcher;
     watcher = &mapWatcher;
-    mivona::test::LocalService local;
-    if (!local.start()) {
-        fprintf(stderr, "the local service did not start\n");
-        return 1;
-    }
-    service = &local;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mivona::bench::runWithLocalService(argc, argv, service);
 }

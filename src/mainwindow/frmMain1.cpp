@@ -167,12 +167,17 @@ void frmMain1::placeVisiblePlayers(bool focusFirst)
     }
 }
 
-void frmMain1::afterDragStep()
+void frmMain1::placeVisibleCompactBar()
 {
-    placeVisiblePlayers(false);
     class frmDown2 *down2 = forms().frmDown2();
     if (down2->isVisible())
         down2->Move(Left() + Width() / 2 - down2->Width() / 2, Top() + 3820 * Scale_pre);
+}
+
+void frmMain1::afterDragStep()
+{
+    placeVisiblePlayers(false);
+    placeVisibleCompactBar();
     class frmWeb *web = forms().frmWeb();
     if (web->isVisible())
         web->Move(Left() + 200, Top() + 280);
@@ -181,9 +186,7 @@ void frmMain1::afterDragStep()
 void frmMain1::afterSkinRelease()
 {
     placeVisiblePlayers(true);
-    class frmDown2 *down2 = forms().frmDown2();
-    if (down2->isVisible())
-        down2->Move(Left() + Width() / 2 - down2->Width() / 2, Top() + 3820 * Scale_pre);
+    placeVisibleCompactBar();
 }
 
 } // namespace mivona

@@ -50,6 +50,7 @@ protected:
 
 private:
     void placeVisiblePlayers(bool focusFirst);
+    void placeVisibleCompactBar();
     void removeWorkingPlaylist();
 
     WebBrowserControl *m_webBrowser1 = nullptr;
