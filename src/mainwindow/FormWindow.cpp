@@ -48,11 +48,14 @@ void FormWindow::Move(double left, double top)
 
 void FormWindow::Move(double left, double top, double width, double height)
 {
+    const bool resized = width != m_width || height != m_height;
     m_left = left;
     m_top = top;
     m_width = width;
     m_height = height;
     applyGeometry();
+    if (resized)
+        Form_Resize();
 }
 
 void FormWindow::applyGeometry()
@@ -95,10 +98,24 @@ void FormWindow::resizeEvent(QResizeEvent *event)
     if (m_applying || !followsOwnGeometry() || isMinimized())
         return;
     const QSize s = size();
-    if (s.width() != twipsToPixels(m_width))
+    bool resized = false;
+    if (s.width() != twipsToPixels(m_width)) {
         m_width = s.width() * 15.0;
-    if (s.height() != twipsToPixels(m_height))
+        resized = true;
+    }
+    if (s.height() != twipsToPixels(m_height)) {
         m_height = s.height() * 15.0;
+        resized = true;
+    }
+    if (resized)
+        Form_Resize();
+}
+
+void FormWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

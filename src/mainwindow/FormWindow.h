@@ -44,11 +44,15 @@ public:
     // Load and unload steps; the registry runs them.
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
+    // After every change of the window's size or of its minimised/normal
+    // state, ours or the desktop's.
+    virtual void Form_Resize() {}
 
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyGeometry();

@@ -6,6 +6,7 @@
 #include "components/RealAudioControl.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
+#include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/WindowOrder.h"
 #include "playback/KeyHook.h"
@@ -17,15 +18,17 @@
 #include "startup/frmLoding.h"
 
 #include <QFile>
+
+#include <cmath>
 #include <QIcon>
 
 namespace mivona {
 namespace {
 
 // Sizes and places a player window and its control for scale s.
-void placePlayer(FormWindow *window, ControlBase *control, const class frmMain1 &main)
+void placePlayer(FormWindow *window, ControlBase *control, const class frmMain1 &main, float s)
 {
-    const PlayerPlacement p = playerPlacement(main.Left(), main.Top(), main.Scale_pre);
+    const PlayerPlacement p = playerPlacement(main.Left(), main.Top(), s);
     window->setWidth(p.width);
     window->setHeight(p.height);
     window->Move(p.left, p.top);
@@ -68,6 +71,18 @@ frmMain1::frmMain1(Forms &forms)
 
     connect(imgRealOff, &ImageControl::Click, this, &frmMain1::imgRealOff_Click);
     connect(imgEnd, &ImageControl::Click, this, &frmMain1::imgEnd_Click);
+    connect(imgTop, &ImageControl::Click, this, &frmMain1::imgTop_Click);
+    connect(imgTv, &ImageControl::Click, this, &frmMain1::imgTv_Click);
+    connect(imgFull, &ImageControl::Click, this, &frmMain1::imgFull_Click);
+    connect(imgMini, &ImageControl::Click, this, &frmMain1::imgMini_Click);
+    connect(imgMain(), &ImageControl::Click, this, &frmMain1::imgMain_Click);
+    connect(imgPro, &ImageControl::MouseDown, this, &frmMain1::imgPro_MouseDown);
+    connect(imgPro, &ImageControl::MouseMove, this, &frmMain1::imgPro_MouseMove);
+    connect(imgPro, &ImageControl::MouseUp, this, &frmMain1::imgPro_MouseUp);
+
+    Tm1.setInterval(200);
+    connect(&Tm1, &QTimer::timeout, this, &frmMain1::Tm1_Timer);
+    Tm1.start();
 }
 
 void frmMain1::Form_Load()
@@ -88,6 +103,7 @@ void frmMain1::Form_Load()
     Scale_pre = 1.0f;
     down2->show();
     remocon->show();
+    m_loaded = true;
     // Last, so that nothing above runs with the hotkeys active.
     forms().keyHook().install();
 }
@@ -115,7 +131,7 @@ void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
             forms().unload(Form::frmRP);
         class frmWM *wm = forms().frmWM();
         wm->show();
-        placePlayer(wm, wm->MediaPlayer1, *this);
+        placePlayer(wm, wm->MediaPlayer1, *this, Scale_pre);
         wm->MediaPlayer1->setAutoStart(true);
         wm->MediaPlayer1->Open(채널);
     } else if (선택 == QLatin1String("R")) {
@@ -123,7 +139,7 @@ void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
             forms().unload(Form::frmWM);
         class frmRP *rp = forms().frmRP();
         rp->show();
-        placePlayer(rp, rp->RealAudio1, *this);
+        placePlayer(rp, rp->RealAudio1, *this, Scale_pre);
         rp->RealAudio1->setVisible(true);
         rp->RealAudio1->SetSource(채널);
         rp->RealAudio1->DoPlay();
@@ -157,21 +173,274 @@ void frmMain1::placeVisiblePlayers(bool focusFirst)
     if (wm->isVisible()) {
         if (focusFirst)
             wm->activateWindow();
-        placePlayer(wm, wm->MediaPlayer1, *this);
+        placePlayer(wm, wm->MediaPlayer1, *this, Scale_pre);
     }
     class frmRP *rp = forms().frmRP();
     if (rp->isVisible()) {
         if (focusFirst)
             rp->activateWindow();
-        placePlayer(rp, rp->RealAudio1, *this);
+        placePlayer(rp, rp->RealAudio1, *this, Scale_pre);
     }
+}
+
+void frmMain1::placeCompactBarCentred(double top)
+{
+    class frmDown2 *down2 = forms().frmDown2();
+    down2->Move(Left() + Width() / 2 - down2->Width() / 2, top);
 }
 
 void frmMain1::placeVisibleCompactBar()
 {
+    if (forms().frmDown2()->isVisible())
+        placeCompactBarCentred(Top() + 3820 * Scale_pre);
+}
+
+void frmMain1::FormReSize(float scaleF)
+{
+    const float s = scaleF;
+    hide();
+    setHeight(3855 * s);
+    setWidth(4815 * s);
+    imgMain()->setWidth(321 * s);
+    imgMain()->setHeight(257 * s);
+    imgRealOff->setLeft(16 * s);
+    imgRealOff->setWidth(68 * s);
+    imgRealOff->setHeight(19 * s);
+    imgReal->setLeft(14 * s);
+    imgReal->setWidth(68 * s);
+    imgReal->setHeight(19 * s);
+    imgPro->setTop(242 * s);
+    imgPro->setWidth(18 * s);
+    imgPro->setLeft(14 * s);
+    imgPro->setHeight(8 * s);
+    imgEnd->setWidth(17 * s);
+    imgEnd->setLeft(292 * s);
+    imgEnd->setHeight(17 * s);
+    imgTop->setWidth(17 * s);
+    imgTop->setHeight(17 * s);
+    imgTop->setLeft(272 * s);
+    imgMini->setWidth(17 * s);
+    imgMini->setHeight(17 * s);
+    imgMini->setLeft(252 * s);
+    imgFull->setWidth(17 * s);
+    imgFull->setHeight(17 * s);
+    imgFull->setLeft(232 * s);
+    imgTv->setWidth(30 * s);
+    imgTv->setLeft(143 * s);
+    imgTv->setHeight(19 * s);
+    show();
+
+    class frmWM *wm = forms().frmWM();
+    if (wm->isVisible()) {
+        wm->activateWindow();
+        placePlayer(wm, wm->MediaPlayer1, *this, s);
+    }
+    class frmRP *rp = forms().frmRP();
+    if (rp->isVisible()) {
+        rp->activateWindow();
+        placePlayer(rp, rp->RealAudio1, *this, s);
+    }
+    // (The programme browser, once it exists, is placed here too.)
+    if (forms().frmDown2()->isVisible())
+        placeCompactBarCentred(Top() + 3820 * s);
+    class frmRemocon *remocon = forms().frmRemocon();
+    if (remocon->isVisible() && context().platform.screen) {
+        const QPointF p = geometry::clampToScreen(QRectF(remocon->Left(), remocon->Top(), remocon->Width(), remocon->Height()),
+                                                  QSizeF(context().platform.screen->sizeTwips()));
+        remocon->Move(p.x(), p.y());
+    }
+    Scale_pre = s;
+    const int corner = static_cast<int>(std::nearbyint(15 * Scale_pre));
+    SetRoundRegion(0, 0, corner, corner);
+}
+
+void frmMain1::Form_Resize()
+{
+    // Only once the load step has placed the windows this one carries.
+    if (!m_loaded)
+        return;
+    // While the programme browser is not open, the compact bar stands under.
     class frmDown2 *down2 = forms().frmDown2();
-    if (down2->isVisible())
-        down2->Move(Left() + Width() / 2 - down2->Width() / 2, Top() + 3820 * Scale_pre);
+    down2->show();
+    placeCompactBarCentred(Top() + 3820 * Scale_pre);
+    if (imgTv->ToolTipText() == QLatin1String("보통"))
+        SetWindowPos(down2, InsertAfter::Topmost);
+    class frmRemocon *remocon = forms().frmRemocon();
+    remocon->Move(Left() + Width() + 200, Top() - 200);
+    remocon->show();
+    if (isMinimized())
+        Mini_flag = true;
+    if (windowState() != Qt::WindowNoState || !Mini_flag)
+        return;
+    // Restored after a minimise: the players that play come back.
+    if (forms().frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing)
+        SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
+    if (forms().frmRP()->RealAudio1->GetPlayState() == RealAudioControl::Playing)
+        SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
+    Mini_flag = false;
+}
+
+void frmMain1::imgTop_Click()
+{
+    class frmWM *wm = forms().frmWM();
+    if (wm->isVisible())
+        SetWindowPos(wm, InsertAfter::Bottom);
+    class frmRP *rp = forms().frmRP();
+    if (rp->isVisible())
+        SetWindowPos(rp, InsertAfter::Bottom);
+    forms().unload(Form::frmWeb);
+
+    const QString state = imgTop->ToolTipText();
+    if (state == QLatin1String("간략화")) {
+        FormReSize(1);
+        setHeight(290);
+        imgTop->setToolTipText(QStringLiteral("원래대로"));
+        forms().frmDown2()->hide();
+        forms().frmRemocon()->hide();
+        if (forms().frmWM()->isVisible())
+            forms().frmWM()->hide();
+        if (forms().frmRP()->isVisible())
+            forms().frmRP()->hide();
+    } else if (state == QLatin1String("원래대로")) {
+        setHeight(5000);
+        imgTop->setToolTipText(QStringLiteral("간략화"));
+        placeCompactBarCentred(Top() + 3820);
+        forms().frmDown2()->show();
+        forms().frmRemocon()->show();
+        if (forms().frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing) {
+            forms().frmWM()->show();
+            SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
+        }
+        if (forms().frmRP()->RealAudio1->GetPlayState() == RealAudioControl::Playing) {
+            forms().frmRP()->show();
+            SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
+        }
+    }
+}
+
+void frmMain1::imgTv_Click()
+{
+    const QString state = imgTv->ToolTipText();
+    if (state == QLatin1String("항상위")) {
+        SetWindowPos(this, InsertAfter::Topmost);
+        // (An open programme browser is closed here and the compact bar put
+        // at main top + height - 20, once the browser exists.)
+        class frmDown2 *down2 = forms().frmDown2();
+        SetWindowPos(down2, InsertAfter::Topmost);
+        if (forms().frmWM()->isVisible())
+            SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
+        if (forms().frmRP()->isVisible())
+            SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
+        imgTv->setToolTipText(QStringLiteral("보통"));
+        imgTv->setPicture(QStringLiteral(":/skins/imgTvLit.svg"));
+    } else if (state == QLatin1String("보통")) {
+        if (forms().frmWM()->isVisible()) {
+            SetWindowPos(forms().frmWM(), InsertAfter::Bottom);
+            activateWindow();
+        }
+        if (forms().frmRP()->isVisible()) {
+            SetWindowPos(forms().frmRP(), InsertAfter::Bottom);
+            activateWindow();
+        }
+        SetWindowPos(this, InsertAfter::Bottom);
+        if (forms().frmDown2()->isVisible())
+            SetWindowPos(forms().frmDown2(), InsertAfter::Bottom);
+        imgTv->setToolTipText(QStringLiteral("항상위"));
+        imgTv->setPicture(QString());
+    }
+}
+
+void frmMain1::imgFull_Click()
+{
+    if (imgTv->ToolTipText() == QLatin1String("보통")) {
+        SetWindowPos(this, InsertAfter::Bottom);
+        imgTv->setToolTipText(QStringLiteral("항상위"));
+        imgTv->setPicture(QString());
+        if (forms().frmWM()->isVisible())
+            SetWindowPos(forms().frmWM(), InsertAfter::Bottom);
+        if (forms().frmRP()->isVisible())
+            SetWindowPos(forms().frmRP(), InsertAfter::Bottom);
+    }
+    if (forms().frmWM()->isVisible())
+        forms().frmWM()->MediaPlayer1->setDisplaySize(MediaPlayerControl::FullScreen);
+    if (forms().frmRP()->isVisible())
+        forms().frmRP()->RealAudio1->SetFullScreen();
+}
+
+void frmMain1::imgMini_Click()
+{
+    if (imgTop->ToolTipText() == QLatin1String("원래대로"))
+        return; // not from compact view
+    showMinimized();
+    forms().unload(Form::frmDown2);
+    forms().unload(Form::frmRemocon);
+    if (forms().frmWM()->isVisible())
+        forms().frmWM()->hide();
+    if (forms().frmRP()->isVisible())
+        forms().frmRP()->hide();
+    forms().unload(Form::frmWeb);
+    Mini_flag = true;
+}
+
+void frmMain1::imgMain_Click()
+{
+    // The click brought this window forward; the video stays above it.
+    if (imgTv->ToolTipText() != QLatin1String("항상위"))
+        return;
+    if (forms().frmWM()->isVisible())
+        SetWindowPos(forms().frmWM(), InsertAfter::NoTopmost);
+    if (forms().frmRP()->isVisible())
+        SetWindowPos(forms().frmRP(), InsertAfter::NoTopmost);
+}
+
+void frmMain1::Tm1_Timer()
+{
+    MediaPlayerControl *player = forms().frmWM()->MediaPlayer1;
+    const std::optional<double> position = player->CurrentPosition();
+    if (!position || !std::isfinite(*position) || !(*position > 0))
+        return;
+    const std::optional<double> duration = player->Duration();
+    if (!duration || !std::isfinite(*duration) || *duration == 0)
+        return;
+    imgPro->show();
+    imgPro->setLeft(static_cast<float>((*position / *duration * 278 + 18) * Scale_pre));
+}
+
+void frmMain1::imgPro_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, double x, double)
+{
+    Tm1.stop();
+    Seek_X = static_cast<qint32>(std::nearbyint(x / 15));
+    Seek_flag = 1;
+}
+
+void frmMain1::imgPro_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, double x, double)
+{
+    if (Seek_flag == 1) {
+        const float s = Scale_pre;
+        const float left = static_cast<float>(imgPro->Left());
+        MediaPlayerControl *player = forms().frmWM()->MediaPlayer1;
+        if (14 * s >= left) {
+            imgPro->setLeft(15 * s);
+            return;
+        }
+        if (left >= 292 * s) {
+            imgPro->setLeft(291 * s);
+            if (const std::optional<double> duration = player->Duration())
+                player->setCurrentPosition(*duration);
+            return;
+        }
+        const float moved = left + (static_cast<float>(x) / 15 - static_cast<float>(Seek_X));
+        imgPro->setLeft(moved);
+        if (const std::optional<double> duration = player->Duration())
+            player->setCurrentPosition(*duration * (static_cast<double>(moved) / s - 18) / 278);
+    }
+    forms().frmWM()->activateWindow();
+}
+
+void frmMain1::imgPro_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, double, double)
+{
+    Seek_flag = 0;
+    Tm1.start();
 }
 
 void frmMain1::afterDragStep()

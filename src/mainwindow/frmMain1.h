@@ -2,6 +2,8 @@
 
 #include "mainwindow/SkinnedWindow.h"
 
+#include <QTimer>
+
 namespace mivona {
 
 class ImageControl;
@@ -17,6 +19,11 @@ public:
 
     void Form_Load() override;
     void Form_Unload() override;
+    void Form_Resize() override;
+
+    // Lays the window, its controls and the windows it carries out for
+    // the scale factor.
+    void FormReSize(float scaleF);
 
     // Every play request ends here: the source, the player kind ("M" or
     // "R") and the content mark ("티", "라" or "동").
@@ -26,6 +33,10 @@ public:
     QString str라티;
     QString Ch_String;
     bool Mini_flag = false;
+    qint16 Seek_flag = 0;
+    qint32 Seek_X = 0;
+    // The status timer: every 200 ms the knob follows the play position.
+    QTimer Tm1;
 
     ImageControl *imgRealOff;
     ImageControl *imgReal;
@@ -43,6 +54,15 @@ public:
 
     void imgRealOff_Click();
     void imgEnd_Click();
+    void imgTop_Click();
+    void imgTv_Click();
+    void imgFull_Click();
+    void imgMini_Click();
+    void imgMain_Click();
+    void Tm1_Timer();
+    void imgPro_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
+    void imgPro_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
+    void imgPro_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
 
 protected:
     void afterDragStep() override;
@@ -50,10 +70,12 @@ protected:
 
 private:
     void placeVisiblePlayers(bool focusFirst);
+    void placeCompactBarCentred(double top);
     void placeVisibleCompactBar();
     void removeWorkingPlaylist();
 
     WebBrowserControl *m_webBrowser1 = nullptr;
+    bool m_loaded = false;
 };
 
 } // namespace mivona

@@ -4,6 +4,7 @@
 #include "components/RealAudioControl.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/frmMain1.h"
+#include "playback/frmWeb.h"
 
 namespace mivona {
 
@@ -13,6 +14,19 @@ frmRP::frmRP(Forms &forms)
     setWindowTitle(QStringLiteral("Mivona"));
     Move(0, 0, 4410, 3330);
     RealAudio1->move(0, 0);
+    connect(RealAudio1, &RealAudioControl::OnBuffering, this, &frmRP::RealAudio1_OnBuffering);
+    connect(RealAudio1, &RealAudioControl::OnPlayStateChange, this, &frmRP::RealAudio1_OnPlayStateChange);
+}
+
+void frmRP::RealAudio1_OnBuffering(int, int)
+{
+    frmWeb::showOverVideo(forms());
+}
+
+void frmRP::RealAudio1_OnPlayStateChange(int newState)
+{
+    if (newState == RealAudioControl::Playing)
+        forms().unload(Form::frmWeb);
 }
 
 void frmRP::Form_Load()

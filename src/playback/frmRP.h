@@ -15,6 +15,9 @@ public:
     void Form_Load() override;
 
     RealAudioControl *RealAudio1;
+
+    void RealAudio1_OnBuffering(int flags, int percent);
+    void RealAudio1_OnPlayStateChange(int newState);
 };
 
 } // namespace mivona

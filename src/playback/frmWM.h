@@ -15,6 +15,10 @@ public:
     void Form_Load() override;
 
     MediaPlayerControl *MediaPlayer1;
+
+    void MediaPlayer1_Buffering(bool Start);
+    void MediaPlayer1_Error();
+    void MediaPlayer1_NewStream();
 };
 
 } // namespace mivona

@@ -3,6 +3,7 @@
 #include "components/ComponentFactory.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
+#include "mainwindow/frmMain1.h"
 
 namespace mivona {
 
@@ -19,6 +20,20 @@ frmWeb::frmWeb(Forms &forms)
 void frmWeb::Form_Load()
 {
     WebBrowser1->Navigate(context().settings.service + QStringLiteral("/mivona/banner/banner.asp"));
+}
+
+} // namespace mivona
+
+namespace mivona {
+
+void frmWeb::showOverVideo(Forms &forms)
+{
+    class frmMain1 *main = forms.frmMain1();
+    if (main->Scale_pre != 1.0f)
+        return;
+    class frmWeb *web = forms.frmWeb();
+    web->Move(main->Left() + 200, main->Top() + 280);
+    web->show();
 }
 
 } // namespace mivona

@@ -15,6 +15,10 @@ public:
     void Form_Load() override;
 
     WebBrowserControl *WebBrowser1;
+
+    // A stream buffers: at scale 1.0 exactly the overlay covers the video
+    // area (created, and its banner loaded, if it is not there).
+    static void showOverVideo(Forms &forms);
 };
 
 } // namespace mivona
