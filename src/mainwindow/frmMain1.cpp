@@ -263,7 +263,7 @@ void frmMain1::Form_Resize()
     class frmDown2 *down2 = forms().frmDown2();
     down2->show();
     placeCompactBarCentred(Top() + 3820 * Scale_pre);
-    if (imgTv->ToolTipText() == QLatin1String("보통"))
+    if (imgTv->ToolTipText() == QStringLiteral("보통"))
         SetWindowPos(down2, InsertAfter::Topmost);
     class frmRemocon *remocon = forms().frmRemocon();
     remocon->Move(Left() + Width() + 200, Top() - 200);
@@ -291,7 +291,7 @@ void frmMain1::imgTop_Click()
     forms().unload(Form::frmWeb);
 
     const QString state = imgTop->ToolTipText();
-    if (state == QLatin1String("간략화")) {
+    if (state == QStringLiteral("간략화")) {
         FormReSize(1);
         setHeight(290);
         imgTop->setToolTipText(QStringLiteral("원래대로"));
@@ -301,7 +301,7 @@ void frmMain1::imgTop_Click()
             forms().frmWM()->hide();
         if (forms().frmRP()->isVisible())
             forms().frmRP()->hide();
-    } else if (state == QLatin1String("원래대로")) {
+    } else if (state == QStringLiteral("원래대로")) {
         setHeight(5000);
         imgTop->setToolTipText(QStringLiteral("간략화"));
         placeCompactBarCentred(Top() + 3820);
@@ -321,7 +321,7 @@ void frmMain1::imgTop_Click()
 void frmMain1::imgTv_Click()
 {
     const QString state = imgTv->ToolTipText();
-    if (state == QLatin1String("항상위")) {
+    if (state == QStringLiteral("항상위")) {
         SetWindowPos(this, InsertAfter::Topmost);
         // (An open programme browser is closed here and the compact bar put
         // at main top + height - 20, once the browser exists.)
@@ -333,7 +333,7 @@ void frmMain1::imgTv_Click()
             SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
         imgTv->setToolTipText(QStringLiteral("보통"));
         imgTv->setPicture(QStringLiteral(":/skins/imgTvLit.svg"));
-    } else if (state == QLatin1String("보통")) {
+    } else if (state == QStringLiteral("보통")) {
         if (forms().frmWM()->isVisible()) {
             SetWindowPos(forms().frmWM(), InsertAfter::Bottom);
             activateWindow();
@@ -352,7 +352,7 @@ void frmMain1::imgTv_Click()
 
 void frmMain1::imgFull_Click()
 {
-    if (imgTv->ToolTipText() == QLatin1String("보통")) {
+    if (imgTv->ToolTipText() == QStringLiteral("보통")) {
         SetWindowPos(this, InsertAfter::Bottom);
         imgTv->setToolTipText(QStringLiteral("항상위"));
         imgTv->setPicture(QString());
@@ -369,7 +369,7 @@ void frmMain1::imgFull_Click()
 
 void frmMain1::imgMini_Click()
 {
-    if (imgTop->ToolTipText() == QLatin1String("원래대로"))
+    if (imgTop->ToolTipText() == QStringLiteral("원래대로"))
         return; // not from compact view
     showMinimized();
     forms().unload(Form::frmDown2);
@@ -385,7 +385,7 @@ void frmMain1::imgMini_Click()
 void frmMain1::imgMain_Click()
 {
     // The click brought this window forward; the video stays above it.
-    if (imgTv->ToolTipText() != QLatin1String("항상위"))
+    if (imgTv->ToolTipText() != QStringLiteral("항상위"))
         return;
     if (forms().frmWM()->isVisible())
         SetWindowPos(forms().frmWM(), InsertAfter::NoTopmost);

@@ -1,0 +1,233 @@
+#include "Fakes.h"
+#include "Printers.h"
+#include "browse/frmDown2.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+#include "playback/frmWeb.h"
+#include "remote/frmRemocon.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+using namespace mivona;
+
+namespace {
+
+class Layout : public ::testing::Test {
+protected:
+    Layout()
+    {
+        main = forms.frmMain1();
+        main->show();
+    }
+
+    void play(const char *kind)
+    {
+        QString source = QStringLiteral("src");
+        QString k = QString::fromLatin1(kind);
+        QString mark = QStringLiteral("티");
+        main->PlayCH(source, k, mark);
+    }
+    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
+    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static QRectF rect(const ImageControl *c) { return QRectF(c->Left(), c->Top(), c->Width(), c->Height()); }
+
+    test::FakeEnvironment env;
+    Forms forms{env.context};
+    frmMain1 *main = nullptr;
+};
+
+} // namespace
+
+// FormReSize(1) gives the design layout; FormReSize(2) doubles every number:
+// the window, the controls, the player window and control, the corners.
+TEST_F(Layout, FormReSizeScalesEverything)
+{
+    play("M");
+    struct Case {
+        float s;
+        QSizeF window;
+        QRectF imgEnd, imgPro, imgTv;
+        QRectF player;   // relative to the main window's corner, twips
+        QSizeF control;  // pixels
+        int corner;
+    } cases[] = {
+        {1.0f, {4815, 3855}, {292, 0, 17, 17}, {14, 242, 18, 8}, {143, 0, 30, 19}, {210, 280, 4410, 3330}, {295, 223}, 15},
+        {2.0f, {9630, 7710}, {584, 0, 34, 34}, {28, 484, 36, 16}, {286, 0, 60, 38}, {420, 560, 8820, 6660}, {590, 446}, 30},
+    };
+    for (const Case &c : cases) {
+        main->FormReSize(c.s);
+        EXPECT_FLOAT_EQ(main->Scale_pre, c.s);
+        EXPECT_EQ(QSizeF(main->Width(), main->Height()), c.window);
+        EXPECT_EQ(main->geometry().size(), (c.window / 15).toSize());
+        EXPECT_EQ(rect(main->imgEnd), c.imgEnd);
+        EXPECT_EQ(rect(main->imgPro), c.imgPro);
+        EXPECT_EQ(rect(main->imgTv), c.imgTv);
+        EXPECT_EQ(rect(main->imgMain()), QRectF(0, 0, 321 * c.s, 257 * c.s));
+        frmWM *wm = forms.frmWM();
+        EXPECT_EQ(QRectF(wm->Left() - main->Left(), wm->Top() - main->Top(), wm->Width(), wm->Height()), c.player);
+        EXPECT_EQ(QSizeF(wmPlayer()->Width(), wmPlayer()->Height()), c.control);
+        // The region's corner ellipse: the first row is cut in by the
+        // ellipse, the row at half the corner height is whole.
+        const QRegion region = main->mask();
+        EXPECT_EQ(region.boundingRect(), QRect(QPoint(0, 0), (c.window / 15).toSize()));
+        EXPECT_FALSE(region.contains(QPoint(c.corner / 4, 0)));
+        EXPECT_TRUE(region.contains(QPoint(0, c.corner / 2)));
+        EXPECT_FALSE(region.contains(QPoint(0, c.corner / 4)));
+        EXPECT_TRUE(main->isVisible());
+    }
+}
+
+// Compact view at any scale lays out at 1 and keeps only the top strip;
+// the restore gives 5000 twips with the region of scale 1 unchanged.
+TEST_F(Layout, CompactViewAndRestore)
+{
+    main->FormReSize(2.1f);
+    main->imgTop_Click();
+    EXPECT_FLOAT_EQ(main->Scale_pre, 1.0f);
+    EXPECT_DOUBLE_EQ(main->Height(), 290);
+    EXPECT_DOUBLE_EQ(main->Width(), 4815);
+    EXPECT_EQ(main->imgTop->ToolTipText(), QStringLiteral("원래대로"));
+    EXPECT_FALSE(forms.frmDown2()->isVisible());
+    EXPECT_FALSE(forms.frmRemocon()->isVisible());
+    const QRegion region = main->mask();
+    EXPECT_EQ(region.boundingRect(), QRect(0, 0, 321, 257));
+
+    main->imgTop_Click();
+    EXPECT_DOUBLE_EQ(main->Height(), 5000);
+    EXPECT_FLOAT_EQ(main->Scale_pre, 1.0f);
+    EXPECT_EQ(main->mask(), region);
+    EXPECT_EQ(main->imgTop->ToolTipText(), QStringLiteral("간략화"));
+    EXPECT_TRUE(forms.frmDown2()->isVisible());
+    EXPECT_DOUBLE_EQ(forms.frmDown2()->Top(), main->Top() + 3820);
+    EXPECT_TRUE(forms.frmRemocon()->isVisible());
+}
+
+// Restoring from compact view brings back only a player that plays.
+TEST_F(Layout, RestoreShowsOnlyAPlayingPlayer)
+{
+    for (int state : {int(MediaPlayerControl::Playing), int(MediaPlayerControl::Paused)}) {
+        Forms registry(env.context);
+        frmMain1 *w = registry.frmMain1();
+        w->show();
+        QString source = QStringLiteral("src"), kind = QStringLiteral("M"), mark = QStringLiteral("티");
+        w->PlayCH(source, kind, mark);
+        static_cast<test::FakeMediaPlayer *>(registry.frmWM()->MediaPlayer1)->playState = state;
+        w->imgTop_Click();
+        EXPECT_FALSE(registry.frmWM()->isVisible());
+        w->imgTop_Click();
+        EXPECT_EQ(registry.frmWM()->isVisible(), state == MediaPlayerControl::Playing) << state;
+        EXPECT_EQ(registry.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint), state == MediaPlayerControl::Playing);
+    }
+}
+
+// Minimise does nothing in compact view; otherwise it closes the carried
+// windows and hides the player; the restore (seen by Form_Resize) brings
+// the panel and the bar back and the player only if it plays.
+TEST_F(Layout, MinimiseAndRestore)
+{
+    play("M");
+    wmPlayer()->playState = MediaPlayerControl::Playing;
+    main->imgTop_Click();
+    main->imgMini_Click();
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_FALSE(main->Mini_flag);
+    main->imgTop_Click();
+
+    forms.frmWeb();
+    main->imgMini_Click();
+    flush();
+    EXPECT_TRUE(main->Mini_flag);
+    EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
+    EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
+    EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
+    EXPECT_FALSE(forms.frmWM()->isVisible());
+
+    main->showNormal();
+    main->Form_Resize(); // the state change, as the desktop reports it
+    EXPECT_FALSE(main->Mini_flag);
+    EXPECT_TRUE(forms.frmRemocon()->isVisible());
+    EXPECT_TRUE(forms.frmDown2()->isVisible());
+    EXPECT_TRUE(forms.frmWM()->isVisible());
+}
+
+// Always on top while the browser bar is shown: the bar is topmost; the
+// lit face is shown while it is on; off puts everything back.
+TEST_F(Layout, AlwaysOnTop)
+{
+    play("M");
+    main->imgTv_Click();
+    EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
+    EXPECT_EQ(main->imgTv->picture(), QStringLiteral(":/skins/imgTvLit.svg"));
+    EXPECT_TRUE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(forms.frmDown2()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(forms.frmDown2()->isVisible());
+    EXPECT_TRUE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Every resize keeps the bar topmost while the mode is on.
+    main->FormReSize(1.3f);
+    EXPECT_TRUE(forms.frmDown2()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    main->imgTv_Click();
+    EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
+    EXPECT_FALSE(main->imgTv->hasPicture());
+    EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(forms.frmWM()->isVisible());
+}
+
+// Full screen while always on top first switches that off, then asks the
+// visible player for full screen.
+TEST_F(Layout, FullScreenSwitchesAlwaysOnTopOff)
+{
+    play("M");
+    main->imgTv_Click();
+    main->imgFull_Click();
+    EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
+    EXPECT_FALSE(main->imgTv->hasPicture());
+    EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(wmPlayer()->displaySize, MediaPlayerControl::FullScreen);
+
+    play("R");
+    main->imgFull_Click();
+    EXPECT_TRUE(raPlayer()->calls.contains(QStringLiteral("SetFullScreen")));
+}
+
+// Every resize re-places the panel (200 twips right, 200 higher) and shows
+// it, and shows the bar; FormReSize holds the panel inside the screen.
+TEST_F(Layout, ResizePlacesThePanelAndTheBar)
+{
+    frmRemocon *remocon = forms.frmRemocon();
+    remocon->hide();
+    forms.frmDown2()->hide();
+    main->FormReSize(1.6f);
+    EXPECT_TRUE(remocon->isVisible());
+    EXPECT_TRUE(forms.frmDown2()->isVisible());
+    EXPECT_DOUBLE_EQ(remocon->Left(), main->Left() + main->Width() + 200);
+    EXPECT_DOUBLE_EQ(remocon->Top(), main->Top() - 200);
+    EXPECT_FLOAT_EQ(static_cast<float>(forms.frmDown2()->Top()), static_cast<float>(main->Top() + 3820 * 1.6f));
+
+    // Pushed off the right edge by a large scale, the panel is held on the screen.
+    main->FormReSize(2.5f);
+    const double screenWidth = env.screen.size.width();
+    EXPECT_LE(remocon->Left() + remocon->Width(), screenWidth);
+}
+
+// A click on the skin puts the visible players above the main window when
+// always-on-top is off, and changes nothing when it is on.
+TEST_F(Layout, SkinClickZOrder)
+{
+    play("M");
+    main->imgMain_Click();
+    EXPECT_FALSE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(forms.frmWM()->isVisible());
+    main->imgTv_Click();
+    main->imgMain_Click();
+    EXPECT_TRUE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
