@@ -1,5 +1,6 @@
 #include "mainwindow/Forms.h"
 
+#include "browse/frmDown.h"
 #include "browse/frmDown2.h"
 #include "mainwindow/FormWindow.h"
 #include "mainwindow/frmMain1.h"
@@ -43,6 +44,7 @@ Forms::Forms(Context &context) : m_context(context), m_keyHook(std::make_unique<
     setFactory(Form::frmRP, factoryOf<class frmRP>());
     setFactory(Form::frmWeb, factoryOf<class frmWeb>());
     setFactory(Form::frmRemocon, factoryOf<class frmRemocon>());
+    setFactory(Form::frmDown, factoryOf<class frmDown>());
     setFactory(Form::frmDown2, factoryOf<class frmDown2>());
 }
 
@@ -60,6 +62,7 @@ class frmWM *Forms::frmWM() { return get<class frmWM>(Form::frmWM); }
 class frmRP *Forms::frmRP() { return get<class frmRP>(Form::frmRP); }
 class frmWeb *Forms::frmWeb() { return get<class frmWeb>(Form::frmWeb); }
 class frmRemocon *Forms::frmRemocon() { return get<class frmRemocon>(Form::frmRemocon); }
+class frmDown *Forms::frmDown() { return get<class frmDown>(Form::frmDown); }
 class frmDown2 *Forms::frmDown2() { return get<class frmDown2>(Form::frmDown2); }
 
 void Forms::End()

@@ -72,6 +72,7 @@ public:
     class frmRP *frmRP();
     class frmWeb *frmWeb();
     class frmRemocon *frmRemocon();
+    class frmDown *frmDown();
     class frmDown2 *frmDown2();
 
     // The program's keyboard hook (installed by the main window's load step).

@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain1.h"
 
+#include "browse/frmDown.h"
 #include "browse/frmDown2.h"
 #include "components/ComponentFactory.h"
 #include "components/MediaPlayerControl.h"
@@ -183,14 +184,20 @@ void frmMain1::placeVisiblePlayers(bool focusFirst)
     }
 }
 
-void frmMain1::placeCompactBarCentred(double top)
+void frmMain1::placeCentredUnder(FormWindow *window, double top)
 {
-    class frmDown2 *down2 = forms().frmDown2();
-    down2->Move(Left() + Width() / 2 - down2->Width() / 2, top);
+    window->Move(Left() + Width() / 2 - window->Width() / 2, top);
 }
 
-void frmMain1::placeVisibleCompactBar()
+void frmMain1::placeCompactBarCentred(double top)
 {
+    placeCentredUnder(forms().frmDown2(), top);
+}
+
+void frmMain1::placeVisibleBrowsers()
+{
+    if (forms().frmDown()->isVisible())
+        placeCentredUnder(forms().frmDown(), Top() + 3800 * Scale_pre);
     if (forms().frmDown2()->isVisible())
         placeCompactBarCentred(Top() + 3820 * Scale_pre);
 }
@@ -240,7 +247,8 @@ void frmMain1::FormReSize(float scaleF)
         rp->activateWindow();
         placePlayer(rp, rp->RealAudio1, *this, s);
     }
-    // (The programme browser, once it exists, is placed here too.)
+    if (forms().frmDown()->isVisible())
+        placeCentredUnder(forms().frmDown(), Top() + 3800 * s);
     if (forms().frmDown2()->isVisible())
         placeCompactBarCentred(Top() + 3820 * s);
     class frmRemocon *remocon = forms().frmRemocon();
@@ -261,8 +269,10 @@ void frmMain1::Form_Resize()
         return;
     // While the programme browser is not open, the compact bar stands under.
     class frmDown2 *down2 = forms().frmDown2();
-    down2->show();
-    placeCompactBarCentred(Top() + 3820 * Scale_pre);
+    if (!forms().frmDown()->isVisible()) {
+        down2->show();
+        placeCompactBarCentred(Top() + 3820 * Scale_pre);
+    }
     if (imgTv->ToolTipText() == QStringLiteral("보통"))
         SetWindowPos(down2, InsertAfter::Topmost);
     class frmRemocon *remocon = forms().frmRemocon();
@@ -295,6 +305,7 @@ void frmMain1::imgTop_Click()
         FormReSize(1);
         setHeight(290);
         imgTop->setToolTipText(QStringLiteral("원래대로"));
+        forms().unload(Form::frmDown);
         forms().frmDown2()->hide();
         forms().frmRemocon()->hide();
         if (forms().frmWM()->isVisible())
@@ -323,9 +334,12 @@ void frmMain1::imgTv_Click()
     const QString state = imgTv->ToolTipText();
     if (state == QStringLiteral("항상위")) {
         SetWindowPos(this, InsertAfter::Topmost);
-        // (An open programme browser is closed here and the compact bar put
-        // at main top + height - 20, once the browser exists.)
         class frmDown2 *down2 = forms().frmDown2();
+        if (forms().frmDown()->isVisible()) {
+            forms().unload(Form::frmDown);
+            down2->hide();
+            placeCompactBarCentred(Top() + Height() - 20);
+        }
         SetWindowPos(down2, InsertAfter::Topmost);
         if (forms().frmWM()->isVisible())
             SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
@@ -372,6 +386,7 @@ void frmMain1::imgMini_Click()
     if (imgTop->ToolTipText() == QStringLiteral("원래대로"))
         return; // not from compact view
     showMinimized();
+    forms().unload(Form::frmDown);
     forms().unload(Form::frmDown2);
     forms().unload(Form::frmRemocon);
     if (forms().frmWM()->isVisible())
@@ -446,7 +461,7 @@ void frmMain1::imgPro_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, double, do
 void frmMain1::afterDragStep()
 {
     placeVisiblePlayers(false);
-    placeVisibleCompactBar();
+    placeVisibleBrowsers();
     class frmWeb *web = forms().frmWeb();
     if (web->isVisible())
         web->Move(Left() + 200, Top() + 280);
@@ -455,7 +470,7 @@ void frmMain1::afterDragStep()
 void frmMain1::afterSkinRelease()
 {
     placeVisiblePlayers(true);
-    placeVisibleCompactBar();
+    placeVisibleBrowsers();
 }
 
 } // namespace mivona

@@ -71,7 +71,8 @@ protected:
 private:
     void placeVisiblePlayers(bool focusFirst);
     void placeCompactBarCentred(double top);
-    void placeVisibleCompactBar();
+    void placeVisibleBrowsers();
+    void placeCentredUnder(FormWindow *window, double top);
     void removeWorkingPlaylist();
 
     WebBrowserControl *m_webBrowser1 = nullptr;

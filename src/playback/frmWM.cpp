@@ -3,6 +3,7 @@
 #include "components/ComponentFactory.h"
 #include "components/MediaPlayerControl.h"
 #include "mainwindow/Context.h"
+#include "browse/frmDown.h"
 #include "browse/frmDown2.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWeb.h"
@@ -43,9 +44,11 @@ void frmWM::MediaPlayer1_NewStream()
 {
     if (MediaPlayer1->ClipTitle().isEmpty())
         return;
-    // (The programme browser's label, once it exists, is set the same way.)
+    class frmDown *down = forms().frmDown();
     class frmDown2 *down2 = forms().frmDown2();
+    down->Text1->setText(QString());
     down2->Text1->setText(QString());
+    down->Text1->setText(MediaPlayer1->ClipTitle());
     down2->Text1->setText(MediaPlayer1->ClipTitle());
 }
 

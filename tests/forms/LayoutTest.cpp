@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "Printers.h"
+#include "browse/frmDown.h"
 #include "browse/frmDown2.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 
 using namespace mivona;
 
@@ -230,4 +232,37 @@ TEST_F(Layout, SkinClickZOrder)
     main->imgTv_Click();
     main->imgMain_Click();
     EXPECT_TRUE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// Always on top while the programme browser is open closes the browser and
+// leaves the compact bar visible and topmost at main top + height - 20.
+TEST_F(Layout, AlwaysOnTopClosesTheBrowser)
+{
+    forms.frmDown()->show();
+    forms.frmDown2()->hide();
+    main->imgTv_Click();
+    flush();
+    EXPECT_FALSE(forms.isLoaded(Form::frmDown));
+    frmDown2 *down2 = forms.frmDown2();
+    EXPECT_TRUE(down2->isVisible());
+    EXPECT_TRUE(down2->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_DOUBLE_EQ(down2->Top(), main->Top() + main->Height() - 20);
+    EXPECT_DOUBLE_EQ(down2->Left(), main->Left() + main->Width() / 2 - down2->Width() / 2);
+}
+
+// The open browser is placed by the layout and closed by compact view; the
+// title travels through Ch_String across its closing.
+TEST_F(Layout, BrowserFollowsAndKeepsItsTitle)
+{
+    frmDown *down = forms.frmDown();
+    down->show();
+    main->FormReSize(2.0f);
+    EXPECT_DOUBLE_EQ(down->Top(), main->Top() + 3800 * 2);
+    EXPECT_DOUBLE_EQ(down->Left(), main->Left() + main->Width() / 2 - down->Width() / 2);
+    down->Text1->setText(QStringLiteral("명화 극장"));
+    main->imgTop_Click();
+    flush();
+    EXPECT_FALSE(forms.isLoaded(Form::frmDown));
+    EXPECT_EQ(main->Ch_String, QStringLiteral("명화 극장"));
+    EXPECT_EQ(forms.frmDown()->Text1->text(), QStringLiteral("명화 극장"));
 }

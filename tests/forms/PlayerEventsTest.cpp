@@ -1,5 +1,6 @@
 #include "Fakes.h"
 #include "Printers.h"
+#include "browse/frmDown.h"
 #include "browse/frmDown2.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
@@ -107,6 +108,9 @@ TEST_F(PlayerEvents, NewStreamTitle)
     wmPlayer()->clipTitle = QStringLiteral("KBS 1TV 뉴스");
     emit wmPlayer()->NewStream();
     EXPECT_EQ(down2->Text1->text(), QStringLiteral("KBS 1TV 뉴스"));
+    // The browser gets it too, created hidden if it was not there.
+    EXPECT_EQ(forms.frmDown()->Text1->text(), QStringLiteral("KBS 1TV 뉴스"));
+    EXPECT_FALSE(forms.frmDown()->isVisible());
 }
 
 // The timer places the knob by position / duration: 30 s of 120 s is 87.5
