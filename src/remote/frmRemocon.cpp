@@ -1,9 +1,61 @@
 #include "remote/frmRemocon.h"
 
+#include "components/ComponentFactory.h"
+#include "components/MediaPlayerControl.h"
+#include "components/RealAudioControl.h"
+#include "components/WebBrowserControl.h"
+#include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
+#include "playback/KeyHook.h"
+#include "playback/OpenFile.h"
+#include "playback/Volume.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+
+#include <QTimer>
+
+#include <cmath>
 
 namespace mivona {
+namespace {
+
+// A highlighted face and the skin rectangle (twips) that lights it.
+struct Face {
+    const char *picture;
+    const char *tip;
+    int x1, x2, y1, y2;
+};
+
+const Face PowerFace = {"remocon_imgPower", "전원", 180, 495, 105, 405};
+const Face CategoryFaces[] = {
+    {"remocon_imgCN0", "공중파 방송", 255, 825, 900, 1155},  {"remocon_imgCN1", "케이블 방송", 930, 1455, 900, 1155},
+    {"remocon_imgCN2", "영화 채널", 1545, 2145, 900, 1155},  {"remocon_imgCN3", "라디오 채널", 255, 825, 1320, 1575},
+    {"remocon_imgCN4", "링크 채널", 930, 1455, 1320, 1575},  {"remocon_imgCN5", "뮤직비디오", 1545, 2145, 1320, 1575},
+    {"remocon_imgCN6", "음악 채널", 405, 1125, 1575, 1920},  {"remocon_imgCN7", "외국 방송", 1230, 1980, 1575, 1920},
+};
+const Face PadFaces[] = {
+    {"remocon_imgS0", "동영상재생", 675, 1605, 2175, 2520},   {"remocon_imgS1", "쥬크박스 열기", 780, 1635, 3270, 3630},
+    {"remocon_imgS2", "MP3 열기", 375, 795, 2475, 3240},      {"remocon_imgS3", "정지", 945, 1410, 2670, 3120},
+    {"remocon_imgS4", "재생", 1605, 1890, 2565, 3225},
+};
+const Face SizeFaces[] = {
+    {"remocon_imgR0", "1배화면", 225, 615, 3825, 4035},   {"remocon_imgR1", "2배화면", 690, 1025, 3825, 4035},
+    {"remocon_imgR2", "3배화면", 225, 615, 4125, 4305},   {"remocon_imgR3", "4배화면", 690, 1025, 4125, 4305},
+    {"remocon_imgR4", "5배화면", 1200, 1590, 4125, 4305}, {"remocon_imgR5", "6배화면", 1695, 2100, 4125, 4305},
+};
+
+QString skin(const char *name)
+{
+    return QStringLiteral(":/skins/") + QLatin1String(name) + QStringLiteral(".svg");
+}
+
+QRectF twips(const Face &f)
+{
+    return QRectF(f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
+}
+
+} // namespace
 
 frmRemocon::frmRemocon(Forms &forms)
     : SkinnedWindow(forms, Form::frmRemocon, QStringLiteral(":/skins/frmRemocon.svg"), DragRule{true, true})
@@ -11,13 +63,179 @@ frmRemocon::frmRemocon(Forms &forms)
     setWindowTitle(QStringLiteral("Mivona 리모콘"));
     Move(0, 0, 2355, 5505);
     imgMain()->Move(0, 0, 157, 368);
+
+    QList<HighlightRect> rects;
+    auto face = [&](const Face &f, const QString &name) {
+        ImageControl *c = addHighlight(name, skin(f.picture));
+        c->setToolTipText(QString::fromUtf8(f.tip));
+        c->useHandPointer();
+        const QRectF r = twips(f);
+        c->Move(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15);
+        c->raise();
+        rects.append({r, c});
+        return c;
+    };
+    // The hiding order of the highlighting: power, categories, sizes, pad.
+    imgPower = face(PowerFace, QStringLiteral("imgPower"));
+    for (int i = 0; i < 8; ++i)
+        imgCN.append(face(CategoryFaces[i], QStringLiteral("imgCN(%1)").arg(i)));
+    for (int i = 0; i < 6; ++i)
+        imgR.append(face(SizeFaces[i], QStringLiteral("imgR(%1)").arg(i)));
+    for (int i = 0; i < 5; ++i)
+        imgS.append(face(PadFaces[i], QStringLiteral("imgS(%1)").arg(i)));
+    setHighlightRects(rects);
+
+    imgMini = addHotArea(QStringLiteral("imgMini"), QStringLiteral("최소화"));
+    imgMini->Move(114, 8, 15, 15);
+    imgEnd = addHotArea(QStringLiteral("imgEnd"), QStringLiteral("리모콘 없애기"));
+    imgEnd->Move(132, 8, 15, 15);
+
+    imgVol = addHotArea(QStringLiteral("imgVol"), QStringLiteral("볼륨조절"));
+    imgVol->setPicture(skin("remocon_imgVol"));
+    imgVol->Move(122, 254, 4, 17);
+    imgVolOn = addHotArea(QStringLiteral("imgVolOn"), QStringLiteral("음소거"));
+    imgVolOn->setPicture(skin("remocon_imgVolOn"));
+    imgVolOn->Move(80, 255, 18, 14);
+    imgVolOff = addHotArea(QStringLiteral("imgVolOff"), QStringLiteral("음재생"));
+    imgVolOff->setPicture(skin("remocon_imgVolOff"));
+    imgVolOff->Move(80, 255, 18, 14);
+    imgVolOff->hide();
+
+    connect(imgPower, &ImageControl::Click, this, &frmRemocon::imgPower_Click);
+    connect(imgMini, &ImageControl::Click, this, &frmRemocon::imgMini_Click);
+    connect(imgEnd, &ImageControl::Click, this, &frmRemocon::imgEnd_Click);
+    for (int i = 0; i < imgR.size(); ++i)
+        connect(imgR[i], &ImageControl::Click, this, [this, i] { imgR_Click(i); });
+    for (int i = 0; i < imgS.size(); ++i)
+        connect(imgS[i], &ImageControl::Click, this, [this, i] { imgS_Click(i); });
+    connect(imgVolOn, &ImageControl::Click, this, &frmRemocon::imgVolOn_Click);
+    connect(imgVolOff, &ImageControl::Click, this, &frmRemocon::imgVolOff_Click);
+    connect(imgVol, &ImageControl::MouseDown, this, &frmRemocon::imgVol_MouseDown);
+    connect(imgVol, &ImageControl::MouseMove, this, &frmRemocon::imgVol_MouseMove);
+    connect(imgVol, &ImageControl::MouseUp, this, &frmRemocon::imgVol_MouseUp);
 }
 
 void frmRemocon::Form_Load()
 {
     SetRoundRegion(0, 0, 20, 20);
+    // The banner loads once the panel is up, so no page load delays the
+    // windows' first paint.
+    QTimer::singleShot(0, this, &frmRemocon::navigateBanner);
     class frmMain1 *main = forms().frmMain1();
     Move(main->Left() + main->Width() + 300, main->Top() - 500);
+}
+
+void frmRemocon::navigateBanner()
+{
+    if (!WebBrowser2) {
+        WebBrowser2 = context().components->createWebBrowser(this);
+        WebBrowser2->move(8, 294);
+        WebBrowser2->setWidth(141);
+        WebBrowser2->setHeight(67);
+        WebBrowser2->setVisible(true);
+    }
+    WebBrowser2->Navigate(context().settings.service + QStringLiteral("/mivona/banner/banner2.asp"));
+}
+
+void frmRemocon::imgPower_Click()
+{
+    forms().keyHook().remove();
+    forms().End();
+}
+
+void frmRemocon::imgMini_Click()
+{
+    showMinimized();
+}
+
+void frmRemocon::imgEnd_Click()
+{
+    Unload();
+}
+
+void frmRemocon::imgR_Click(int Index)
+{
+    forms().frmMain1()->FormReSize(1.0f + 0.3f * static_cast<float>(Index));
+}
+
+void frmRemocon::imgS_Click(int Index)
+{
+    switch (Index) {
+    case 0: {
+        const QStringList filters = openfile::nameFilters(openfile::filterText());
+        const QString chosen = context().platform.fileDialog->getOpenFileName(this, QString(), filters, filters.first());
+        if (chosen.isEmpty())
+            return;
+        const openfile::PlayRequest request = openfile::requestFor(chosen);
+        if (request.kind.isEmpty()) {
+            context().platform.messageBox->show(QStringLiteral("열수 없는 형식의 파일입니다."));
+            return;
+        }
+        QString source = chosen;
+        QString kind = request.kind;
+        QString mark = request.mark;
+        forms().frmMain1()->PlayCH(source, kind, mark);
+        return;
+    }
+    case 3:
+        forms().frmWM()->MediaPlayer1->Stop();
+        forms().frmRP()->RealAudio1->DoStop();
+        return;
+    case 4:
+        forms().frmWM()->MediaPlayer1->Play();
+        forms().frmRP()->RealAudio1->DoPlay();
+        return;
+    default:
+        return; // the jukebox buttons come with the jukebox
+    }
+}
+
+void frmRemocon::imgVolOn_Click()
+{
+    imgVolOn->hide();
+    imgVolOff->show();
+    forms().frmWM()->MediaPlayer1->setMute(true);
+    forms().frmRP()->RealAudio1->SetMute(true);
+}
+
+void frmRemocon::imgVolOff_Click()
+{
+    imgVolOn->show();
+    imgVolOff->hide();
+    forms().frmWM()->MediaPlayer1->setMute(false);
+    forms().frmRP()->RealAudio1->SetMute(false);
+}
+
+void frmRemocon::imgVol_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, double x, double)
+{
+    Vol_X = static_cast<int>(std::nearbyint(x / 15));
+    Vol_flag = 1;
+}
+
+void frmRemocon::imgVol_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, double x, double)
+{
+    if (Vol_flag != 1)
+        return;
+    const double left = imgVol->Left();
+    if (left >= 140) {
+        imgVol->setLeft(volume::KnobRightLimit);
+        Vol_flag = 0;
+        return;
+    }
+    if (left <= 104) {
+        imgVol->setLeft(volume::KnobLeftLimit);
+        Vol_flag = 0;
+        return;
+    }
+    const float moved = static_cast<float>(left) + (static_cast<float>(x) / 15 - static_cast<float>(Vol_X));
+    imgVol->setLeft(moved);
+    if (SoundDevice *sound = context().platform.sound)
+        sound->setVolume(volume::deviceVolumeForKnob(moved));
+}
+
+void frmRemocon::imgVol_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, double, double)
+{
+    Vol_flag = 0;
 }
 
 } // namespace mivona

@@ -2,9 +2,16 @@
 
 #include "mainwindow/SkinnedWindow.h"
 
+#include <QList>
+
 namespace mivona {
 
-// The remote-control panel, standing to the right of the main window.
+class ImageControl;
+class WebBrowserControl;
+
+// The remote-control panel, standing to the right of the main window:
+// power, minimise and close, the category buttons, the pad, the size
+// buttons, the volume slider with mute, and the service's banner.
 class frmRemocon final : public SkinnedWindow {
     Q_OBJECT
 public:
@@ -12,6 +19,35 @@ public:
     void Form_Load() override;
 
     qint16 Ch_Num = 0;
+
+    ImageControl *imgPower;
+    ImageControl *imgMini;
+    ImageControl *imgEnd;
+    QList<ImageControl *> imgCN; // 0 to 7
+    QList<ImageControl *> imgS;  // 0 to 4
+    QList<ImageControl *> imgR;  // 0 to 5
+    ImageControl *imgVol;
+    ImageControl *imgVolOn;
+    ImageControl *imgVolOff;
+    WebBrowserControl *WebBrowser2 = nullptr;
+
+    void imgPower_Click();
+    void imgMini_Click();
+    void imgEnd_Click();
+    void imgR_Click(int Index);
+    void imgS_Click(int Index);
+    void imgVolOn_Click();  // mute
+    void imgVolOff_Click(); // sound on again
+    void imgVol_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
+    void imgVol_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
+    void imgVol_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
+
+    // Slider drag state.
+    int Vol_flag = 0;
+    int Vol_X = 0;
+
+private:
+    void navigateBanner();
 };
 
 } // namespace mivona

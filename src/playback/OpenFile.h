@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Opening a local media file from the remote panel's pad.
+namespace mivona::openfile {
+
+// The file-open dialog's filter, as pairs of description and patterns.
+QString filterText();
+
+// The filter in the dialog's own syntax, one entry a pair, patterns and
+// descriptions as given: "Description (*.a *.b)".
+QStringList nameFilters(const QString &filter);
+
+struct PlayRequest {
+    QString kind; // "M" or "R"; "" when the file cannot be played
+    QString mark; // "동" or "티"
+};
+
+// By the last three characters of the path, in lower case.
+PlayRequest requestFor(const QString &path);
+
+} // namespace mivona::openfile

@@ -1,0 +1,20 @@
+#include "playback/Volume.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivona::volume {
+
+int levelForKnob(double left)
+{
+    const double onTrack = std::clamp(left, double(KnobLeftLimit), double(KnobRightLimit));
+    return static_cast<int>(std::nearbyint((onTrack - 104) * 910));
+}
+
+quint32 deviceVolumeForKnob(double left)
+{
+    const quint32 channel = static_cast<quint32>(2 * levelForKnob(left));
+    return channel | (channel << 16);
+}
+
+} // namespace mivona::volume

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The remote panel's volume slider: the knob's left edge (pixels) to the
+// device volume.
+namespace mivona::volume {
+
+inline constexpr int KnobLeftLimit = 105;
+inline constexpr int KnobRightLimit = 139;
+
+// (left − 104) × 910 with the left edge held on the track, rounded to the
+// nearest integer (halves to even): 910 to 31850.
+int levelForKnob(double left);
+
+// The 32-bit device volume: 2 × level in both 16-bit halves.
+quint32 deviceVolumeForKnob(double left);
+
+} // namespace mivona::volume

@@ -1,0 +1,243 @@
+#include "Fakes.h"
+#include "Printers.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/KeyHook.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+#include "remote/frmRemocon.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+using namespace mivona;
+
+namespace {
+
+class Remote : public ::testing::Test {
+protected:
+    Remote()
+    {
+        main = forms.frmMain1();
+        main->show();
+        panel = forms.frmRemocon();
+        panel->Move(4500, 1500); // whole pixels, so twips positions are exact
+    }
+
+    static void send(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPointF global)
+    {
+        const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    // A pointer move over the skin at (x, y) twips from its corner.
+    void hover(double x, double y)
+    {
+        send(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF((panel->Left() + x) / 15, (panel->Top() + y) / 15));
+    }
+    QList<ImageControl *> faces() const { return QList<ImageControl *>{panel->imgPower} + panel->imgCN + panel->imgR + panel->imgS; }
+    QStringList lit() const
+    {
+        QStringList names;
+        for (ImageControl *f : faces())
+            if (f->isVisible())
+                names.append(f->objectName());
+        return names;
+    }
+    void play(const char *kind)
+    {
+        QString source = QStringLiteral("src"), k = QString::fromLatin1(kind), mark = QStringLiteral("티");
+        main->PlayCH(source, k, mark);
+    }
+    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
+    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
+
+    test::FakeEnvironment env;
+    Forms forms{env.context};
+    frmMain1 *main = nullptr;
+    frmRemocon *panel = nullptr;
+};
+
+} // namespace
+
+// A rectangle includes its edges; between buttons nothing is lit; from one
+// button to the next exactly one stays lit.
+TEST_F(Remote, HighlightRectanglesEdgesAndGaps)
+{
+    struct Case { double x, y; const char *lit; } cases[] = {
+        {180, 105, "imgPower"},   {495, 405, "imgPower"},   {600, 300, ""},
+        {255, 900, "imgCN(0)"},   {825, 1155, "imgCN(0)"},  {870, 1000, ""},
+        {930, 900, "imgCN(1)"},   {2145, 1155, "imgCN(2)"}, {2160, 1000, ""},
+        {255, 1320, "imgCN(3)"},  {1455, 1560, "imgCN(4)"}, {1200, 1700, ""},
+        {405, 1920, "imgCN(6)"},  {1980, 1590, "imgCN(7)"},
+        {1000, 2175, "imgS(0)"},  {780, 3630, "imgS(1)"},   {375, 3000, "imgS(2)"},
+        {1410, 3120, "imgS(3)"},  {1890, 2565, "imgS(4)"},  {1500, 2600, ""},
+        {225, 3825, "imgR(0)"},   {690, 4035, "imgR(1)"},   {615, 4305, "imgR(2)"},
+        {2100, 4125, "imgR(5)"},  {1200, 4305, "imgR(4)"},  {1650, 4200, ""},
+        {60, 60, ""},
+    };
+    // (Rows 2 and 3 of the categories share the edge y = 1575, and the top
+    // and left pad buttons overlap a little: there the table lights two.)
+    for (const Case &c : cases) {
+        hover(c.x, c.y);
+        const QStringList expected = *c.lit ? QStringList{QString::fromLatin1(c.lit)} : QStringList();
+        EXPECT_EQ(lit(), expected) << c.x << "," << c.y;
+    }
+    // Tooltips are those of the design.
+    EXPECT_EQ(panel->imgPower->ToolTipText(), QStringLiteral("전원"));
+    EXPECT_EQ(panel->imgCN[5]->ToolTipText(), QStringLiteral("뮤직비디오"));
+    EXPECT_EQ(panel->imgS[1]->ToolTipText(), QStringLiteral("쥬크박스 열기"));
+    EXPECT_EQ(panel->imgR[5]->ToolTipText(), QStringLiteral("6배화면"));
+    EXPECT_EQ(panel->imgEnd->ToolTipText(), QStringLiteral("리모콘 없애기"));
+    EXPECT_EQ(panel->imgVolOff->ToolTipText(), QStringLiteral("음재생"));
+}
+
+// Dropped beyond any edge the panel is put back on the screen; a press on a
+// lit button face does not drag it.
+TEST_F(Remote, ClampAndNoDragFromAButton)
+{
+    const double screenW = env.screen.size.width(), screenH = env.screen.size.height();
+    struct Case { QPointF to; QPointF expected; } cases[] = {
+        {{-900, 1500}, {0, 1500}},
+        {{4500, -900}, {4500, 0}},
+        {{screenW, 1500}, {screenW - 2355, 1500}},
+        {{4500, screenH}, {4500, screenH - 5505}},
+    };
+    for (const Case &c : cases) {
+        panel->Move(4500, 1500);
+        const QPointF start((4500 + 1200.0) / 15, (1500 + 4800.0) / 15); // over the banner area of the skin
+        send(panel->imgMain(), QEvent::MouseButtonPress, Qt::LeftButton, start);
+        send(panel->imgMain(), QEvent::MouseMove, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
+        send(panel->imgMain(), QEvent::MouseButtonRelease, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
+        EXPECT_EQ(QPointF(panel->Left(), panel->Top()), c.expected) << c.to.x() << "," << c.to.y();
+    }
+    panel->Move(4500, 1500);
+    hover(300, 250);
+    ASSERT_TRUE(panel->imgPower->isVisible());
+    const QPointF onPower((4500 + 300.0) / 15, (1500 + 250.0) / 15);
+    send(panel->imgPower, QEvent::MouseButtonPress, Qt::LeftButton, onPower);
+    send(panel->imgPower, QEvent::MouseMove, Qt::LeftButton, onPower + QPointF(40, 40));
+    EXPECT_EQ(QPointF(panel->Left(), panel->Top()), QPointF(4500, 1500));
+}
+
+// The slider: 63700 per channel at the right end, 1820 at the left; a fast
+// drag past an end stops there; muted players stay muted while it moves.
+TEST_F(Remote, VolumeSlider)
+{
+    auto drag = [&](double fromLeft, double pixels) {
+        panel->imgVol->setLeft(fromLeft);
+        panel->imgVol_MouseDown(Qt::LeftButton, {}, 30, 0); // Vol_X = 2
+        panel->imgVol_MouseMove(Qt::LeftButton, {}, 30 + pixels * 15, 0);
+    };
+    drag(120, 19); // to 139
+    EXPECT_EQ(env.sound.volume(), 0xF8D4F8D4u);
+    drag(120, -15); // to 105
+    EXPECT_EQ(env.sound.volume(), (1820u << 16) | 1820u);
+
+    env.sound.history.clear();
+    drag(130, 30); // flung to 160
+    panel->imgVol_MouseMove(Qt::LeftButton, {}, 30, 0);
+    EXPECT_DOUBLE_EQ(panel->imgVol->Left(), 139);
+    EXPECT_EQ(panel->Vol_flag, 0);
+    EXPECT_EQ(env.sound.history, QList<quint32>{0xF8D4F8D4u});
+    panel->imgVol_MouseMove(Qt::LeftButton, {}, 500, 0); // no drag any more
+    EXPECT_DOUBLE_EQ(panel->imgVol->Left(), 139);
+
+    drag(120, -40); // flung past the left end
+    panel->imgVol_MouseMove(Qt::LeftButton, {}, 30, 0);
+    EXPECT_DOUBLE_EQ(panel->imgVol->Left(), 105);
+
+    play("M");
+    panel->imgVolOn_Click();
+    drag(110, 10);
+    panel->imgVol_MouseUp(Qt::LeftButton, {}, 0, 0);
+    EXPECT_TRUE(wmPlayer()->mute);
+    EXPECT_TRUE(raPlayer()->mute);
+    EXPECT_FALSE(panel->imgVolOn->isVisible());
+    EXPECT_TRUE(panel->imgVolOff->isVisible());
+}
+
+// Mute while only RealAudio plays mutes the Windows Media player too (made
+// hidden for it), so its next stream starts muted; unmute undoes both.
+TEST_F(Remote, MuteReachesBothPlayers)
+{
+    play("R");
+    forms.unload(Form::frmWM);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel->imgVolOn_Click();
+    ASSERT_TRUE(forms.isLoaded(Form::frmWM));
+    EXPECT_FALSE(forms.frmWM()->isVisible());
+    EXPECT_TRUE(wmPlayer()->mute);
+    EXPECT_TRUE(raPlayer()->mute);
+    panel->imgVolOff_Click();
+    EXPECT_FALSE(wmPlayer()->mute);
+    EXPECT_FALSE(raPlayer()->mute);
+    EXPECT_TRUE(panel->imgVolOn->isVisible());
+    EXPECT_FALSE(panel->imgVolOff->isVisible());
+}
+
+// ×1 to ×6 lay the main window out at 1.0 to 2.5.
+TEST_F(Remote, SizeButtons)
+{
+    const float expected[] = {1.0f, 1.3f, 1.6f, 1.9f, 2.2f, 2.5f};
+    for (int i = 0; i < 6; ++i) {
+        forms.frmRemocon()->imgR_Click(i);
+        EXPECT_FLOAT_EQ(main->Scale_pre, expected[i]) << i;
+    }
+}
+
+// Power ends the program while a stream plays; close unloads only the panel.
+TEST_F(Remote, PowerAndClose)
+{
+    play("M");
+    panel->imgEnd_Click();
+    EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(forms.frmWM()->isVisible());
+    EXPECT_FALSE(wmPlayer()->calls.contains(QStringLiteral("Stop")));
+    EXPECT_FALSE(forms.hasEnded());
+
+    forms.frmRemocon()->imgPower_Click();
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_FALSE(forms.keyHook().isInstalled());
+}
+
+// The pad: the file dialog with its seven entries, the first selected;
+// playable files by their last three characters; others refused.
+TEST_F(Remote, PadOpenFilePlayAndStop)
+{
+    env.fileDialog.answer.clear();
+    panel->imgS_Click(0);
+    EXPECT_EQ(env.fileDialog.lastFilters.size(), 7);
+    EXPECT_EQ(env.fileDialog.lastSelectedFilter, env.fileDialog.lastFilters.first());
+    EXPECT_TRUE(env.messageBox.shown.isEmpty());
+    EXPECT_FALSE(forms.isLoaded(Form::frmWM));
+
+    env.fileDialog.answer = QStringLiteral("/videos/CLIP.MPEG");
+    panel->imgS_Click(0);
+    EXPECT_EQ(wmPlayer()->source, QStringLiteral("/videos/CLIP.MPEG"));
+    EXPECT_EQ(main->str라티, QStringLiteral("동"));
+
+    env.fileDialog.answer = QStringLiteral("/videos/a.rm");
+    panel->imgS_Click(0);
+    EXPECT_EQ(raPlayer()->source, QStringLiteral("/videos/a.rm"));
+    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+
+    for (const char *refused : {"/m/a.wma", "/m/a.mp3"}) {
+        env.messageBox.shown.clear();
+        env.fileDialog.answer = QString::fromLatin1(refused);
+        panel->imgS_Click(0);
+        EXPECT_EQ(env.messageBox.shown, QStringList{QStringLiteral("열수 없는 형식의 파일입니다.")});
+    }
+
+    wmPlayer()->calls.clear();
+    raPlayer()->calls.clear();
+    panel->imgS_Click(3);
+    panel->imgS_Click(4);
+    EXPECT_EQ(wmPlayer()->calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Play")}));
+    EXPECT_EQ(raPlayer()->calls, (QStringList{QStringLiteral("DoStop"), QStringLiteral("DoPlay")}));
+}

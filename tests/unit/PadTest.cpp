@@ -1,0 +1,49 @@
+#include "Printers.h"
+#include "playback/OpenFile.h"
+#include "playback/Volume.h"
+
+#include <gtest/gtest.h>
+
+using namespace mivona;
+
+// The slider's ends: 1820 per channel at the left limit, 63700
+// (0xF8D4F8D4) at the right; beyond the track the ends hold.
+TEST(Volume, LevelsAtAndBeyondTheEnds)
+{
+    struct Case { double left; int level; quint32 device; } cases[] = {
+        {105, 910, 0x071C071Cu},  {139, 31850, 0xF8D4F8D4u}, {122, 16380, 0x7FF87FF8u},
+        {90, 910, 0x071C071Cu},   {200, 31850, 0xF8D4F8D4u}, {105.5, 1365, 0x0AAA0AAAu},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(volume::levelForKnob(c.left), c.level) << c.left;
+        EXPECT_EQ(volume::deviceVolumeForKnob(c.left), c.device) << c.left;
+    }
+}
+
+// The dialog's seven entries in its own syntax, patterns as given (also
+// "*asx" without its dot).
+TEST(OpenFile, FilterEntries)
+{
+    const QStringList filters = openfile::nameFilters(openfile::filterText());
+    ASSERT_EQ(filters.size(), 7);
+    EXPECT_EQ(filters.at(0), QStringLiteral("동영상파일 (*.mpeg *.mpg *.asf *asx *.avi *.dat *.ra *.ram)"));
+    EXPECT_EQ(filters.at(1), QStringLiteral("mpeg동영상(*.mpeg,*.mpg,*.dat) (*.mpeg *.mpg *.dat)"));
+    EXPECT_EQ(filters.at(5), QStringLiteral("리얼플레이어 파일(*.ra,*.rm,*.ram) (*.ra *.rm *.ram)"));
+    EXPECT_EQ(filters.at(6), QStringLiteral("모든파일(*.*) (*.*)"));
+}
+
+// The classes by the last three characters in lower case.
+TEST(OpenFile, ExtensionClasses)
+{
+    struct Case { const char *path; const char *kind; const char *mark; } cases[] = {
+        {"/v/CLIP.MPEG", "M", "동"}, {"/v/a.mpg", "M", "동"}, {"/v/a.asx", "M", "동"}, {"/v/a.AVI", "M", "동"},
+        {"/v/a.dat", "M", "동"},     {"/v/a.wmv", "M", "동"}, {"/v/a.asf", "M", "동"},
+        {"/v/a.rm", "R", "티"},      {"/v/a.ra", "R", "티"},  {"/v/a.RAM", "R", "티"},
+        {"/v/a.wma", "", ""},        {"/v/a.mp3", "", ""},    {"/v/a.mp4", "", ""}, {"ab", "", ""},
+    };
+    for (const Case &c : cases) {
+        const openfile::PlayRequest r = openfile::requestFor(QString::fromUtf8(c.path));
+        EXPECT_EQ(r.kind, QString::fromUtf8(c.kind)) << c.path;
+        EXPECT_EQ(r.mark, QString::fromUtf8(c.mark)) << c.path;
+    }
+}
