@@ -1,9 +1,20 @@
 #include "playback/KeyHook.h"
 
+#include "browse/frmDown.h"
+#include "browse/frmDown2.h"
+#include "mainwindow/Context.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+#include "playback/frmWeb.h"
+#include "remote/frmRemocon.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 
 namespace mivona {
+
+using namespace hotkeys;
 
 KeyHook::KeyHook(Forms &forms) : m_forms(forms) {}
 
@@ -16,6 +27,7 @@ void KeyHook::install()
 {
     if (m_installed || !QCoreApplication::instance())
         return;
+    m_held.clear();
     QCoreApplication::instance()->installEventFilter(this);
     m_installed = true;
 }
@@ -35,15 +47,74 @@ bool KeyHook::eventFilter(QObject *watched, QEvent *event)
     // with the focus; looking only at the window sees each one once.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWindowType())
         return HookProc(static_cast<QKeyEvent *>(event));
+    // A key let go while another program had the keyboard never reaches us.
+    if (event->type() == QEvent::ApplicationStateChange && QCoreApplication::instance() == watched)
+        m_held.clear();
     return false;
 }
 
-bool KeyHook::HookProc(QKeyEvent *)
+bool KeyHook::HookProc(QKeyEvent *event)
 {
-    // The shortcuts are decided here; until then every notification is
-    // handed on.
-    (void)m_forms;
-    return false;
+    const KeyNotification n{event->key(), event->modifiers().testFlag(Qt::KeypadModifier),
+                            event->modifiers().testFlag(Qt::AltModifier), event->isAutoRepeat(),
+                            event->type() == QEvent::KeyRelease};
+    const int vk = virtualKey(n.qtKey, n.keypad);
+    // Ctrl is a modifier the platform reports with every key; Space is not,
+    // so it is followed here, as it was before this notification.
+    const bool ctrlHeld = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool spaceHeld = m_held.contains(VK_SPACE);
+    if (n.release && !n.autoRepeat)
+        m_held.remove(vk);
+    else if (!n.release)
+        m_held.insert(vk);
+
+    const Action action = decide(n, ctrlHeld, spaceHeld);
+    if (action.kind == Action::HandOn)
+        return false;
+    perform(action);
+    return true;
+}
+
+void KeyHook::perform(const Action &action)
+{
+    switch (action.kind) {
+    case Action::HandOn:
+    case Action::Consume:
+        return;
+    case Action::PlayChannel: {
+        QString source = channelAddress(channelTable().at(action.channel), m_forms.context().settings.channelHost);
+        QString kind = QStringLiteral("M");
+        QString mark = QStringLiteral("티");
+        m_forms.frmMain1()->PlayCH(source, kind, mark);
+        return;
+    }
+    case Action::WindowBlock:
+        switch (action.command) {
+        case Action::HidePanel: m_forms.unload(Form::frmRemocon); break;
+        case Action::ShowPanel: m_forms.frmRemocon()->show(); break;
+        case Action::Mute: m_forms.frmRemocon()->imgVolOn_Click(); break;
+        case Action::Unmute: m_forms.frmRemocon()->imgVolOff_Click(); break;
+        case Action::None: break;
+        }
+        moveWindows(action.dx, action.dy);
+        return;
+    case Action::Resize:
+        m_forms.frmMain1()->FormReSize(action.scale);
+        return;
+    case Action::FullScreen:
+        m_forms.frmMain1()->imgFull_Click();
+        return;
+    }
+}
+
+void KeyHook::moveWindows(int dx, int dy)
+{
+    // The main window and what stands with it; windows not there yet are
+    // made hidden. The panel and the jukebox stay where they are.
+    FormWindow *windows[] = {m_forms.frmMain1(), m_forms.frmDown(), m_forms.frmDown2(),
+                             m_forms.frmRP(),    m_forms.frmWM(),   m_forms.frmWeb()};
+    for (FormWindow *w : windows)
+        w->Move(w->Left() + dx, w->Top() + dy);
 }
 
 } // namespace mivona

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "playback/Hotkeys.h"
+
 #include <QObject>
+#include <QSet>
 
 class QKeyEvent;
 
@@ -22,15 +25,20 @@ public:
     void remove();
     bool isInstalled() const { return m_installed; }
 
+    // Carries out one decision (also used by tests to drive the actions).
+    void perform(const hotkeys::Action &action);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // True when the notification is consumed; false hands it on.
     bool HookProc(QKeyEvent *event);
+    void moveWindows(int dx, int dy);
 
     Forms &m_forms;
     bool m_installed = false;
+    QSet<int> m_held; // virtual keys that are down
 };
 
 } // namespace mivona
