@@ -8,7 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+
+// Exported by Qt GUI for the modules that share OpenGL resources.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 #include <cstdio>
 
@@ -37,9 +42,29 @@ private:
     QString m_location;
 };
 
+// The browser engine wants the context that Qt makes at start-up when it
+// is linked into the program; loaded later, it gets the same made here.
+bool prepareSharedContext()
+{
+    if (qt_gl_global_share_context())
+        return true;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        delete context;
+        return false;
+    }
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}
+
 WebBrowserFactory *loadBrowserPlugin()
 {
     static WebBrowserFactory *factory = [] () -> WebBrowserFactory * {
+        if (!prepareSharedContext()) {
+            std::fprintf(stderr, "mivona: no OpenGL context for the web views; pages stay blank\n");
+            return nullptr;
+        }
         const QStringList folders = {QCoreApplication::applicationDirPath(),
                                      QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/mivona"),
                                      QStringLiteral(MIVONA_PLUGIN_DIR)};
