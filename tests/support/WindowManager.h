@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace mivona::test {
+
+// A window manager on the current X display for the lifetime of the object,
+// so that stacking, always-on-top, full screen and minimise are real.
+//
+// Starts openbox and waits until it manages windows; stops it again at the
+// end. Where the display has a window manager already (a desktop), that one
+// is used and nothing is started: two window managers on one display fight
+// over every window. The tests that need one therefore get an X server of
+// their own (see tests/CMakeLists.txt), so that they never share a display
+// with another test's window manager.
+class WindowManager {
+public:
+    explicit WindowManager(int timeoutMs = 10000);
+    ~WindowManager(); // stops the window manager it started
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    // Whether a window manager manages the display, and which one ("Openbox").
+    bool isRunning() const { return !managerName().isEmpty(); }
+    bool startedHere() const { return process_ != nullptr; }
+    // Why it is not running, for a failure message.
+    QString problem() const { return problem_; }
+
+    // What the window manager announces on the root window
+    // (_NET_SUPPORTING_WM_CHECK and its window's _NET_WM_NAME); "" when no
+    // window manager runs.
+    static QString managerName();
+
+    // The window manager's view of a top-level window, read with xprop.
+    // The atoms in its _NET_WM_STATE ("_NET_WM_STATE_ABOVE", ...).
+    static QStringList netWmState(quint64 window);
+    // _NET_CLIENT_LIST_STACKING: the managed windows, bottom first.
+    static QList<quint64> stacking();
+    // WM_STATE, as the window manager keeps it.
+    enum State { Withdrawn = 0, Normal = 1, Iconic = 3 };
+    static State wmState(quint64 window); // Withdrawn also when unknown
+    // The window's WM_WINDOW_ROLE, or its WM_NAME when it has no role.
+    static QString role(quint64 window);
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QString problem_;
+};
+
+// Runs an X tool (xprop, xdotool) to its end and gives its standard output;
+// an empty result when it fails.
+QByteArray runXTool(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
+
+} // namespace mivona::test
