@@ -14,6 +14,11 @@ frmDown::frmDown(Forms &forms)
     setWindowTitle(QStringLiteral("Mivona"));
     Move(0, 0, 4365, 3720);
     imgMain()->Move(0, 0, 290, 247);
+    // The window is a pixel wider and taller than its skin.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0x14, 0x1b, 0x38));
+    setPalette(palette);
+    setAutoFillBackground(true);
     Text1->setObjectName(QStringLiteral("Text1"));
     // 200, 3345, 2295 × 190 twips, over the dark strip.
     Text1->setGeometry(13, 223, 153, 13);
