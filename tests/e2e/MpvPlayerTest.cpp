@@ -1,5 +1,6 @@
 // The libmpv player controls against generated media and the local service.
 #include "LocalService.h"
+#include "RealProgram.h"
 #include "TestHttpServer.h"
 #include "Printers.h"
 #include "Wait.h"
@@ -24,19 +25,6 @@ using namespace mivona;
 using mivona::test::waitFor;
 
 namespace {
-
-// Whether the screen shows a picture where `video` is: the generated clips
-// are colourful, an empty video area is one flat colour.
-bool pictureShown(QWidget *video)
-{
-    const QPoint origin = video->mapToGlobal(QPoint(0, 0));
-    const QImage shot = video->screen()->grabWindow(0, origin.x(), origin.y(), video->width(), video->height()).toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
-    return colours.size() >= 6;
-}
 
 // Everything a player raised, with the thread it was raised on.
 struct Recorder {
@@ -99,7 +87,7 @@ TEST_F(MpvPlayers, PlaysAClipWithMovingPosition)
     ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > first + 0.3; }));
     ASSERT_TRUE(p->Duration().has_value());
     EXPECT_NEAR(*p->Duration(), 10.0, 0.2);
-    EXPECT_TRUE(waitFor([&] { return pictureShown(p->widget()); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return test::pictureIn(p->widget()); }, 3000));
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), 1);
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 1);
     EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
@@ -263,7 +251,7 @@ TEST_F(MpvPlayers, FullScreenAndLeavingIt)
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     p->setDisplaySize(MediaPlayerControl::FullScreen);
     ASSERT_TRUE(waitFor([&] { return p->widget()->size() == window->screen()->geometry().size(); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return pictureShown(p->widget()); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return test::pictureIn(p->widget()); }, 3000));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(p->widget(), &esc);
     ASSERT_TRUE(waitFor([&] { return window->geometry() == before; }, 5000));

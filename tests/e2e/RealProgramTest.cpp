@@ -1,6 +1,6 @@
 // The program's windows with the real components against the local service:
 // the login, the main window and a channel played through PlayCH.
-#include "Fakes.h"
+#include "RealProgram.h"
 #include "LocalService.h"
 #include "Printers.h"
 #include "TestHttpServer.h"
@@ -31,50 +31,16 @@ namespace {
 
 class RealProgram : public test::WithLocalService {
 protected:
-    RealProgram() : lock(dataDir.filePath(QStringLiteral(".lock")))
+    RealProgram()
+        : real(service->address(), service->hostPort()), context(real.context), messageBox(real.messageBox),
+          forms(real.forms)
     {
-        context.settings.service = service->address();
-        context.settings.channelHost = service->hostPort();
-        context.settings.dataDir = dataDir.path();
-        context.settings.driveRoot = dataDir.path();
-        context.settings.vo = QStringLiteral("x11");
-        context.settings.ao = QStringLiteral("null");
-        context.platform = Platform{&shell, &sound, &messageBox, &fileDialog, &folderPicker, &lock, &screen};
-        components = std::make_unique<RealComponents>(context.settings, context.platform);
-        context.components = components.get();
-        forms = std::make_unique<Forms>(context);
     }
 
-    // Saves a picture of the screen when MIVONA_SCREENSHOTS names a folder.
-    static void screenshot(const char *name)
-    {
-        const QString folder = qEnvironmentVariable("MIVONA_SCREENSHOTS");
-        if (!folder.isEmpty())
-            QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-    }
-
-    static bool pictureIn(const QWidget *w)
-    {
-        const QPoint o = w->mapToGlobal(QPoint(0, 0));
-        const QImage shot = w->screen()->grabWindow(0, o.x(), o.y(), w->width(), w->height()).toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4)
-                colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
-        return colours.size() >= 6;
-    }
-
-    QTemporaryDir dataDir;
-    test::FakeShell shell;
-    test::FakeMessageBox messageBox;
-    test::FakeFileDialog fileDialog;
-    test::FakeFolderPicker folderPicker;
-    ProgramSoundDevice sound;
-    FileInstanceLock lock;
-    QtScreenInfo screen;
-    Context context;
-    std::unique_ptr<RealComponents> components;
-    std::unique_ptr<Forms> forms;
+    test::RealWindows real;
+    Context &context;
+    test::FakeMessageBox &messageBox;
+    std::unique_ptr<Forms> &forms;
 };
 
 } // namespace
@@ -88,7 +54,7 @@ TEST_F(RealProgram, LoginThenPlayAChannel)
     ASSERT_TRUE(forms->isLoaded(Form::frmLogin));
     frmLogin *login = forms->frmLogin();
     ASSERT_TRUE(waitFor([&] { return login->isVisible(); }));
-    screenshot("login");
+    test::screenshot("login");
 
     login->txtUserName->setText(QStringLiteral("demo"));
     login->txtPassword->setText(QStringLiteral("mivona123"));
@@ -107,9 +73,9 @@ TEST_F(RealProgram, LoginThenPlayAChannel)
     main->PlayCH(channel, kind, mark);
     frmWM *wm = forms->frmWM();
     ASSERT_TRUE(waitFor([&] { return wm->MediaPlayer1->PlayState() == MediaPlayerControl::Playing; }));
-    EXPECT_TRUE(waitFor([&] { return pictureIn(wm->MediaPlayer1->widget()); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return test::pictureIn(wm->MediaPlayer1->widget()); }, 5000));
     EXPECT_EQ(wm->geometry().topLeft() - main->geometry().topLeft(), QPoint(14, 19));
-    screenshot("playing");
+    test::screenshot("playing");
 }
 
 // The web overlay's banner loads through the web view plugin.
@@ -127,7 +93,7 @@ TEST_F(RealProgram, BannerPageLoadsInTheOverlay)
     EXPECT_TRUE(text.contains(QStringLiteral("Mivona")));
     forms->frmLoding()->show();
     QTest::qWait(300);
-    screenshot("overlay-and-loading");
+    test::screenshot("overlay-and-loading");
 }
 
 // A service that accepts the login and never answers: after the time-out
@@ -139,8 +105,7 @@ TEST_F(RealProgram, LoginAgainstAHangingServiceIsToldAndRecovers)
     hanging.start();
     context.settings.service = hanging.url("");
     context.settings.fetchTimeoutSeconds = 1;
-    components = std::make_unique<RealComponents>(context.settings, context.platform);
-    context.components = components.get();
+    real.remakeComponents();
 
     forms->window(Form::frmspl);
     frmLogin *login = forms->frmLogin();

@@ -1,0 +1,51 @@
+#include "RealProgram.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
+#include <QWidget>
+
+namespace mivona::test {
+
+bool pictureIn(const QWidget *w)
+{
+    const QPoint o = w->mapToGlobal(QPoint(0, 0));
+    const QImage shot = w->screen()->grabWindow(0, o.x(), o.y(), w->width(), w->height()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+    return colours.size() >= 6;
+}
+
+void screenshot(const char *name)
+{
+    const QString folder = qEnvironmentVariable("MIVONA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name)
+                                                            + QStringLiteral(".png"));
+}
+
+RealWindows::RealWindows(const QString &service, const QString &channelHost)
+    : lock(dataDir.filePath(QStringLiteral(".lock")))
+{
+    context.settings.service = service;
+    context.settings.channelHost = channelHost;
+    context.settings.dataDir = dataDir.path();
+    context.settings.driveRoot = dataDir.path();
+    context.settings.vo = QStringLiteral("x11");
+    context.settings.ao = QStringLiteral("null");
+    context.platform = Platform{&shell, &sound, &messageBox, &fileDialog, &folderPicker, &lock, &screen};
+    remakeComponents();
+    forms = std::make_unique<Forms>(context);
+}
+
+void RealWindows::remakeComponents()
+{
+    components = std::make_unique<RealComponents>(context.settings, context.platform);
+    context.components = components.get();
+}
+
+} // namespace mivona::test
