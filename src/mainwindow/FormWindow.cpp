@@ -62,10 +62,8 @@ void FormWindow::applyGeometry()
 {
     if (!followsOwnGeometry())
         return;
-    m_applying = true;
     setGeometry(twipsToPixels(m_left), twipsToPixels(m_top), std::max(0, twipsToPixels(m_width)),
                 std::max(0, twipsToPixels(m_height)));
-    m_applying = false;
 }
 
 bool FormWindow::followsOwnGeometry() const
@@ -78,37 +76,6 @@ bool FormWindow::followsOwnGeometry() const
 void FormWindow::Unload()
 {
     m_forms.unload(m_id);
-}
-
-void FormWindow::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    if (m_applying || !followsOwnGeometry() || isMinimized())
-        return;
-    const QPoint p = pos();
-    if (p.x() != twipsToPixels(m_left))
-        m_left = p.x() * 15.0;
-    if (p.y() != twipsToPixels(m_top))
-        m_top = p.y() * 15.0;
-}
-
-void FormWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_applying || !followsOwnGeometry() || isMinimized())
-        return;
-    const QSize s = size();
-    bool resized = false;
-    if (s.width() != twipsToPixels(m_width)) {
-        m_width = s.width() * 15.0;
-        resized = true;
-    }
-    if (s.height() != twipsToPixels(m_height)) {
-        m_height = s.height() * 15.0;
-        resized = true;
-    }
-    if (resized)
-        Form_Resize();
 }
 
 void FormWindow::changeEvent(QEvent *event)

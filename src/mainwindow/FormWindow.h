@@ -13,8 +13,9 @@ struct Context;
 //
 // The twips values are kept exactly as set, so that the rules computing
 // positions keep their fractions; the window itself gets them rounded to
-// pixels. A move or resize that comes from elsewhere (the window manager)
-// is taken over when it lands on another pixel.
+// pixels. The program places its borderless windows itself; the window
+// manager's configure notifications (which may arrive late, carrying an
+// earlier geometry) are not taken back into the twips values.
 class FormWindow : public QWidget {
     Q_OBJECT
 public:
@@ -49,8 +50,6 @@ public:
     virtual void Form_Resize() {}
 
 protected:
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -64,7 +63,6 @@ private:
     double m_top = 0;
     double m_width = 0;
     double m_height = 0;
-    bool m_applying = false;
 };
 
 } // namespace mivona

@@ -2,20 +2,28 @@
 
 #include "mainwindow/FormWindow.h"
 
+#include <QWindow>
+
 namespace mivona {
+
+bool isTopmost(const FormWindow *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 void SetWindowPos(FormWindow *window, InsertAfter where)
 {
     if (!window)
         return;
     const bool topmost = where == InsertAfter::Topmost;
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topmost) {
-        // Changing the flag takes the window off the screen; it is shown
-        // again below.
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    }
     window->Move(window->Left(), window->Top(), window->Width(), window->Height());
     window->show();
+    // Set on the platform window, after the show (which hands the widget's
+    // own flags to it): changing the widget's flags would make a new native
+    // window, and the video drawn into the old one would be lost.
+    if (QWindow *handle = window->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, topmost);
     if (where == InsertAfter::Bottom)
         window->lower();
     else

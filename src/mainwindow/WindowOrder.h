@@ -15,4 +15,7 @@ enum class InsertAfter {
 // the given place of the stacking order, and shows it.
 void SetWindowPos(FormWindow *window, InsertAfter where);
 
+// Whether the window is kept above the normal ones.
+bool isTopmost(const FormWindow *window);
+
 } // namespace mivona

@@ -10,6 +10,8 @@
 #include "remote/frmRemocon.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QKeyEvent>
 
 namespace mivona {
@@ -47,18 +49,30 @@ bool KeyHook::eventFilter(QObject *watched, QEvent *event)
     // with the focus; looking only at the window sees each one once.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWindowType())
         return HookProc(static_cast<QKeyEvent *>(event));
-    // A key let go while another program had the keyboard never reaches us.
-    if (event->type() == QEvent::ApplicationStateChange && QCoreApplication::instance() == watched)
-        m_held.clear();
+    // A key let go while another program had the keyboard never reaches us;
+    // the focus passing between our own windows only looks like that for a
+    // moment, and must not forget the keys that are down.
+    if (event->type() == QEvent::ApplicationStateChange && QCoreApplication::instance() == watched
+        && QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        QTimer::singleShot(300, this, [this] {
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                m_held.clear();
+        });
+    }
     return false;
 }
 
 bool KeyHook::HookProc(QKeyEvent *event)
 {
-    const KeyNotification n{event->key(), event->modifiers().testFlag(Qt::KeypadModifier),
-                            event->modifiers().testFlag(Qt::AltModifier), event->isAutoRepeat(),
-                            event->type() == QEvent::KeyRelease};
+    KeyNotification n{event->key(), event->modifiers().testFlag(Qt::KeypadModifier),
+                      event->modifiers().testFlag(Qt::AltModifier), event->isAutoRepeat(),
+                      event->type() == QEvent::KeyRelease};
     const int vk = virtualKey(n.qtKey, n.keypad);
+    // "Already down" is the keyboard's state, not the window's: a key held
+    // while another of the program's windows takes the focus arrives there
+    // as a fresh press, and must still count as a repeat.
+    if (!n.release && m_held.contains(vk))
+        n.autoRepeat = true;
     // Ctrl is a modifier the platform reports with every key; Space is not,
     // so it is followed here, as it was before this notification.
     const bool ctrlHeld = event->modifiers().testFlag(Qt::ControlModifier);

@@ -11,6 +11,8 @@ frmWeb::frmWeb(Forms &forms)
     : FormWindow(forms, Form::frmWeb), WebBrowser1(context().components->createWebBrowser(this))
 {
     setWindowTitle(QStringLiteral("Mivona"));
+    // The banner comes and goes while streams buffer; it never takes the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     Move(0, 0, 4410, 2970);
     WebBrowser1->move(0, 0);
     WebBrowser1->setWidth(294);

@@ -71,6 +71,14 @@ TEST_F(Hotkeys, ChannelKeysInEveryWindow)
         EXPECT_EQ(opens(), before + 1) << w->objectName().toStdString();
         EXPECT_EQ(wmPlayer()->source, QStringLiteral("mms://127.0.0.1:8417/imbclivetv"));
     }
+    // Held while another window takes the focus: the press arriving there
+    // unflagged is still a repeat of the key that is down.
+    press(main, Qt::Key_M, ctrlAlt);
+    const int held = opens();
+    press(forms.frmDown2(), Qt::Key_M, ctrlAlt);
+    EXPECT_EQ(opens(), held);
+    release(forms.frmDown2(), Qt::Key_M, ctrlAlt);
+
     press(main, Qt::Key_2, ctrlAlt);
     EXPECT_EQ(wmPlayer()->source, QStringLiteral("http://127.0.0.1:8417/onair/H_2TV.asx"));
     EXPECT_EQ(main->str라티, QStringLiteral("티"));

@@ -4,6 +4,7 @@
 #include "browse/frmDown2.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
+#include "mainwindow/WindowOrder.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
@@ -125,7 +126,7 @@ TEST_F(Layout, RestoreShowsOnlyAPlayingPlayer)
         EXPECT_FALSE(registry.frmWM()->isVisible());
         w->imgTop_Click();
         EXPECT_EQ(registry.frmWM()->isVisible(), state == MediaPlayerControl::Playing) << state;
-        EXPECT_EQ(registry.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint), state == MediaPlayerControl::Playing);
+        EXPECT_EQ(isTopmost(registry.frmWM()), state == MediaPlayerControl::Playing);
     }
 }
 
@@ -167,20 +168,20 @@ TEST_F(Layout, AlwaysOnTop)
     main->imgTv_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
     EXPECT_EQ(main->imgTv->picture(), QStringLiteral(":/skins/imgTvLit.svg"));
-    EXPECT_TRUE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(forms.frmDown2()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(isTopmost(main));
+    EXPECT_TRUE(isTopmost(forms.frmDown2()));
     EXPECT_TRUE(forms.frmDown2()->isVisible());
-    EXPECT_TRUE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(isTopmost(forms.frmWM()));
 
     // Every resize keeps the bar topmost while the mode is on.
     main->FormReSize(1.3f);
-    EXPECT_TRUE(forms.frmDown2()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(isTopmost(forms.frmDown2()));
 
     main->imgTv_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
     EXPECT_FALSE(main->imgTv->hasPicture());
-    EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_FALSE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(isTopmost(main));
+    EXPECT_FALSE(isTopmost(forms.frmWM()));
     EXPECT_TRUE(forms.frmWM()->isVisible());
 }
 
@@ -193,7 +194,7 @@ TEST_F(Layout, FullScreenSwitchesAlwaysOnTopOff)
     main->imgFull_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
     EXPECT_FALSE(main->imgTv->hasPicture());
-    EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(isTopmost(main));
     EXPECT_EQ(wmPlayer()->displaySize, MediaPlayerControl::FullScreen);
 
     play("R");
@@ -227,11 +228,11 @@ TEST_F(Layout, SkinClickZOrder)
 {
     play("M");
     main->imgMain_Click();
-    EXPECT_FALSE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(isTopmost(forms.frmWM()));
     EXPECT_TRUE(forms.frmWM()->isVisible());
     main->imgTv_Click();
     main->imgMain_Click();
-    EXPECT_TRUE(forms.frmWM()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(isTopmost(forms.frmWM()));
 }
 
 // Always on top while the programme browser is open closes the browser and
@@ -245,7 +246,7 @@ TEST_F(Layout, AlwaysOnTopClosesTheBrowser)
     EXPECT_FALSE(forms.isLoaded(Form::frmDown));
     frmDown2 *down2 = forms.frmDown2();
     EXPECT_TRUE(down2->isVisible());
-    EXPECT_TRUE(down2->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(isTopmost(down2));
     EXPECT_DOUBLE_EQ(down2->Top(), main->Top() + main->Height() - 20);
     EXPECT_DOUBLE_EQ(down2->Left(), main->Left() + main->Width() / 2 - down2->Width() / 2);
 }

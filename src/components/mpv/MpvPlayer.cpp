@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -309,9 +310,14 @@ void MpvPlayer::setFullScreen(bool on)
         m_normalVideoGeometry = m_video->geometry();
         window->setProperty("mivonaFullScreen", true);
         window->showFullScreen();
-        // Without a window manager the full-screen state alone moves nothing.
-        if (QScreen *screen = window->screen())
-            window->setGeometry(screen->geometry());
+        // Without a window manager the full-screen state alone moves
+        // nothing; then the window is given the screen itself. (Setting the
+        // geometry at once would cancel the state a manager acts on.)
+        QTimer::singleShot(300, window, [this, window] {
+            QScreen *screen = window->screen();
+            if (m_fullScreen && screen && window->geometry() != screen->geometry())
+                window->setGeometry(screen->geometry());
+        });
         m_video->setGeometry(window->rect());
         window->raise();
         window->activateWindow();
