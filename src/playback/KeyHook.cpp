@@ -73,6 +73,13 @@ bool KeyHook::HookProc(QKeyEvent *event)
     // as a fresh press, and must still count as a repeat.
     if (!n.release && m_held.contains(vk))
         n.autoRepeat = true;
+    // X sends a repeat as a release and a press with one timestamp; when the
+    // press has not arrived yet the pair is reported as a real release and a
+    // fresh press. The shared timestamp tells them apart.
+    if (!n.release && m_lastRelease.value(vk, 0) == event->timestamp() && event->timestamp() != 0)
+        n.autoRepeat = true;
+    if (n.release && !n.autoRepeat)
+        m_lastRelease.insert(vk, event->timestamp());
     // Ctrl is a modifier the platform reports with every key; Space is not,
     // so it is followed here, as it was before this notification.
     const bool ctrlHeld = event->modifiers().testFlag(Qt::ControlModifier);

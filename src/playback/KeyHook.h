@@ -3,6 +3,7 @@
 #include "playback/Hotkeys.h"
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 
 class QKeyEvent;
@@ -39,6 +40,7 @@ private:
     Forms &m_forms;
     bool m_installed = false;
     QSet<int> m_held; // virtual keys that are down
+    QHash<int, quint64> m_lastRelease; // virtual key → time of its last release
 };
 
 } // namespace mivona

@@ -79,6 +79,19 @@ TEST_F(Hotkeys, ChannelKeysInEveryWindow)
     EXPECT_EQ(opens(), held);
     release(forms.frmDown2(), Qt::Key_M, ctrlAlt);
 
+    // A repeat whose release came unpaired: the press with the release's
+    // timestamp is still a repeat.
+    press(main, Qt::Key_M, ctrlAlt);
+    const int paired = opens();
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_M, ctrlAlt);
+    up.setTimestamp(777);
+    QCoreApplication::sendEvent(main->windowHandle(), &up);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_M, ctrlAlt);
+    down.setTimestamp(777);
+    QCoreApplication::sendEvent(main->windowHandle(), &down);
+    EXPECT_EQ(opens(), paired);
+    release(main, Qt::Key_M, ctrlAlt);
+
     press(main, Qt::Key_2, ctrlAlt);
     EXPECT_EQ(wmPlayer()->source, QStringLiteral("http://127.0.0.1:8417/onair/H_2TV.asx"));
     EXPECT_EQ(main->str라티, QStringLiteral("티"));
