@@ -165,6 +165,15 @@ TEST_F(MpvPlayers, ChannelAddressesRollOverAndResolve)
         EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
     }
     EXPECT_EQ(p->ClipTitle(), QStringLiteral("KBS 1TV"));
+
+    // The host's working scheme is remembered: the next zap there goes
+    // straight to http, without the mmsh and mmst attempts.
+    const qsizetype before = service->requestLog().size();
+    p->Open(QStringLiteral("mms://%1/tv").arg(host));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    QTest::qWait(300);
+    EXPECT_EQ(service->requestLog().mid(before).count(QStringLiteral("GET /tv")), 2) // the player and the content check
+        << service->requestLog().mid(before).join(QLatin1Char('\n')).toStdString();
 }
 
 // Each playlist form is resolved from a local file, detected by content

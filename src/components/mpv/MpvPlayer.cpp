@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -27,6 +28,30 @@ enum ObservedProperty : uint64_t {
 
 // Nested playlists are followed this deep, no further.
 constexpr int MaxPlaylistDepth = 4;
+
+// For each host, the scheme that carried its "mms://" addresses last
+// time: the next zap to that host tries it first and skips the attempts
+// that failed before. Shared by every player of the program.
+QHash<QString, QString> &workingSchemes()
+{
+    static QHash<QString, QString> schemes;
+    return schemes;
+}
+
+QStringList rolloverCandidates(const QString &source)
+{
+    QStringList list = playlist::candidates(source);
+    if (list.size() < 2)
+        return list;
+    const QString scheme = workingSchemes().value(QUrl(list.first()).authority());
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        if (!scheme.isEmpty() && list.at(i).startsWith(scheme + QLatin1String("://"))) {
+            list.move(i, 0);
+            break;
+        }
+    }
+    return list;
+}
 
 bool isLocalPath(const QString &address)
 {
@@ -170,6 +195,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             break;
         m_fileLoaded = true;
         m_anyPlayed = true;
+        if (m_index < m_items.size() && m_items.at(m_index).candidates.size() > 1) {
+            const QUrl url(m_currentAddress);
+            workingSchemes().insert(url.authority(), url.scheme());
+        }
         emit streamStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -223,7 +252,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 void MpvPlayer::open(const QString &source)
 {
     cancelSniff();
-    m_items = {Item{playlist::candidates(source), QString(), 0}};
+    m_items = {Item{rolloverCandidates(source), QString(), 0}};
     m_index = 0;
     m_passesLeft = m_playCount;
     m_anyPlayed = false;
@@ -467,7 +496,7 @@ void MpvPlayer::expandPlaylist(const QString &address, const QByteArray &bytes)
     QList<Item> entries;
     for (const playlist::Entry &entry : parsed.entries) {
         if (!entry.href.isEmpty())
-            entries.append(Item{playlist::candidates(entry.href), entry.title, depth});
+            entries.append(Item{rolloverCandidates(entry.href), entry.title, depth});
     }
     if (entries.isEmpty()) {
         candidateFailed();
