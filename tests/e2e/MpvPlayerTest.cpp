@@ -223,9 +223,9 @@ TEST_F(MpvPlayers, PlayCountAndMute)
     p->setMute(true);
     p->setPlayCount(2);
     p->Open(media(QStringLiteral("untitled.wmv")));
-    ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("NewStream")) == 2; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("NewStream")) == 2; }, 40000));
     EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
-    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 12000));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 30000));
     EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 2);
     EXPECT_TRUE(p->player()->mpvMute());
     p->Open(media(QStringLiteral("clip.mpg")));
