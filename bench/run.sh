@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark under a virtual X display.
+# Builds and runs every benchmark, each under a virtual X display of its own.
+# MIVONA_BUILD_DIR names the build folder (default build); arguments go to
+# every benchmark (for example --benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target bench_open_first_frame bench_startup
-for b in build/bench/bench_*; do
-  echo "== $(basename "$b")"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$b" "$@"
+build=${MIVONA_BUILD_DIR:-build}
+benches=(bench_open_first_frame bench_startup bench_drag bench_playback_cpu)
+benches+=(bench_zap)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${benches[@]}"
+for b in "${benches[@]}"; do
+  echo "== $b"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/$b" "$@"
 done

@@ -142,4 +142,21 @@ QString WindowManager::role(quint64 window)
     return m.hasMatch() ? m.captured(2) : hex(window);
 }
 
+QRect WindowManager::onScreen(quint64 window)
+{
+    const QString out = QString::fromUtf8(runXTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(window)}));
+    auto field = [&](const char *name) {
+        static const QRegularExpression number(QStringLiteral(":\\s*(-?\\d+)"));
+        const qsizetype at = out.indexOf(QLatin1String(name));
+        if (at < 0)
+            return -1;
+        const QRegularExpressionMatch m = number.match(out, at);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const int w = field("Width"), h = field("Height");
+    if (w < 0 || h < 0)
+        return {};
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), w, h);
+}
+
 } // namespace mivona::test

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,9 @@ public:
     // WM_STATE, as the window manager keeps it.
     enum State { Withdrawn = 0, Normal = 1, Iconic = 3 };
     static State wmState(quint64 window); // Withdrawn also when unknown
+    // Where the X server shows the window: its position on the screen and
+    // its size (xwininfo); empty when it is not known.
+    static QRect onScreen(quint64 window);
     // The window's WM_WINDOW_ROLE, or its WM_NAME when it has no role.
     static QString role(quint64 window);
 

@@ -1,0 +1,528 @@
+// The keyboard shortcuts of the built program, pressed as a member presses
+// them: real key events through the X server (XTest, by xdotool), a window
+// manager giving the focus, the local service playing the channels. All that
+// is checked is seen from outside the program: its windows on the X server
+// and the requests the service received.
+#include "LocalService.h"
+#include "Printers.h"
+#include "Wait.h"
+#include "WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <optional>
+#include <ostream>
+#include <sys/prctl.h>
+
+QT_BEGIN_NAMESPACE
+static void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+QT_END_NAMESPACE
+
+using namespace mivona;
+using mivona::test::runXTool;
+using mivona::test::waitFor;
+using mivona::test::WindowManager;
+
+namespace {
+
+QString hex(quint64 window)
+{
+    return QStringLiteral("0x") + QString::number(window, 16);
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool keys(const QString &how, const QString &combination)
+{
+    return xdotool({how, QStringLiteral("--delay"), QStringLiteral("20"), combination});
+}
+
+// Lets the X server, the window manager and the program catch up.
+void settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+// A held key only repeats if the X server repeats it. Xvfb does by default;
+// a display left with repeat off would make "holding does not restart"
+// prove nothing, so it is switched on here. The tests link no X library,
+// so libxcb is opened by hand.
+bool ensureAutoRepeat(std::string *why)
+{
+    void *lib = dlopen("libxcb.so.1", RTLD_NOW);
+    if (!lib) {
+        *why = "libxcb.so.1 cannot be opened";
+        return false;
+    }
+#define XCB_FN(name) auto name##_ = reinterpret_cast<decltype(&name)>(dlsym(lib, #name))
+    XCB_FN(xcb_connect);
+    XCB_FN(xcb_connection_has_error);
+    XCB_FN(xcb_disconnect);
+    XCB_FN(xcb_get_keyboard_control);
+    XCB_FN(xcb_get_keyboard_control_reply);
+    XCB_FN(xcb_change_keyboard_control_checked);
+    XCB_FN(xcb_request_check);
+#undef XCB_FN
+    if (!xcb_connect_ || !xcb_connection_has_error_ || !xcb_disconnect_ || !xcb_get_keyboard_control_
+        || !xcb_get_keyboard_control_reply_ || !xcb_change_keyboard_control_checked_ || !xcb_request_check_) {
+        *why = "libxcb lacks the keyboard control calls";
+        return false;
+    }
+    xcb_connection_t *c = xcb_connect_(nullptr, nullptr);
+    bool on = false;
+    if (!xcb_connection_has_error_(c)) {
+        auto readRepeat = [&] {
+            xcb_get_keyboard_control_reply_t *reply = xcb_get_keyboard_control_reply_(c, xcb_get_keyboard_control_(c), nullptr);
+            const bool repeat = reply && reply->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON;
+            std::free(reply);
+            return repeat;
+        };
+        on = readRepeat();
+        if (!on) {
+            const uint32_t mode = XCB_AUTO_REPEAT_MODE_ON;
+            std::free(xcb_request_check_(c, xcb_change_keyboard_control_checked_(c, XCB_KB_AUTO_REPEAT_MODE, &mode)));
+            on = readRepeat();
+        }
+        if (!on)
+            *why = "the X server does not repeat held keys";
+    } else {
+        *why = "no connection to the X display";
+    }
+    xcb_disconnect_(c);
+    return on;
+}
+
+// One of the program's windows as the X server shows it.
+struct XWindow {
+    quint64 id = 0;
+    QString role;
+    QRect rect; // on the screen, in pixels
+};
+
+// xwininfo's "Absolute upper-left X:  333" and the like.
+std::optional<QRect> screenRect(quint64 window)
+{
+    const QString info = QString::fromUtf8(runXTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(window)}));
+    auto field = [&](const char *name) -> std::optional<int> {
+        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        const QRegularExpressionMatch m = re.match(info);
+        return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+    };
+    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
+    const auto w = field("Width"), h = field("Height");
+    if (!x || !y || !w || !h)
+        return std::nullopt;
+    return QRect(*x, *y, *w, *h);
+}
+
+// The window's own picture.
+QImage grab(quint64 window)
+{
+    return QImage::fromData(runXTool(QStringLiteral("import"), {QStringLiteral("-window"), hex(window), QStringLiteral("png:-")}, 10000));
+}
+
+// What the screen shows there, the windows over it included.
+QImage grabScreen(const QRect &r)
+{
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    return QImage::fromData(runXTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, QStringLiteral("png:-")}, 10000));
+}
+
+// A picture, not one flat colour (nor a black video area with a caption).
+bool isPicture(const QImage &shot)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+    return colours.size() >= 6;
+}
+
+// The share of pixels of `area` that differ between two pictures of one window.
+double changed(const QImage &a, const QImage &b, const QRect &area)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QRect r = area & a.rect();
+    int differ = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return r.isEmpty() ? 0.0 : double(differ) / (r.width() * r.height());
+}
+
+// Saves a picture when MIVONA_SCREENSHOTS names a folder.
+void screenshot(const QImage &shot, const char *name)
+{
+    const QString folder = qEnvironmentVariable("MIVONA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// A skin rectangle of the panel in twips, as pixels of the panel.
+QRect twipsRect(int x1, int x2, int y1, int y2)
+{
+    return QRect(QPoint(x1 / 15, y1 / 15), QPoint(x2 / 15, y2 / 15));
+}
+
+class Hotkeys : public test::WithLocalService {
+protected:
+    static void SetUpTestSuite()
+    {
+        WithLocalService::SetUpTestSuite();
+        wm = new WindowManager;
+        if (!wm->isRunning())
+            return;
+        data = new QTemporaryDir;
+        QFile login(data->filePath(QStringLiteral("login")));
+        if (!login.open(QIODevice::WriteOnly))
+            return;
+        login.write(QByteArray("demo").leftJustified(60, ' ') + "Y");
+        login.close();
+        program = new QProcess;
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->setStandardOutputFile(QProcess::nullDevice());
+        // Killed with the test, whatever ends it.
+        program->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        program->start(QStringLiteral(MIVONA_PROGRAM_BIN),
+                       {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data->path(),
+                        QStringLiteral("--vo"), QStringLiteral("x11"), QStringLiteral("--ao"), QStringLiteral("null")});
+        if (!program->waitForStarted())
+            return;
+        // Up when the main window and the panel are on the screen and the
+        // panel's banner has been asked for.
+        up = waitFor([] {
+            return program->state() != QProcess::Running
+                || (shown(QStringLiteral("frmMain1")) && shown(QStringLiteral("frmRemocon"))
+                    && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp")));
+        }, 30000) && program->state() == QProcess::Running;
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (program) {
+            program->kill();
+            program->waitForFinished();
+        }
+        delete program;
+        program = nullptr;
+        delete data;
+        data = nullptr;
+        delete wm;
+        wm = nullptr;
+        WithLocalService::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
+        ASSERT_TRUE(up) << "the program did not come up with its main window and panel";
+        ASSERT_EQ(program->state(), QProcess::Running);
+        // The pointer away from every window, so that it lights nothing.
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")}));
+        ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+    }
+
+    void TearDown() override
+    {
+        // A check that failed halfway leaves no key down for the next test.
+        xdotool({QStringLiteral("keyup"), QStringLiteral("m+2+h+r+Left+Right+space+ctrl+alt")});
+        settle(100);
+    }
+
+    // The program's windows that are on the screen, by role.
+    static QList<XWindow> shownWindows()
+    {
+        QList<XWindow> windows;
+        const QByteArray ids = runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                    QStringLiteral("--pid"), QString::number(program->processId())});
+        for (const QByteArray &line : ids.split('\n')) {
+            bool ok = false;
+            const quint64 id = line.trimmed().toULongLong(&ok);
+            if (!ok)
+                continue;
+            const QString role = WindowManager::role(id);
+            const std::optional<QRect> rect = screenRect(id);
+            if (role.startsWith(QStringLiteral("frm")) && rect)
+                windows.append(XWindow{id, role, *rect});
+        }
+        return windows;
+    }
+
+    static std::optional<XWindow> shown(const QString &role)
+    {
+        for (const XWindow &w : shownWindows())
+            if (w.role == role)
+                return w;
+        return std::nullopt;
+    }
+
+    // A window manager gives the keyboard to one window. Where it gave it to
+    // none of the program's windows, the main window is activated, as a
+    // click on it would.
+    static bool focusOnTheProgram()
+    {
+        auto active = [] {
+            const QByteArray id = runXTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+            const QString role = id.isEmpty() ? QString() : WindowManager::role(id.toULongLong());
+            return role.startsWith(QStringLiteral("frm"));
+        };
+        if (active())
+            return true;
+        if (const auto main = shown(QStringLiteral("frmMain1")))
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->id)});
+        return waitFor(active, 3000);
+    }
+
+    static qsizetype count(const QString &line)
+    {
+        return service->requestLog().count(line);
+    }
+
+    static std::string logText(qsizetype from = 0)
+    {
+        return service->requestLog().mid(from).join(QLatin1Char('\n')).toStdString();
+    }
+
+    static bool pictureInPlayer()
+    {
+        const auto player = shown(QStringLiteral("frmWM"));
+        return player && isPicture(grab(player->id));
+    }
+
+    // Waits for the player window to show a picture on two grabs in a row,
+    // so that the last frame of a stream being replaced does not count.
+    static bool pictureShows(int ms = 10000)
+    {
+        int inARow = 0;
+        bool seen = false;
+        waitFor([&] {
+            if (!seen) {
+                inARow = pictureInPlayer() ? inARow + 1 : 0;
+                seen = inARow >= 2;
+            }
+            return seen;
+        }, ms);
+        return seen;
+    }
+
+    static inline WindowManager *wm = nullptr;
+    static inline QTemporaryDir *data = nullptr;
+    static inline QProcess *program = nullptr;
+    static inline bool up = false;
+};
+
+} // namespace
+
+// Ctrl + Alt + M plays the first channel: its "mms://" address reaches the
+// service's stream through the rollover and the picture shows in the player
+// window. Keeping the keys down, so that the X server repeats M, plays
+// nothing more: the service is asked for the stream no further time.
+TEST_F(Hotkeys, ChannelKeyPlaysTheFirstChannelAndHoldingItDoesNotRestart)
+{
+    std::string why;
+    ASSERT_TRUE(ensureAutoRepeat(&why)) << why;
+    const QString stream = QStringLiteral("GET /imbclivetv");
+    ASSERT_EQ(count(stream), 0) << logText();
+
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("ctrl+alt+m")));
+    ASSERT_TRUE(waitFor([&] { return count(stream) > 0; }, 10000)) << logText();
+    EXPECT_TRUE(pictureShows()) << "no picture in the player window";
+    const qsizetype asked = count(stream);
+    // Repeats begin after about 0.7 s and come 25 times a second.
+    settle(3000);
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("ctrl+alt+m")));
+    settle(700);
+    EXPECT_EQ(count(stream), asked) << "the stream was started again while the keys were held:\n" << logText();
+    EXPECT_TRUE(pictureInPlayer());
+    if (const auto main = shown(QStringLiteral("frmMain1")))
+        screenshot(grabScreen(main->rect), "hotkey-channel-m");
+}
+
+// Ctrl + Alt + 2 switches to the fifth row of the table: the Windows Media
+// playlist of the channel, then the stream it names.
+TEST_F(Hotkeys, ChannelKeyTwoSwitchesToTheFifthRowsChannel)
+{
+    const qsizetype before = service->requestLog().size();
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+2")));
+    auto since = [&] { return service->requestLog().mid(before); };
+    ASSERT_TRUE(waitFor([&] { return since().contains(QStringLiteral("GET /live/h2tv")); }, 10000)) << logText(before);
+    const QStringList log = since();
+    const qsizetype playlist = log.indexOf(QStringLiteral("GET /onair/H_2TV.asx"));
+    ASSERT_GE(playlist, 0) << logText(before);
+    EXPECT_LT(playlist, log.indexOf(QStringLiteral("GET /live/h2tv"))) << logText(before);
+    EXPECT_FALSE(log.contains(QStringLiteral("GET /imbclivetv"))) << logText(before);
+    settle(500); // past the last frame of the channel it replaces
+    EXPECT_TRUE(pictureShows()) << "no picture in the player window";
+    screenshot(grabScreen(QRect(0, 0, 1280, 1024)), "hotkey-channel-2");
+}
+
+// Space + Right moves the main window and the windows that stand with it
+// 100 twips to the right on the press, and again on the release; the panel
+// stays where it is.
+TEST_F(Hotkeys, SpaceAndRightMoveTheMainWindowAndItsAttachedWindows)
+{
+    const QStringList attached = {QStringLiteral("frmMain1"), QStringLiteral("frmDown2"), QStringLiteral("frmDown"),
+                                  QStringLiteral("frmWM"), QStringLiteral("frmRP"), QStringLiteral("frmWeb")};
+    auto positions = [] {
+        QMap<QString, QRect> at;
+        for (const XWindow &w : shownWindows())
+            at.insert(w.role, w.rect);
+        return at;
+    };
+    const QMap<QString, QRect> start = positions();
+    ASSERT_TRUE(start.contains(QStringLiteral("frmMain1")) && start.contains(QStringLiteral("frmDown2"))
+                && start.contains(QStringLiteral("frmRemocon")));
+    const int mainLeft = start.value(QStringLiteral("frmMain1")).x();
+
+    // 100 twips are 6 2/3 pixels: each window moves by 6 or 7.
+    auto expectMovedOnce = [&](const QMap<QString, QRect> &from, const QMap<QString, QRect> &to, const char *when) {
+        SCOPED_TRACE(when);
+        for (auto it = from.begin(); it != from.end(); ++it) {
+            ASSERT_TRUE(to.contains(it.key())) << it.key().toStdString() << " is gone";
+            const QRect now = to.value(it.key());
+            if (attached.contains(it.key())) {
+                EXPECT_GE(now.x() - it->x(), 6) << it.key().toStdString() << ' ' << ::testing::PrintToString(now);
+                EXPECT_LE(now.x() - it->x(), 7) << it.key().toStdString() << ' ' << ::testing::PrintToString(now);
+                EXPECT_EQ(now.y(), it->y()) << it.key().toStdString();
+                EXPECT_EQ(now.size(), it->size()) << it.key().toStdString();
+            } else {
+                EXPECT_EQ(now, *it) << it.key().toStdString() << " moved";
+            }
+        }
+    };
+
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("Right")));
+    EXPECT_TRUE(waitFor([&] { return positions().value(QStringLiteral("frmMain1")).x() != mainLeft; }, 3000));
+    settle(200);
+    const QMap<QString, QRect> pressed = positions();
+    expectMovedOnce(start, pressed, "on the press");
+
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("Right")));
+    const int pressedLeft = pressed.value(QStringLiteral("frmMain1")).x();
+    EXPECT_TRUE(waitFor([&] { return positions().value(QStringLiteral("frmMain1")).x() != pressedLeft; }, 3000));
+    settle(200);
+    const QMap<QString, QRect> released = positions();
+    expectMovedOnce(pressed, released, "on the release");
+
+    // Space's own release moves nothing.
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+    settle(300);
+    EXPECT_EQ(positions(), released);
+
+    // Held, the arrow moves them on every repeat too, all alike.
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("Left")));
+    settle(1200);
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("Left")));
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+    settle(300);
+    const QMap<QString, QRect> held = positions();
+    const int moved = held.value(QStringLiteral("frmMain1")).x() - released.value(QStringLiteral("frmMain1")).x();
+    EXPECT_LE(moved, -4 * 7) << "the repeats did not move the windows";
+    for (auto it = released.begin(); it != released.end(); ++it) {
+        const int by = held.value(it.key()).x() - it->x();
+        EXPECT_NEAR(by, attached.contains(it.key()) ? moved : 0, 1) << it.key().toStdString();
+    }
+}
+
+// With the pointer on a button of the panel its highlighted face shows,
+// and only that one.
+TEST_F(Hotkeys, PanelButtonLightsUnderThePointer)
+{
+    const auto panel = shown(QStringLiteral("frmRemocon"));
+    ASSERT_TRUE(panel);
+    const QRect play = twipsRect(1605, 1890, 2565, 3225);   // imgS(4)
+    const QRect terrestrial = twipsRect(255, 825, 900, 1155); // imgCN(0)
+    auto pointAt = [&](const QRect &r) {
+        const QPoint p = panel->rect.topLeft() + r.center();
+        return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    };
+
+    const QImage plain = grab(panel->id);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_TRUE(pointAt(play));
+    settle(300);
+    const QImage playLit = grab(panel->id);
+    ASSERT_TRUE(pointAt(terrestrial));
+    settle(300);
+    const QImage terrestrialLit = grab(panel->id);
+    screenshot(plain, "hotkey-panel-plain");
+    screenshot(playLit, "hotkey-panel-play-lit");
+    screenshot(terrestrialLit, "hotkey-panel-terrestrial-lit");
+
+    EXPECT_GT(changed(plain, playLit, play), 0.2);
+    EXPECT_LT(changed(plain, playLit, terrestrial), 0.01);
+    EXPECT_GT(changed(plain, terrestrialLit, terrestrial), 0.2);
+    EXPECT_LT(changed(plain, terrestrialLit, play), 0.01);
+}
+
+// Space + H takes the panel off the screen; Space + R brings it back,
+// placed again beside the main window.
+TEST_F(Hotkeys, SpaceAndHHideThePanelAndSpaceAndRShowIt)
+{
+    ASSERT_TRUE(shown(QStringLiteral("frmRemocon")));
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("h")));
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+    EXPECT_TRUE(waitFor([&] { return !shown(QStringLiteral("frmRemocon")); }, 3000));
+    settle(300);
+    EXPECT_FALSE(shown(QStringLiteral("frmRemocon")));
+
+    ASSERT_TRUE(focusOnTheProgram());
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r")));
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+    ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("frmRemocon")).has_value(); }, 10000));
+    settle(300);
+    const auto panel = shown(QStringLiteral("frmRemocon"));
+    const auto main = shown(QStringLiteral("frmMain1"));
+    ASSERT_TRUE(panel && main);
+    // 300 twips right of the main window, 500 twips above its top.
+    EXPECT_NEAR(panel->rect.x(), main->rect.right() + 1 + 20, 1) << ::testing::PrintToString(panel->rect);
+    EXPECT_NEAR(panel->rect.y(), std::nearbyint((main->rect.y() * 15 - 500) / 15.0), 1) << ::testing::PrintToString(panel->rect);
+    EXPECT_EQ(panel->rect.size(), QSize(157, 367));
+}
+
+// Ctrl + 2 lays the main window out at 1.3; Ctrl + 1 back at 1.0.
+TEST_F(Hotkeys, CtrlAndADigitLayTheMainWindowOut)
+{
+    auto mainSize = [] {
+        const auto main = shown(QStringLiteral("frmMain1"));
+        return main ? main->rect.size() : QSize();
+    };
+    ASSERT_EQ(mainSize(), QSize(321, 257));
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+2")));
+    EXPECT_TRUE(waitFor([&] { return mainSize().width() == 417; }, 3000)) << mainSize().width();
+    settle(300);
+    EXPECT_EQ(mainSize(), QSize(417, 334));
+    if (const auto main = shown(QStringLiteral("frmMain1")))
+        screenshot(grabScreen(main->rect), "hotkey-main-1.3");
+
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+1")));
+    EXPECT_TRUE(waitFor([&] { return mainSize() == QSize(321, 257); }, 3000)) << mainSize().width();
+}

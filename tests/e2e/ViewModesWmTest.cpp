@@ -1,0 +1,399 @@
+// The main window's view modes and seek knob with the real components, the
+// local service and a real window manager: stacking, always-on-top, full
+// screen and minimise are carried out by openbox, and pointer and key input
+// comes through the X server (XTest, by xdotool).
+#include "RealProgram.h"
+#include "LocalService.h"
+#include "Printers.h"
+#include "Wait.h"
+#include "WindowManager.h"
+#include "browse/frmDown2.h"
+#include "components/MediaPlayerControl.h"
+#include "mainwindow/FormWindow.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/frmWM.h"
+#include "remote/frmRemocon.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+// Rectangles and sizes in failure messages.
+QT_BEGIN_NAMESPACE
+static void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+static void PrintTo(const QSize &s, std::ostream *os)
+{
+    *os << s.width() << 'x' << s.height();
+}
+QT_END_NAMESPACE
+
+using namespace mivona;
+using mivona::test::waitFor;
+using mivona::test::WindowManager;
+
+namespace {
+
+// Input through the X server, as the member's pointer and keyboard give it.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool pointerTo(QPoint global)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+std::string text(const QRect &r)
+{
+    std::ostringstream os;
+    PrintTo(r, &os);
+    return os.str();
+}
+
+// The X window that stands for `w` now. (When Qt makes a window's native
+// window anew, QWidget::winId() can still name the old one.)
+quint64 xid(const QWidget *w)
+{
+    return w->windowHandle() ? w->windowHandle()->winId() : 0;
+}
+
+// Lets the X server, the window manager and the program catch up.
+void settle(int ms = 150)
+{
+    QTest::qWait(ms);
+}
+
+class ViewModes : public test::WithLocalService {
+protected:
+    static void SetUpTestSuite()
+    {
+        WithLocalService::SetUpTestSuite();
+        wm = new WindowManager;
+    }
+    static void TearDownTestSuite()
+    {
+        delete wm;
+        wm = nullptr;
+        WithLocalService::TearDownTestSuite();
+    }
+
+    ViewModes() : real(service->address(), service->hostPort()), forms(real.forms) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
+        // As the login leaves it: the main window with its panel and bar.
+        main = forms->frmMain1();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    }
+
+    // The 10 s clip through the play dispatcher, until it plays.
+    void playClip()
+    {
+        QString clip = service->address() + QStringLiteral("/media/clip.mpg");
+        QString kind = QStringLiteral("M");
+        QString mark = QStringLiteral("티");
+        main->PlayCH(clip, kind, mark);
+        player = forms->frmWM()->MediaPlayer1;
+        ASSERT_TRUE(waitFor([&] { return player->PlayState() == MediaPlayerControl::Playing && player->CurrentPosition().value_or(0) > 0.2; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmWM()));
+    }
+
+    double position() const { return player->CurrentPosition().value_or(-1); }
+
+    // Where the player window stands relative to the main window, and its
+    // size, in pixels, as the X server shows them.
+    QRect playerRect() const
+    {
+        const QRect w = WindowManager::onScreen(xid(forms->frmWM()));
+        const QRect m = WindowManager::onScreen(xid(main));
+        return QRect(w.topLeft() - m.topLeft(), w.size());
+    }
+
+    // Whether the screen shows a moving picture where the player's video
+    // stands (found through the X server: Qt's idea of where a window stands
+    // can lag behind after the window manager maps it anew).
+    bool videoShows() const
+    {
+        const QRect r = WindowManager::onScreen(xid(player->widget()));
+        if (r.isEmpty())
+            return false;
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+        return colours.size() >= 6;
+    }
+
+    // Where a point of a control of the main window is on the screen.
+    QPoint onScreen(const QWidget *control, QPoint p) const
+    {
+        return WindowManager::onScreen(xid(main)).topLeft() + control->mapTo(main, p);
+    }
+
+    // Whether the window stands on the screen where the program has put it
+    // (its twips), which the windows it carries are placed from.
+    static bool shownWherePut(const FormWindow *w)
+    {
+        auto px = [](double twips) { return static_cast<int>(std::nearbyint(twips / 15)); };
+        return WindowManager::onScreen(xid(w)).topLeft() == QPoint(px(w->Left()), px(w->Top()));
+    }
+
+    // Where the screen shows a window, where Qt has it and where the
+    // program has put it (twips), for a failure message.
+    static std::string whereIs(const FormWindow *w)
+    {
+        return "on the screen " + text(WindowManager::onScreen(xid(w))) + ", Qt " + text(w->geometry()) + ", twips "
+            + std::to_string(w->Left()) + "," + std::to_string(w->Top()) + " " + std::to_string(w->Width()) + "x"
+            + std::to_string(w->Height());
+    }
+
+    static inline WindowManager *wm = nullptr;
+    test::RealWindows real;
+    std::unique_ptr<Forms> &forms;
+    frmMain1 *main = nullptr;
+    MediaPlayerControl *player = nullptr;
+};
+
+} // namespace
+
+// The status timer moves the knob with the real play position, along the
+// track from 18 to 296; a drag of the knob with the real pointer holds the
+// timer off and seeks the player to the knob's place on the track.
+TEST_F(ViewModes, KnobFollowsThePlayerAndADragSeeksIt)
+{
+    playClip();
+    ImageControl *knob = main->imgPro;
+    ASSERT_TRUE(waitFor([&] { return knob->Left() > 18; }, 3000));
+    const double first = knob->Left();
+    QTest::qWait(1000);
+    const double later = knob->Left();
+    EXPECT_GT(later, first + 10); // about 28 pixels a second on a 10 s clip
+    const double duration = player->Duration().value_or(0);
+    EXPECT_NEAR(duration, 10.0, 0.2);
+    for (double l : {first, later}) {
+        EXPECT_GE(l, 18);
+        EXPECT_LE(l, 296);
+    }
+    EXPECT_NEAR(knob->Left(), position() / duration * 278 + 18, 28 * 0.5);
+
+    // Press in the knob's middle and pull it forward to 70 % of the track.
+    const QPoint grip = onScreen(knob, QPoint(knob->width() / 2, knob->height() / 2));
+    ASSERT_TRUE(pointerTo(grip));
+    settle();
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return main->Seek_flag == 1; }, 3000));
+    EXPECT_FALSE(main->Tm1.isActive());
+    const double target = 18 + 278 * 0.7;
+    const int dx = static_cast<int>(std::lround(target - knob->Left()));
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(pointerTo(grip + QPoint(dx * i / 4, 0)));
+        settle(60);
+    }
+    ASSERT_TRUE(waitFor([&] { return std::abs(knob->Left() - target) < 2; }, 3000)) << knob->Left();
+    // Held: the timer leaves the knob where the pointer put it.
+    const double held = knob->Left();
+    settle(500);
+    EXPECT_EQ(knob->Left(), held);
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return main->Seek_flag == 0; }, 3000));
+    EXPECT_TRUE(main->Tm1.isActive());
+
+    const double sought = duration * (held - 18) / 278;
+    EXPECT_TRUE(waitFor([&] { return std::abs(position() - sought) < 1.0; }, 3000))
+        << "position " << position() << " expected about " << sought;
+    // The timer follows the player again from there.
+    EXPECT_TRUE(waitFor([&] { return knob->Left() > held; }, 3000)) << knob->Left();
+    EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
+}
+
+// Full screen shows the video on the whole screen, as the window manager's
+// full-screen state; Esc on the keyboard leaves it and the video is back
+// over the video area.
+TEST_F(ViewModes, FullScreenFillsTheScreenAndEscLeavesIt)
+{
+    playClip();
+    frmWM *video = forms->frmWM();
+    const QRect normal = playerRect();
+    EXPECT_EQ(normal, QRect(14, 19, 294, 222));
+    const QRect screenRect = video->screen()->geometry();
+    auto fullScreenState = [&] { return WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); };
+
+    main->imgFull_Click();
+    EXPECT_TRUE(waitFor([&] {
+        return WindowManager::onScreen(xid(video)) == screenRect && WindowManager::onScreen(xid(player->widget())).size() == screenRect.size();
+    }, 5000)) << "window " << whereIs(video) << ", video " << text(WindowManager::onScreen(xid(player->widget())));
+    EXPECT_TRUE(waitFor(fullScreenState, 3000))
+        << "_NET_WM_STATE: " << WindowManager::netWmState(xid(video)).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
+    test::screenshot("fullscreen");
+
+    ASSERT_TRUE(waitFor([&] { return video->isActiveWindow(); }, 3000)) << "the video window has no keyboard focus";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return playerRect() == normal && WindowManager::onScreen(xid(player->widget())).size() == QSize(295, 223); }, 5000))
+        << "window " << text(playerRect()) << ", video " << text(WindowManager::onScreen(xid(player->widget())));
+    EXPECT_FALSE(fullScreenState());
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
+}
+
+// Minimise iconifies the main window and takes the video and the windows
+// beside it away; the restore, as the task bar gives it, brings the
+// playing video back over the video area with the bar and the panel.
+TEST_F(ViewModes, MinimiseAndRestoreBringTheVideoBack)
+{
+    playClip();
+    const QRect normal = playerRect();
+
+    main->imgMini_Click();
+    EXPECT_TRUE(waitFor([&] { return main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
+        << "WM_STATE " << WindowManager::wmState(xid(main));
+    settle(300);
+    EXPECT_TRUE(main->isMinimized());
+    EXPECT_TRUE(main->Mini_flag);
+    EXPECT_FALSE(forms->frmWM()->isVisible());
+    EXPECT_NE(WindowManager::wmState(xid(forms->frmWM())), WindowManager::Normal);
+    // What minimising closes stays closed until the restore.
+    EXPECT_FALSE(forms->isLoaded(Form::frmDown2) && forms->frmDown2()->isVisible());
+    EXPECT_FALSE(forms->isLoaded(Form::frmRemocon) && forms->frmRemocon()->isVisible());
+
+    main->showNormal();
+    EXPECT_TRUE(waitFor([&] { return !main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Normal; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return forms->frmWM()->isVisible(); }, 5000));
+    frmWM *video = forms->frmWM();
+    EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(xid(video)) == WindowManager::Normal; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);
+    EXPECT_EQ(playerRect(), normal);
+    EXPECT_FALSE(main->Mini_flag);
+    EXPECT_TRUE(forms->frmDown2()->isVisible());
+    EXPECT_TRUE(forms->frmRemocon()->isVisible());
+    EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
+    const double restoredAt = position();
+    EXPECT_TRUE(waitFor([&] { return position() > restoredAt + 0.5; }, 3000))
+        << "the clip does not go on from " << restoredAt << " s";
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
+    test::screenshot("restored-after-minimise");
+}
+
+// Always-on-top on keeps the main window above a window that is raised
+// over it, with the video still above the main window and still showing;
+// off puts the main window under that window again.
+TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
+{
+    playClip();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.setGeometry(main->geometry().adjusted(60, 60, 60, 60));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    // In the window manager's stacking order (bottom first).
+    auto above = [](const QWidget *upper, const QWidget *lower) {
+        const QList<quint64> order = WindowManager::stacking();
+        const qsizetype u = order.indexOf(xid(upper)), l = order.indexOf(xid(lower));
+        return u >= 0 && l >= 0 && u > l;
+    };
+    auto topmost = [](const QWidget *w) { return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); };
+    auto order = [] {
+        QStringList names;
+        for (quint64 w : WindowManager::stacking())
+            names.append(WindowManager::role(w));
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+
+    main->imgTv_Click();
+    EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
+    other.raise();
+    other.activateWindow();
+    EXPECT_TRUE(waitFor([&] { return topmost(main) && above(main, &other); }, 5000)) << order();
+    EXPECT_TRUE(topmost(forms->frmWM()));
+    EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    EXPECT_TRUE(topmost(forms->frmDown2()));
+    settle(500);
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
+    test::screenshot("always-on-top");
+
+    main->imgTv_Click();
+    EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
+    EXPECT_TRUE(waitFor([&] { return !topmost(main) && above(&other, main); }, 5000)) << order();
+    EXPECT_FALSE(topmost(forms->frmWM()));
+    EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
+}
+
+// The main window at ×1 and ×2 and in compact view, with the video playing,
+// as the member sees them (screenshots when MIVONA_SCREENSHOTS is set).
+TEST_F(ViewModes, LayoutOnTheScreenAtBothScalesAndCompact)
+{
+    playClip();
+    // The player window in pixels relative to the main window at scale s:
+    // each corner rounded from its own twips.
+    auto expectedPlayer = [&](float s) {
+        auto px = [](double twips) { return static_cast<int>(std::nearbyint(twips / 15)); };
+        const int left = px(main->Left() + 210 * s) - px(main->Left());
+        const int top = px(main->Top() + 280 * s) - px(main->Top());
+        return QRect(left, top, px(4410 * s), px(3330 * s));
+    };
+
+    main->FormReSize(1);
+    settle(400);
+    EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);
+    EXPECT_EQ(WindowManager::onScreen(xid(main)).size(), QSize(321, 257));
+    EXPECT_EQ(playerRect(), expectedPlayer(1));
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
+    test::screenshot("scale1");
+
+    main->FormReSize(2);
+    settle(400);
+    // The window is hidden and shown again: the window manager maps it
+    // anew, and the program must still know where it stands.
+    EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);
+    EXPECT_EQ(WindowManager::onScreen(xid(main)).size(), QSize(642, 514));
+    EXPECT_TRUE(waitFor([&] { return playerRect() == expectedPlayer(2); }, 3000))
+        << text(playerRect()) << "; main " << whereIs(main) << "; player " << whereIs(forms->frmWM());
+    EXPECT_EQ(WindowManager::onScreen(xid(player->widget())).size(), QSize(590, 446));
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
+    const QRect remocon = WindowManager::onScreen(xid(forms->frmRemocon()));
+    EXPECT_TRUE(main->screen()->geometry().contains(remocon)) << text(remocon);
+    test::screenshot("scale2");
+
+    main->imgTop_Click();
+    settle(400);
+    EXPECT_EQ(main->imgTop->ToolTipText(), QStringLiteral("원래대로"));
+    EXPECT_EQ(main->Scale_pre, 1.0f);
+    EXPECT_EQ(WindowManager::onScreen(xid(main)).size(), QSize(321, 19));
+    EXPECT_EQ(main->Height(), 290);
+    EXPECT_FALSE(forms->frmWM()->isVisible());
+    // Only the strip with the caption buttons is left on the screen.
+    EXPECT_FALSE(forms->frmDown2()->isVisible());
+    EXPECT_FALSE(forms->frmRemocon()->isVisible());
+    test::screenshot("compact");
+
+    main->imgTop_Click();
+    settle(400);
+    EXPECT_EQ(main->imgTop->ToolTipText(), QStringLiteral("간략화"));
+    EXPECT_TRUE(waitFor([&] { return forms->frmWM()->isVisible(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);
+    EXPECT_EQ(playerRect(), expectedPlayer(1));
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
+    test::screenshot("restored-from-compact");
+}
