@@ -12,6 +12,7 @@
 // PlayCH separate the cost of getting to the stream from the player's.
 // Run under an X display (bench/run.sh uses xvfb-run).
 #include "BenchMain.h"
+#include "RealProgram.h"
 #include "Fakes.h"
 #include "components/RealComponents.h"
 #include "components/mpv/MpvMediaPlayer.h"
@@ -308,10 +309,7 @@ BENCHMARK(BM_PlainLibmpvZap)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    mivona::test::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <unistd.h>
+
 namespace mivona::test {
 
 bool pictureIn(const QWidget *w)
@@ -18,6 +20,14 @@ bool pictureIn(const QWidget *w)
         for (int x = 0; x < shot.width(); x += 4)
             colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
     return colours.size() >= 6;
+}
+
+void prepareWebEngineEnvironment()
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 }
 
 void screenshot(const char *name)

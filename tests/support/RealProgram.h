@@ -18,6 +18,10 @@ namespace mivona::test {
 // are colourful, an empty video area is one flat colour.
 bool pictureIn(const QWidget *w);
 
+// Before the QApplication: the browser engine's sandbox refuses to run as
+// root, and a virtual display has no GPU.
+void prepareWebEngineEnvironment();
+
 // Saves a picture of the screen as NAME.png when MIVONA_SCREENSHOTS names a
 // folder; otherwise nothing.
 void screenshot(const char *name);
