@@ -11,6 +11,7 @@
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "platform/QtPlatform.h"
+#include "playback/KeyHook.h"
 #include "playback/frmWM.h"
 #include "playback/frmWeb.h"
 #include "startup/frmLoding.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSet>
@@ -91,6 +93,14 @@ TEST_F(RealProgram, BannerPageLoadsInTheOverlay)
     web->WebBrowser1->documentText([&](const QString &t) { text = t; });
     ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
     EXPECT_TRUE(text.contains(QStringLiteral("Mivona")));
+
+    // A key pressed while the web view has the focus reaches the hotkeys
+    // (the window sees it before the page does).
+    forms->keyHook().install();
+    web->WebBrowser1->widget()->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(web->windowHandle(), &key);
+    EXPECT_TRUE(forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible());
     forms->frmLoding()->show();
     QTest::qWait(300);
     test::screenshot("overlay-and-loading");
