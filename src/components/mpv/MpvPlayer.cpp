@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -117,6 +116,8 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     setOption(m_api, h, "config", "no");
     setOption(m_api, h, "terminal", "no");
     setOption(m_api, h, "load-scripts", "no");
+    setOption(m_api, h, "load-stats-overlay", "no");
+    setOption(m_api, h, "load-osd-console", "no");
     setOption(m_api, h, "ytdl", "no");
     setOption(m_api, h, "osc", "no");
     setOption(m_api, h, "osd-level", "0");
@@ -338,15 +339,12 @@ void MpvPlayer::setFullScreen(bool on)
         m_normalGeometry = window->geometry();
         m_normalVideoGeometry = m_video->geometry();
         window->setProperty("mivonaFullScreen", true);
+        // The screen's geometry first: without a window manager the
+        // full-screen state alone moves nothing, and set afterwards it
+        // would cancel the state a manager acts on.
+        if (QScreen *screen = window->screen())
+            window->setGeometry(screen->geometry());
         window->showFullScreen();
-        // Without a window manager the full-screen state alone moves
-        // nothing; then the window is given the screen itself. (Setting the
-        // geometry at once would cancel the state a manager acts on.)
-        QTimer::singleShot(300, window, [this, window] {
-            QScreen *screen = window->screen();
-            if (m_fullScreen && screen && window->geometry() != screen->geometry())
-                window->setGeometry(screen->geometry());
-        });
         m_video->setGeometry(window->rect());
         window->raise();
         window->activateWindow();
