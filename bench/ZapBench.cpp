@@ -87,19 +87,12 @@ double median(std::vector<double> v)
 // made once: the main window shown, its load step run, the hook installed.
 class Program {
 public:
-    Program() : m_lock(m_data.filePath(QStringLiteral(".lock")))
+    Program() : m_real(service->address(), service->hostPort())
     {
-        m_context.settings.service = service->address();
-        m_context.settings.channelHost = service->hostPort();
-        m_context.settings.dataDir = m_data.path();
-        m_context.settings.driveRoot = m_data.path();
-        m_context.settings.vo = vo();
-        m_context.settings.ao = ao();
-        m_context.platform = Platform{&m_shell, &m_sound, &m_messageBox, &m_fileDialog, &m_folderPicker, &m_lock, &m_screen};
-        m_components = std::make_unique<RealComponents>(m_context.settings, m_context.platform);
-        m_context.components = m_components.get();
-        m_forms = std::make_unique<Forms>(m_context);
-        m_main = m_forms->frmMain1();
+        m_real.context.settings.vo = vo();
+        m_real.context.settings.ao = ao();
+        m_real.remakeComponents();
+        m_main = m_real.forms->frmMain1();
         m_main->show();
         spin([&] { return m_main->windowHandle() && m_main->windowHandle()->isExposed(); });
     }
@@ -107,7 +100,7 @@ public:
     frmMain1 *main() const { return m_main; }
     MpvPlayer *player() const
     {
-        return static_cast<MpvMediaPlayer *>(m_forms->frmWM()->MediaPlayer1)->player();
+        return static_cast<MpvMediaPlayer *>(m_real.forms->frmWM()->MediaPlayer1)->player();
     }
 
     // Ctrl + Alt + `key`, pressed and let go, as the X server gives it.
@@ -130,17 +123,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_data;
-    test::FakeShell m_shell;
-    test::FakeMessageBox m_messageBox;
-    test::FakeFileDialog m_fileDialog;
-    test::FakeFolderPicker m_folderPicker;
-    ProgramSoundDevice m_sound;
-    FileInstanceLock m_lock;
-    QtScreenInfo m_screen;
-    Context m_context;
-    std::unique_ptr<RealComponents> m_components;
-    std::unique_ptr<Forms> m_forms;
+    test::RealWindows m_real;
     frmMain1 *m_main = nullptr;
 };
 
