@@ -84,7 +84,12 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
         QStringLiteral("Print the line of the member list (content/_private/users.txt) for the ID and "
                        "password that follow (--hash-password ID [PASSWORD]; without PASSWORD it is "
                        "read as one line from standard input) and exit."));
-    parser.addOptions({port, content, media, log, codePage, hashPassword});
+    const QCommandLineOption plainHttp(QStringLiteral("plain-http"),
+        QStringLiteral("Answer like an ordinary web server that knows nothing of the Windows Media "
+                       "protocols: the live channels stream whatever the request's headers (MMS over "
+                       "HTTP is not refused), and a connection that sends no whole HTTP request head "
+                       "(MMS over TCP) gets no answer and is held open for a minute."));
+    parser.addOptions({port, content, media, log, codePage, plainHttp, hashPassword});
 
     if (!parser.parse(arguments)) {
         *exitCode = fail(parser.errorText());
@@ -124,6 +129,7 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
         options.mediaDir = toPath(parser.value(media));
     if (parser.isSet(log))
         options.logFile = toPath(parser.value(log));
+    options.plainHttp = parser.isSet(plainHttp);
     options.codePage = parser.value(codePage).toLatin1();
     if (!text::isKnownCodePage(options.codePage)) {
         *exitCode = fail(QStringLiteral("unknown code page %1").arg(parser.value(codePage)));

@@ -14,6 +14,7 @@ struct Options {
     std::filesystem::path mediaDir;     // generated media, served under /media/
     std::filesystem::path logFile;      // empty: no request log
     QByteArray codePage = "CP949";      // code page of text replies
+    bool plainHttp = false;             // answer as an ordinary web server (--plain-http)
 };
 
 // Reads the command line; prints help or an error and returns nullopt when

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +19,10 @@ namespace mivona::service {
 // The web server: computed pages by exact path, the media below "/media/",
 // every other path a file of the content folder. Requests in the form of the
 // Windows Media streaming protocols are refused at once, so that a player
-// that tries them moves on to plain HTTP without waiting.
+// that tries them moves on to plain HTTP without waiting. With `plainHttp`
+// it answers as an ordinary web server or CDN does instead: the channels
+// stream to any request, and a connection that sends no whole request head
+// gets no reply and is not closed for a minute.
 class Service {
 public:
     explicit Service(Options options);
@@ -48,7 +52,7 @@ private:
     std::atomic<bool> stopping_{false};
     Context context_;
     std::unordered_map<std::string, Page> pages_;
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
 };
 
 } // namespace mivona::service

@@ -1,7 +1,9 @@
 // The local service itself: pages in the code page, playlists that point back
 // at the host asked, endless channel streams, refusal of the Windows Media
 // protocols and of paths outside the content, ranges, the request log, the
-// login against the member list and the visit log.
+// login against the member list and the visit log; and the plain-HTTP mode,
+// which streams to the Windows Media protocols' requests or leaves them
+// unanswered, as an ordinary web server does.
 #include "LocalService.h"
 #include "Printers.h"
 #include "text/CodePage.h"
@@ -14,10 +16,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -52,9 +57,12 @@ public:
         return connected_ && ::send(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     }
 
-    // Reads the status line and the headers.
+    // Reads the status line and the headers (of the next reply, on a
+    // connection kept open).
     bool readHead()
     {
+        headers_.clear();
+        bodyDone_ = false;
         qsizetype end;
         while ((end = buffer_.indexOf("\r\n\r\n")) < 0)
             if (!fill())
@@ -136,6 +144,14 @@ public:
         return ::recv(fd_, &c, 1, 0) == 0;
     }
 
+    // True when the server has so far neither sent a byte nor closed the
+    // connection.
+    bool nothingReceived()
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return connected_ && buffer_.isEmpty() && ::poll(&p, 1, 0) == 0;
+    }
+
 private:
     bool fill()
     {
@@ -202,6 +218,21 @@ std::pair<int, QByteArray> fetch(quint16 port, const QByteArray &target)
         return {0, {}};
     return {c.status(), c.readBody(1 << 20)};
 }
+
+// Every built-in channel path.
+const char *const channelPaths[] = {"/imbclivetv", "/park", "/tv", "/live/h1tv", "/live/h2tv", "/ebssat1_300k",
+                                    "/psbraktv", "/tbctv", "/sbs_soccer", "/golf", "/sbs_sports", "/catv",
+                                    "/kmtv", "/mbnlive", "/mbnslive", "/YTNLIVE1"};
+
+// The two marks of MMS over HTTP: the player's agent and its client id.
+const QByteArray mmsOverHttpHeaders[] = {
+    "User-Agent: NSPlayer/4.1.0.3856\r\n",
+    "Pragma: no-cache,rate=1.000000,stream-time=0\r\n"
+    "Pragma: xClientGUID={c77e7400-738a-11d2-a7af-00a0c911b7b3}\r\n",
+};
+
+// The start of MMS over TCP: binary, without a line end.
+const QByteArray mmsOverTcpGreeting = QByteArray::fromHex("01000000cefa0bb0") + QByteArray(32, '\x20');
 
 // "시청자" in CP949 and in UTF-8, percent-encoded.
 const QByteArray koreanIdCp949 = "%BD%C3%C3%BB%C0%DA";
@@ -294,9 +325,7 @@ TEST_F(Service, PlaylistIgnoresAHostThatIsNotPlain)
 // Every built-in channel path answers with a transport stream.
 TEST_F(Service, EveryChannelPathIsALiveStream)
 {
-    const char *paths[] = {"/imbclivetv", "/park", "/tv", "/ebssat1_300k", "/psbraktv", "/tbctv", "/sbs_soccer",
-                           "/golf", "/sbs_sports", "/catv", "/kmtv", "/mbnlive", "/mbnslive", "/YTNLIVE1"};
-    for (const char *path : paths) {
+    for (const char *path : channelPaths) {
         SCOPED_TRACE(path);
         RawConnection c(service->port());
         ASSERT_TRUE(c.send(request("GET", path, hostPort())));
@@ -330,12 +359,7 @@ TEST_F(Service, StreamFlowsOnWhileOtherRequestsAreServed)
 // away at once, so that it moves on to plain HTTP; neither may get the stream.
 TEST_F(Service, WindowsMediaProtocolsAreRefused)
 {
-    const QByteArray mmshHeaders[] = {
-        "User-Agent: NSPlayer/4.1.0.3856\r\n",
-        "Pragma: no-cache,rate=1.000000,stream-time=0\r\n"
-        "Pragma: xClientGUID={c77e7400-738a-11d2-a7af-00a0c911b7b3}\r\n",
-    };
-    for (const QByteArray &headers : mmshHeaders) {
+    for (const QByteArray &headers : mmsOverHttpHeaders) {
         SCOPED_TRACE(headers.constData());
         RawConnection c(service->port()); // the head only: a stream would never end
         ASSERT_TRUE(c.send(request("GET", "/tv", hostPort(), headers)));
@@ -347,8 +371,113 @@ TEST_F(Service, WindowsMediaProtocolsAreRefused)
     // The binary greeting of MMS over TCP carries no line end; the server
     // closes without an HTTP answer (a hang would run into the read limit).
     RawConnection mmst(service->port());
-    ASSERT_TRUE(mmst.send(QByteArray::fromHex("01000000cefa0bb0") + QByteArray(32, '\x20')));
+    ASSERT_TRUE(mmst.send(mmsOverTcpGreeting));
     EXPECT_TRUE(mmst.closedWithoutReply());
+}
+
+// The plain mode: the service as the ordinary web servers and CDNs that
+// host channels today, which know nothing of the Windows Media protocols.
+class PlainHttpService : public test::WithPlainHttpService {
+protected:
+    static QByteArray hostPort() { return service->hostPort().toLatin1(); }
+};
+
+// MMS over HTTP is a GET like any other, and every channel streams to it.
+TEST_F(PlainHttpService, MmsOverHttpRequestsGetTheStream)
+{
+    for (const char *path : channelPaths) {
+        for (const QByteArray &headers : mmsOverHttpHeaders) {
+            SCOPED_TRACE((path + QByteArray(" with ") + headers).constData());
+            RawConnection c(service->port());
+            ASSERT_TRUE(c.send(request("GET", path, hostPort(), headers)));
+            ASSERT_TRUE(c.readHead());
+            EXPECT_EQ(c.status(), 200);
+            EXPECT_EQ(c.header("content-type"), QByteArray("video/mp2t"));
+            EXPECT_TRUE(isTransportStream(c.readBody(188 * 16)));
+        }
+    }
+}
+
+// A connection that brings no whole request head is neither answered nor
+// closed, whatever it sent: a player that tries MMS over TCP gets nothing
+// until its own time limit.
+TEST_F(PlainHttpService, ConnectionsWithoutARequestHeadGetNoAnswer)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } openings[] = {
+        {"nothing", {}},
+        {"the MMS over TCP greeting", mmsOverTcpGreeting},
+        // Length, seal and chunk count, the last a line feed.
+        {"a greeting with a line end", QByteArray::fromHex("01000000cefa0bb0480000004d4d53200a000000")},
+        {"an unfinished head", "GET /tv HTTP/1.1\r\nHost: " + hostPort() + "\r\n"},
+    };
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (const auto &opening : openings) {
+        connections.push_back(std::make_unique<RawConnection>(service->port()));
+        if (!opening.bytes.isEmpty())
+            ASSERT_TRUE(connections.back()->send(opening.bytes)) << opening.what;
+    }
+    // Well past the default mode's limits (half a second for a request,
+    // one for the first byte).
+    QThread::sleep(3);
+    for (std::size_t i = 0; i < connections.size(); ++i)
+        EXPECT_TRUE(connections[i]->nothingReceived()) << openings[i].what;
+    // Meanwhile the service answers others.
+    EXPECT_EQ(fetch(service->port(), "/mivona/log/log.asp"), std::make_pair(200, QByteArray("ok")));
+}
+
+// Everything but the channels is answered as in the default mode, also
+// one request after another on a connection kept open.
+TEST_F(PlainHttpService, PagesMediaAndLoginAnswerAsInTheDefaultMode)
+{
+    const QByteArray index = readFile(QStringLiteral(MIVONA_CONTENT_DIR "/index.html"));
+    const QByteArray clip = readFile(QStringLiteral(MIVONA_MEDIA_DIR "/clip.mpg"));
+    ASSERT_FALSE(index.isEmpty());
+    ASSERT_GT(clip.size(), 1000);
+    const QByteArray host = "Host: " + hostPort() + "\r\n";
+    RawConnection c(service->port());
+
+    ASSERT_TRUE(c.send("GET / HTTP/1.1\r\n" + host + "\r\n"));
+    ASSERT_TRUE(c.readHead());
+    EXPECT_EQ(c.status(), 200);
+    EXPECT_EQ(c.header("content-type"), QByteArray("text/html"));
+    EXPECT_EQ(c.readBody(1 << 20), text::encode(QString::fromUtf8(index), "CP949"));
+
+    ASSERT_TRUE(c.send("GET /media/clip.mpg HTTP/1.1\r\n" + host + "Range: bytes=100-199\r\n\r\n"));
+    ASSERT_TRUE(c.readHead());
+    EXPECT_EQ(c.status(), 206);
+    EXPECT_EQ(c.readBody(1 << 20), clip.mid(100, 100));
+
+    ASSERT_TRUE(c.send("GET /mivona/whoiwon/login.asp?id=demo&password=mivona123 HTTP/1.1\r\n" + host + "\r\n"));
+    ASSERT_TRUE(c.readHead());
+    EXPECT_EQ(c.status(), 200);
+    EXPECT_EQ(c.readBody(1 << 20), QByteArray("\r\nok\r\n"));
+
+    ASSERT_TRUE(c.send(request("GET", "/nope.html", hostPort())));
+    ASSERT_TRUE(c.readHead());
+    EXPECT_EQ(c.status(), 404);
+    c.readBody(1 << 20);
+    EXPECT_TRUE(c.closedWithoutReply()); // as asked, after the reply
+    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET /mivona/whoiwon/login.asp?id=demo&password=***")));
+}
+
+// Connections held without an answer do not hold up a stop, and get no
+// answer then either.
+TEST(ServicePlainHttp, StopsWhileConnectionsAreHeld)
+{
+    test::LocalService service;
+    ASSERT_TRUE(service.startPlainHttp());
+    RawConnection mmst(service.port());
+    ASSERT_TRUE(mmst.send(mmsOverTcpGreeting));
+    RawConnection silent(service.port());
+    QThread::msleep(500); // long enough for the service to have taken both
+    ASSERT_TRUE(mmst.nothingReceived());
+    ASSERT_TRUE(silent.nothingReceived());
+    EXPECT_TRUE(service.stop()) << "killed after five seconds";
+    EXPECT_TRUE(mmst.closedWithoutReply());
+    EXPECT_TRUE(silent.closedWithoutReply());
 }
 
 // Nothing outside the content folder can be read: not by "..", not encoded,

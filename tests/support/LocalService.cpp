@@ -21,7 +21,7 @@ LocalService::~LocalService()
     stop();
 }
 
-bool LocalService::start(const QString &contentDir)
+bool LocalService::start(const QString &contentDir, const QStringList &extraArguments)
 {
     stop();
     logDir_ = std::make_unique<QTemporaryDir>();
@@ -30,12 +30,12 @@ bool LocalService::start(const QString &contentDir)
 
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QString::fromUtf8(MIVONA_SERVICE_BIN));
-    process_->setArguments({
+    process_->setArguments(QStringList{
         QStringLiteral("--port"), QStringLiteral("0"),
         QStringLiteral("--content"), contentDir,
         QStringLiteral("--media"), QString::fromUtf8(MIVONA_MEDIA_DIR),
         QStringLiteral("--log"), logDir_->filePath(QString::fromLatin1(logName)),
-    });
+    } + extraArguments);
     // The service's complaints belong in the test's output.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes or is killed by its time limit takes the service
@@ -66,12 +66,19 @@ bool LocalService::start(const QString &contentDir)
     return false;
 }
 
-void LocalService::stop()
+bool LocalService::startPlainHttp(const QString &contentDir)
 {
+    return start(contentDir, {QStringLiteral("--plain-http")});
+}
+
+bool LocalService::stop()
+{
+    bool ended = true;
     if (process_) {
         if (process_->state() != QProcess::NotRunning) {
             process_->terminate();
             if (!process_->waitForFinished(5000)) {
+                ended = false;
                 process_->kill();
                 process_->waitForFinished(5000);
             }
@@ -79,6 +86,7 @@ void LocalService::stop()
         process_.reset();
     }
     port_ = 0;
+    return ended;
 }
 
 QString LocalService::address() const

@@ -22,9 +22,16 @@ public:
 
     // Starts the service on a port that it picks itself (so no other
     // process can take the port in between) and waits up to ten seconds for
-    // it to listen. A running service is stopped first.
-    bool start(const QString &contentDir = QString::fromUtf8(MIVONA_CONTENT_DIR));
-    void stop();
+    // it to listen. A running service is stopped first. `extraArguments`
+    // follow the runner's own on the service's command line.
+    bool start(const QString &contentDir = QString::fromUtf8(MIVONA_CONTENT_DIR),
+               const QStringList &extraArguments = {});
+    // The same with --plain-http: answered as by an ordinary web server that
+    // knows nothing of the Windows Media protocols.
+    bool startPlainHttp(const QString &contentDir = QString::fromUtf8(MIVONA_CONTENT_DIR));
+    // Stops it, with SIGTERM and, after five seconds, SIGKILL; false when it
+    // had to be killed.
+    bool stop();
 
     QString address() const;  // "http://127.0.0.1:PORT"
     QString hostPort() const; // "127.0.0.1:PORT"
@@ -48,6 +55,22 @@ protected:
     {
         service = new LocalService;
         ASSERT_TRUE(service->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete service;
+        service = nullptr;
+    }
+    static inline LocalService *service = nullptr;
+};
+
+// The same with one service in its plain-HTTP mode.
+class WithPlainHttpService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        service = new LocalService;
+        ASSERT_TRUE(service->startPlainHttp());
     }
     static void TearDownTestSuite()
     {
