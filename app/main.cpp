@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "components/mpv/MpvCore.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -55,10 +56,16 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(mivona::programTitle());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    mivona::Application program(parsed.settings);
-    // The start-up window carries the sequence from here.
-    program.forms().window(mivona::Form::frmspl);
-    if (program.forms().hasEnded())
-        return 0;
-    return app.exec();
+    int result = 0;
+    {
+        mivona::Application program(parsed.settings);
+        // The start-up window carries the sequence from here.
+        program.forms().window(mivona::Form::frmspl);
+        if (!program.forms().hasEnded())
+            result = app.exec();
+    }
+    // The players' libmpv instances end in the background; they may still
+    // draw into their windows until they have.
+    mivona::MpvCore::waitForTeardowns();
+    return result;
 }

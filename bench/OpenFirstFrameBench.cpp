@@ -54,7 +54,7 @@ void BM_MediaPlayerControl(benchmark::State &state)
     QWidget window;
     window.resize(320, 240);
     window.show();
-    mivona::MpvOptions options{vo(), ao(), 5, 15, "CP949"};
+    mivona::MpvOptions options{.vo = vo(), .ao = ao()};
     mivona::MpvMediaPlayer player(&window, options, nullptr);
     // Wakes the event loop now and then, so that `spin` looks at its condition.
     QTimer tick;

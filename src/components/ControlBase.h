@@ -26,6 +26,11 @@ public:
     bool isVisible() const;
     void setVisible(bool visible);
 
+signals:
+    // The control wants its video shown full screen, or back in its place
+    // (the member pressed Esc or double-clicked it). The window places it.
+    void fullScreenRequested(bool on);
+
 private:
     void applySize();
     double m_width = 0;

@@ -981,6 +981,35 @@ Result parse(const QByteArray &bytes, const QString &base, const QByteArray &cod
     return result;
 }
 
+AddressKind classifyAddress(const QString &address)
+{
+    const QStringView v(address);
+    if (v.isEmpty() || v.contains(QChar(0)))
+        return AddressKind::Refused;
+    if (!hasScheme(v))
+        return AddressKind::Local; // a path, a drive path included
+    const qsizetype colon = v.indexOf(u':');
+    const QStringView scheme = v.first(colon);
+    static const QStringView network[] = {u"http", u"https", u"mms", u"mmsh", u"mmst", u"rtsp"};
+    for (const QStringView s : network) {
+        if (equalsNoCase(scheme, s))
+            return v.sliced(colon).startsWith(u"://") ? AddressKind::Network : AddressKind::Refused;
+    }
+    if (equalsNoCase(scheme, u"file"))
+        return v.sliced(colon).startsWith(u"://") ? AddressKind::Local : AddressKind::Refused;
+    return AddressKind::Refused;
+}
+
+bool mayPlay(const QString &address, bool fromLocalList)
+{
+    switch (classifyAddress(address)) {
+    case AddressKind::Network: return true;
+    case AddressKind::Local: return fromLocalList;
+    case AddressKind::Refused: return false;
+    }
+    return false;
+}
+
 QStringList candidates(const QString &source)
 {
     if (source.startsWith(u"mms://", Qt::CaseInsensitive)) {

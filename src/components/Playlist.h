@@ -47,6 +47,22 @@ Kind detect(const QByteArray &head);
 // non-UTF-8 text (CP949 by default). Never throws, never loops forever.
 Result parse(const QByteArray &bytes, const QString &base, const QByteArray &codePage);
 
+// What an address may be handed to a player as. Only the network schemes
+// that carry media (http, https, mms, mmsh, mmst, rtsp) and local files are
+// played: a player's own protocols and filter graphs ("av://", "lavfi://",
+// "fd://", "memory://", "edl://" ...) could read or write anything.
+enum class AddressKind {
+    Network,
+    Local,   // a path, or a "file://" URL
+    Refused,
+};
+AddressKind classifyAddress(const QString &address);
+
+// Whether an entry may be played: network addresses always, local files
+// only from a list that was itself read from a local file (a list from the
+// network never names a file, a device or a pipe of this machine).
+bool mayPlay(const QString &address, bool fromLocalList);
+
 // The addresses to try, in order, for one source: an "mms://" address rolls
 // over to "mmsh://", "mmst://" and then "http://" on the same host and path;
 // any other address is tried as it is.

@@ -79,26 +79,35 @@ WebBrowserFactory *loadBrowserPlugin()
     return factory;
 }
 
-MpvOptions mpvOptions(const Settings &s)
-{
-    return MpvOptions{s.vo, s.ao, s.connectTimeoutSeconds, s.fetchTimeoutSeconds, s.codePage};
-}
-
 } // namespace
 
 RealComponents::RealComponents(const Settings &settings, const Platform &platform)
-    : m_settings(settings), m_platform(platform)
+    : m_settings(settings), m_platform(platform), m_schemes(std::make_shared<SchemeMemory>())
 {
+}
+
+MpvOptions RealComponents::mpvOptions() const
+{
+    const Settings &s = m_settings;
+    MpvOptions options;
+    options.vo = s.vo;
+    options.ao = s.ao;
+    options.connectTimeoutSeconds = s.connectTimeoutSeconds;
+    options.networkTimeoutSeconds = s.fetchTimeoutSeconds;
+    options.codePage = s.codePage;
+    options.protocolTimeoutSeconds = s.protocolTimeoutSeconds;
+    options.schemes = m_schemes;
+    return options;
 }
 
 MediaPlayerControl *RealComponents::createMediaPlayer(QWidget *window)
 {
-    return new MpvMediaPlayer(window, mpvOptions(m_settings), m_platform.sound);
+    return new MpvMediaPlayer(window, mpvOptions(), m_platform.sound);
 }
 
 RealAudioControl *RealComponents::createRealAudio(QWidget *window)
 {
-    return new MpvRealAudio(window, mpvOptions(m_settings), m_platform.sound);
+    return new MpvRealAudio(window, mpvOptions(), m_platform.sound);
 }
 
 WebBrowserControl *RealComponents::createWebBrowser(QWidget *window)

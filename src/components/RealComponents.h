@@ -1,10 +1,15 @@
 #pragma once
 
 #include "components/ComponentFactory.h"
+#include "components/SchemeMemory.h"
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 
+#include <memory>
+
 namespace mivona {
+
+struct MpvOptions;
 
 // The components of the real program: libmpv players, Qt WebEngine views
 // and libcurl transfers, configured from the settings.
@@ -18,8 +23,11 @@ public:
     std::unique_ptr<InternetTransfer> createInternetTransfer() override;
 
 private:
+    MpvOptions mpvOptions() const;
+
     Settings m_settings;
     Platform m_platform;
+    std::shared_ptr<SchemeMemory> m_schemes;
 };
 
 } // namespace mivona

@@ -3,6 +3,7 @@
 #include "mainwindow/Geometry.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 namespace mivona {
 
@@ -68,9 +69,40 @@ void FormWindow::applyGeometry()
 
 bool FormWindow::followsOwnGeometry() const
 {
-    // While a player shows its video full screen the window's geometry
-    // belongs to it; the twips values wait for its return.
-    return !property("mivonaFullScreen").toBool();
+    return !m_videoFullScreen;
+}
+
+void FormWindow::showVideoFullScreen(QWidget *video, bool on)
+{
+    if (!video || on == m_videoFullScreen)
+        return;
+    m_videoFullScreen = on;
+    if (on) {
+        m_fullScreenVideo = video;
+        m_normalVideoGeometry = video->geometry();
+        // The screen's geometry first: without a window manager the
+        // full-screen state alone moves nothing, and set afterwards it
+        // would cancel the state a manager acts on.
+        if (QScreen *s = screen())
+            setGeometry(s->geometry());
+        showFullScreen();
+        video->setGeometry(rect());
+        raise();
+        activateWindow();
+        video->setFocus();
+        return;
+    }
+    showNormal();
+    applyGeometry();
+    video->setGeometry(m_normalVideoGeometry);
+    m_fullScreenVideo = nullptr;
+}
+
+void FormWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_videoFullScreen && m_fullScreenVideo)
+        m_fullScreenVideo->setGeometry(rect());
 }
 
 void FormWindow::Unload()

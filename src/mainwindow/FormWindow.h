@@ -2,6 +2,7 @@
 
 #include "mainwindow/Forms.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace mivona {
@@ -38,6 +39,12 @@ public:
     void Move(double left, double top);
     void Move(double left, double top, double width, double height);
 
+    // Shows `video`, a child of this window, full screen, or puts both back
+    // in their places. While full screen the window's twips values go on
+    // changing as the program places it, and it takes them up on return.
+    void showVideoFullScreen(QWidget *video, bool on);
+    bool isVideoFullScreen() const { return m_videoFullScreen; }
+
     // Unloads through the registry, so that a closed window is created
     // anew on its next touch.
     void Unload();
@@ -51,6 +58,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -63,6 +71,9 @@ private:
     double m_top = 0;
     double m_width = 0;
     double m_height = 0;
+    bool m_videoFullScreen = false;
+    QPointer<QWidget> m_fullScreenVideo;
+    QRect m_normalVideoGeometry;
 };
 
 } // namespace mivona

@@ -69,6 +69,9 @@ const QList<Option> &options()
          [](Settings &s, const QString &v) { return setSeconds(s.connectTimeoutSeconds, v); }},
         {"fetch-timeout", "MIVONA_FETCH_TIMEOUT", "seconds a whole page fetch may take (default 15)",
          [](Settings &s, const QString &v) { return setSeconds(s.fetchTimeoutSeconds, v); }},
+        {"protocol-timeout", "MIVONA_PROTOCOL_TIMEOUT",
+         "seconds each protocol tried for an mms:// address may wait (default 2)",
+         [](Settings &s, const QString &v) { return setSeconds(s.protocolTimeoutSeconds, v); }},
         {"max-reply-size", "MIVONA_MAX_REPLY_SIZE", "largest reply accepted, bytes (default 8388608)",
          [](Settings &s, const QString &v) {
              bool ok = false;
@@ -78,7 +81,7 @@ const QList<Option> &options()
              s.maxReplyBytes = n;
              return true;
          }},
-        {"vo", "MIVONA_VO", "mpv video output (default: mpv's choice)",
+        {"vo", "MIVONA_VO", "mpv video output (default: the first of gpu, xv, x11 that works)",
          [](Settings &s, const QString &v) { s.vo = v; return true; }},
         {"ao", "MIVONA_AO", "mpv audio output (default: mpv's choice)",
          [](Settings &s, const QString &v) { s.ao = v; return true; }},

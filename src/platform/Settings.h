@@ -17,6 +17,7 @@ struct Settings {
     QByteArray codePage = "CP949";
     int connectTimeoutSeconds = 5;
     int fetchTimeoutSeconds = 15;
+    int protocolTimeoutSeconds = 2; // each attempt of an mms:// rollover
     qint64 maxReplyBytes = 8 * 1024 * 1024;
     QString vo;            // mpv video output, "" = mpv's own choice
     QString ao;            // mpv audio output, "" = mpv's own choice

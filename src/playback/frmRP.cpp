@@ -14,6 +14,8 @@ frmRP::frmRP(Forms &forms)
     setWindowTitle(QStringLiteral("Mivona"));
     Move(0, 0, 4410, 3330);
     RealAudio1->move(0, 0);
+    connect(RealAudio1, &ControlBase::fullScreenRequested, this,
+            [this](bool on) { showVideoFullScreen(RealAudio1->widget(), on); });
     connect(RealAudio1, &RealAudioControl::OnBuffering, this, &frmRP::RealAudio1_OnBuffering);
     connect(RealAudio1, &RealAudioControl::OnPlayStateChange, this, &frmRP::RealAudio1_OnPlayStateChange);
 }

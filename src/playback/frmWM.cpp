@@ -18,6 +18,8 @@ frmWM::frmWM(Forms &forms)
     setWindowTitle(QStringLiteral("Mivona"));
     Move(0, 0, 4410, 3330);
     MediaPlayer1->move(0, 0);
+    connect(MediaPlayer1, &ControlBase::fullScreenRequested, this,
+            [this](bool on) { showVideoFullScreen(MediaPlayer1->widget(), on); });
     connect(MediaPlayer1, &MediaPlayerControl::Buffering, this, &frmWM::MediaPlayer1_Buffering);
     connect(MediaPlayer1, &MediaPlayerControl::Error, this, &frmWM::MediaPlayer1_Error);
     connect(MediaPlayer1, &MediaPlayerControl::NewStream, this, &frmWM::MediaPlayer1_NewStream);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cmath>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -55,7 +56,7 @@ protected:
 
     MpvMediaPlayer *makePlayer(int networkTimeout = 5)
     {
-        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{QStringLiteral("x11"), QStringLiteral("null"), 2, networkTimeout, "CP949"}, &sound);
+        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2, .networkTimeoutSeconds = networkTimeout}, &sound);
         p->setWidth(295);
         p->setHeight(223);
         p->setAutoStart(true);
@@ -123,17 +124,23 @@ TEST_F(MpvPlayers, SecondOpenReplacesTheFirst)
 }
 
 // Nothing listens on the address: Error arrives, within the time-outs,
-// after buffering has ended; the player stays usable.
+// after buffering has ended (a network source) or without any buffering
+// (a local file); the player stays usable.
 TEST_F(MpvPlayers, DeadAddressRaisesError)
 {
     MpvMediaPlayer *p = makePlayer(3);
-    for (const QString &dead : {QStringLiteral("http://127.0.0.1:9/none.asf"), QStringLiteral("mms://127.0.0.1:9/live"),
-                                QStringLiteral("/no/such/file.mpg")}) {
+    const struct {
+        QString address;
+        int buffering;
+    } cases[] = {{QStringLiteral("http://127.0.0.1:9/none.asf"), 1}, {QStringLiteral("mms://127.0.0.1:9/live"), 1},
+                 {QStringLiteral("/no/such/file.mpg"), 0}};
+    for (const auto &c : cases) {
         recorder.events.clear();
-        p->Open(dead);
-        ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 12000)) << dead.toStdString();
+        p->Open(c.address);
+        ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 12000)) << c.address.toStdString();
         EXPECT_EQ(recorder.events.last(), QStringLiteral("Error"));
-        EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 1);
+        EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), c.buffering) << c.address.toStdString();
+        EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), c.buffering) << c.address.toStdString();
         EXPECT_EQ(p->PlayState(), MediaPlayerControl::Stopped);
     }
     p->Open(url(QStringLiteral("/media/clip.mpg")));
@@ -232,51 +239,54 @@ TEST_F(MpvPlayers, PlayCountAndMute)
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     EXPECT_TRUE(p->player()->mpvMute());
     p->setMute(false);
-    EXPECT_FALSE(p->player()->mpvMute());
+    EXPECT_TRUE(waitFor([&] { return !p->player()->mpvMute(); }));
 }
 
-// The program's output volume reaches every player, also one made later.
+// The program's output volume reaches every player, also one made later,
+// and libmpv gets it when it is made, on the first open.
 TEST_F(MpvPlayers, SoundDeviceVolume)
 {
     MpvMediaPlayer *before = makePlayer();
     sound.setVolume(0x80008000u); // both channels about half
-    EXPECT_NEAR(before->player()->mpvVolume(), 50.0, 0.1);
     sound.setVolume(0x0000FFFFu); // left full, right off
     MpvMediaPlayer *after = makePlayer();
-    EXPECT_NEAR(before->player()->mpvVolume(), 50.0, 0.1);
-    EXPECT_NEAR(after->player()->mpvVolume(), 50.0, 0.1);
+    EXPECT_FALSE(before->player()->hasEngine());
+    before->Open(media(QStringLiteral("clip.mpg")));
+    after->Open(media(QStringLiteral("clip.mpg")));
+    EXPECT_TRUE(waitFor([&] { return std::abs(before->player()->mpvVolume() - 50.0) < 0.1; }));
+    EXPECT_TRUE(waitFor([&] { return std::abs(after->player()->mpvVolume() - 50.0) < 0.1; }));
     sound.setVolume(0);
-    EXPECT_NEAR(after->player()->mpvVolume(), 0.0, 0.01);
+    EXPECT_TRUE(waitFor([&] { return std::abs(after->player()->mpvVolume()) < 0.01; }));
 }
 
-// Full screen covers the screen with the video; Esc and a double-click
-// leave it and give the window back its place.
-TEST_F(MpvPlayers, FullScreenAndLeavingIt)
+// Full screen is asked of the window (which places it); Esc and a
+// double-click on the video ask to leave it, and playback goes on.
+TEST_F(MpvPlayers, FullScreenIsAskedAndLeft)
 {
     MpvMediaPlayer *p = makePlayer();
-    window->setGeometry(100, 100, 294, 222);
-    const QRect before = window->geometry();
+    QList<bool> asked;
+    QObject::connect(p, &ControlBase::fullScreenRequested, p, [&](bool on) { asked.append(on); });
     p->Open(url(QStringLiteral("/media/clip.mpg")));
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     p->setDisplaySize(MediaPlayerControl::FullScreen);
-    ASSERT_TRUE(waitFor([&] { return p->widget()->size() == window->screen()->geometry().size(); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return test::pictureIn(p->widget()); }, 3000));
+    EXPECT_EQ(asked, (QList<bool>{true}));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(p->widget(), &esc);
-    ASSERT_TRUE(waitFor([&] { return window->geometry() == before; }, 5000));
-    EXPECT_EQ(p->widget()->size(), QSize(295, 223));
+    EXPECT_EQ(asked, (QList<bool>{true, false}));
+    // Not full screen: a double-click or Esc is the widget's own.
+    QTest::mouseDClick(p->widget(), Qt::LeftButton);
+    EXPECT_EQ(asked, (QList<bool>{true, false}));
 
     p->setDisplaySize(MediaPlayerControl::FullScreen);
-    ASSERT_TRUE(waitFor([&] { return p->widget()->size() == window->screen()->geometry().size(); }, 5000));
     QTest::mouseDClick(p->widget(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return window->geometry() == before; }, 5000));
+    EXPECT_EQ(asked, (QList<bool>{true, false, true, false}));
     EXPECT_EQ(p->PlayState(), MediaPlayerControl::Playing);
 }
 
 // The RealAudio face: source, play, play state 3 while playing, stop.
 TEST_F(MpvPlayers, RealAudioFace)
 {
-    auto *ra = new MpvRealAudio(window.get(), MpvOptions{QStringLiteral("x11"), QStringLiteral("null"), 2, 5, "CP949"}, &sound);
+    auto *ra = new MpvRealAudio(window.get(), MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2}, &sound);
     QList<int> states;
     int buffering = 0;
     QObject::connect(ra, &RealAudioControl::OnPlayStateChange, ra, [&](int s) { states.append(s); });

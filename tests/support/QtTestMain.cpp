@@ -1,5 +1,6 @@
 // main() of the window and end-to-end tests: a QApplication around gtest.
 #include "RealProgram.h"
+#include "components/mpv/MpvCore.h"
 
 #include <gtest/gtest.h>
 
@@ -18,5 +19,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    mivona::MpvCore::waitForTeardowns();
+    return result;
 }

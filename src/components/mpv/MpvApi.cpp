@@ -33,13 +33,9 @@ const MpvApi *load()
         && resolve(library, "mpv_set_wakeup_callback", api.set_wakeup_callback)
         && resolve(library, "mpv_wait_event", api.wait_event)
         && resolve(library, "mpv_get_property", api.get_property)
-        && resolve(library, "mpv_get_property_string", api.get_property_string)
-        && resolve(library, "mpv_set_property", api.set_property)
-        && resolve(library, "mpv_set_property_string", api.set_property_string)
-        && resolve(library, "mpv_command", api.command)
-        && resolve(library, "mpv_command_ret", api.command_ret)
-        && resolve(library, "mpv_free", api.free)
-        && resolve(library, "mpv_free_node_contents", api.free_node_contents);
+        && resolve(library, "mpv_set_property_async", api.set_property_async)
+        && resolve(library, "mpv_command_async", api.command_async)
+        && resolve(library, "mpv_free", api.free);
     return ok ? &api : nullptr;
 }
 

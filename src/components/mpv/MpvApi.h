@@ -5,6 +5,8 @@
 namespace mivona {
 
 // The part of libmpv's client API the players use, loaded on first use.
+// A table of plain functions, so that tests can give the player core a
+// libmpv of their own.
 // libmpv brings in a large part of the multimedia stack; loading it only
 // when the first player is made keeps it off the program's start-up.
 struct MpvApi {
@@ -16,13 +18,9 @@ struct MpvApi {
     decltype(&mpv_set_wakeup_callback) set_wakeup_callback;
     decltype(&mpv_wait_event) wait_event;
     decltype(&mpv_get_property) get_property;
-    decltype(&mpv_get_property_string) get_property_string;
-    decltype(&mpv_set_property) set_property;
-    decltype(&mpv_set_property_string) set_property_string;
-    decltype(&mpv_command) command;
-    decltype(&mpv_command_ret) command_ret;
+    decltype(&mpv_set_property_async) set_property_async;
+    decltype(&mpv_command_async) command_async;
     decltype(&mpv_free) free;
-    decltype(&mpv_free_node_contents) free_node_contents;
 
     // nullptr when libmpv cannot be loaded; the players then play nothing
     // and report every source as failed.

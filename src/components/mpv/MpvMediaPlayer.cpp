@@ -8,6 +8,7 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget *window, const MpvOptions &options, Sound
     connect(m_player, &MpvPlayer::bufferingChanged, this, &MediaPlayerControl::Buffering);
     connect(m_player, &MpvPlayer::failed, this, &MediaPlayerControl::Error);
     connect(m_player, &MpvPlayer::streamStarted, this, &MediaPlayerControl::NewStream);
+    connect(m_player, &MpvPlayer::fullScreenRequested, this, &ControlBase::fullScreenRequested);
 }
 
 void MpvMediaPlayer::Open(const QString &source)

@@ -1,66 +1,32 @@
 #include "components/mpv/MpvPlayer.h"
 
+#include "components/Playlist.h"
 #include "platform/Platform.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
+#include <QFutureWatcher>
 #include <QKeyEvent>
-#include <QScreen>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include "components/mpv/MpvApi.h"
-
-#include <cstring>
 
 namespace mivona {
 namespace {
 
-// Properties observed, by id.
-enum ObservedProperty : uint64_t {
-    PropPause = 1,
-    PropPausedForCache,
-};
-
-// Nested playlists are followed this deep, no further.
-constexpr int MaxPlaylistDepth = 4;
-
-// For each host, the scheme that carried its "mms://" addresses last
-// time: the next zap to that host tries it first and skips the attempts
-// that failed before. Shared by every player of the program.
-QHash<QString, QString> &workingSchemes()
+bool hasScheme(const QString &address, QLatin1StringView scheme)
 {
-    static QHash<QString, QString> schemes;
-    return schemes;
-}
-
-QStringList rolloverCandidates(const QString &source)
-{
-    QStringList list = playlist::candidates(source);
-    if (list.size() < 2)
-        return list;
-    const QString scheme = workingSchemes().value(QUrl(list.first()).authority());
-    for (qsizetype i = 1; i < list.size(); ++i) {
-        if (!scheme.isEmpty() && list.at(i).startsWith(scheme + QLatin1String("://"))) {
-            list.move(i, 0);
-            break;
-        }
-    }
-    return list;
-}
-
-bool isLocalPath(const QString &address)
-{
-    return !address.contains(QLatin1String("://")) || address.startsWith(QLatin1String("file://"), Qt::CaseInsensitive);
+    return address.size() > scheme.size() + 3 && address.startsWith(scheme, Qt::CaseInsensitive)
+        && QStringView(address).sliced(scheme.size()).startsWith(u"://");
 }
 
 bool isHttp(const QString &address)
 {
-    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return hasScheme(address, QLatin1StringView("http")) || hasScheme(address, QLatin1StringView("https"));
+}
+
+bool isMmst(const QString &address)
+{
+    return hasScheme(address, QLatin1StringView("mmst"));
 }
 
 QString localPath(const QString &address)
@@ -70,23 +36,47 @@ QString localPath(const QString &address)
     return address;
 }
 
-void setOption(const MpvApi *api, mpv_handle *h, const char *name, const QByteArray &value)
+// Looks at sources off the UI thread. Network looks may wait on a silent
+// peer for their time-out, so they get a pool of their own rather than the
+// few threads of the global one.
+QThreadPool &lookupPool()
 {
-    api->set_option_string(h, name, value.constData());
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(16);
+        p->setExpiryTimeout(10000);
+        return p;
+    }();
+    return *pool;
+}
+
+template <typename Result, typename Job, typename Done>
+void runLookup(QObject *owner, Job job, Done done)
+{
+    auto *watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, done] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&lookupPool(), std::move(job)));
 }
 
 } // namespace
 
-void MpvPlayer::HandleDeleter::operator()(mpv_handle *h) const
+void MpvPlayer::Lookup::stop()
 {
-    const MpvApi *api = MpvApi::get();
-    api->set_wakeup_callback(h, nullptr, nullptr);
-    api->terminate_destroy(h);
+    pending = false;
+    if (cancel) {
+        cancel->store(true);
+        cancel.reset();
+    }
 }
 
 MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *sound)
-    : QObject(window), m_api(MpvApi::get()), m_window(window), m_options(options)
+    : QObject(window), m_options(options), m_schemes(options.schemes)
 {
+    if (!m_schemes)
+        m_schemes = std::make_shared<SchemeMemory>();
     m_video = new QWidget(window);
     m_video->setAttribute(Qt::WA_NativeWindow);
     m_video->setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -98,51 +88,17 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_video->setFocusPolicy(Qt::StrongFocus);
     m_video->installEventFilter(this);
     m_video->setVisible(true); // also when the window is already on screen
-    window->installEventFilter(this);
 
-    if (!m_api)
-        return; // no libmpv: a player that plays nothing and reports failure
-    mpv_handle *h = m_api->create();
-    if (!h)
-        return; // stays a player that plays nothing and reports failure
-    m_handle.reset(h);
+    m_core = new MpvCore(options.api, m_video, MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds}, this);
+    m_core->setKeepAspect(false);
+    connect(m_core, &MpvCore::fileLoaded, this, &MpvPlayer::onFileLoaded);
+    connect(m_core, &MpvCore::playbackRestarted, this, &MpvPlayer::onPlaybackRestarted);
+    connect(m_core, &MpvCore::ended, this, &MpvPlayer::onEnded);
+    connect(m_core, &MpvCore::pauseChanged, this, &MpvPlayer::onPauseChanged);
+    connect(m_core, &MpvCore::pausedForCacheChanged, this, &MpvPlayer::onPausedForCacheChanged);
 
-    setOption(m_api, h, "wid", QByteArray::number(static_cast<qint64>(m_video->winId())));
-    if (!options.vo.isEmpty())
-        setOption(m_api, h, "vo", options.vo.toUtf8());
-    if (!options.ao.isEmpty())
-        setOption(m_api, h, "ao", options.ao.toUtf8());
-    setOption(m_api, h, "idle", "yes");
-    setOption(m_api, h, "config", "no");
-    setOption(m_api, h, "terminal", "no");
-    setOption(m_api, h, "load-scripts", "no");
-    setOption(m_api, h, "load-stats-overlay", "no");
-    setOption(m_api, h, "load-osd-console", "no");
-    setOption(m_api, h, "ytdl", "no");
-    setOption(m_api, h, "osc", "no");
-    setOption(m_api, h, "osd-level", "0");
-    setOption(m_api, h, "input-default-bindings", "no");
-    setOption(m_api, h, "input-vo-keyboard", "no");
-    // Pointer events go to our widget, so that a double-click can leave full screen.
-    setOption(m_api, h, "input-cursor", "no");
-    setOption(m_api, h, "cursor-autohide", "no");
-    setOption(m_api, h, "keepaspect", "no");
-    setOption(m_api, h, "hwdec", "no");
-    setOption(m_api, h, "network-timeout", QByteArray::number(options.networkTimeoutSeconds));
-    if (m_api->initialize(h) < 0) {
-        m_handle.reset();
-        return;
-    }
-    m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
-    m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    m_api->set_wakeup_callback(
-        h,
-        [](void *self) {
-            auto *player = static_cast<MpvPlayer *>(self);
-            if (!player->m_wakeupPending.exchange(true))
-                QMetaObject::invokeMethod(player, &MpvPlayer::drainEvents, Qt::QueuedConnection);
-        },
-        this);
+    m_attemptTimer.setSingleShot(true);
+    connect(&m_attemptTimer, &QTimer::timeout, this, &MpvPlayer::onAttemptTimeout);
 
     if (sound) {
         applyVolume(sound->volume());
@@ -152,140 +108,45 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
 
 MpvPlayer::~MpvPlayer()
 {
-    cancelSniff();
-    // The handle goes first (its deleter clears the wakeup callback), while
-    // the video widget it draws into still exists.
-    m_handle.reset();
+    m_sniff.stop();
+    m_probe.stop();
 }
 
 void MpvPlayer::applyVolume(quint32 volume)
 {
-    if (!m_handle)
-        return;
     const double left = volume & 0xFFFFu;
     const double right = volume >> 16;
-    double percent = (left + right) / 2.0 / 65535.0 * 100.0;
-    m_api->set_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &percent);
+    m_core->setVolume((left + right) / 2.0 / 65535.0 * 100.0);
 }
 
-void MpvPlayer::drainEvents()
-{
-    m_wakeupPending = false;
-    while (m_handle) {
-        mpv_event *event = m_api->wait_event(m_handle.get(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        handleEvent(*event);
-    }
-}
-
-void MpvPlayer::handleEvent(const mpv_event &event)
-{
-    switch (event.event_id) {
-    case MPV_EVENT_START_FILE: {
-        const auto *start = static_cast<const mpv_event_start_file *>(event.data);
-        m_startedEntry = start->playlist_entry_id;
-        if (m_startedEntry == m_expectedEntry) {
-            m_fileLoaded = false;
-            m_restarted = false;
-        }
-        break;
-    }
-    case MPV_EVENT_FILE_LOADED:
-        if (m_startedEntry != m_expectedEntry)
-            break;
-        m_fileLoaded = true;
-        m_anyPlayed = true;
-        if (m_index < m_items.size() && m_items.at(m_index).candidates.size() > 1) {
-            const QUrl url(m_currentAddress);
-            workingSchemes().insert(url.authority(), url.scheme());
-        }
-        emit streamStarted();
-        break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_startedEntry != m_expectedEntry || !m_fileLoaded)
-            break;
-        if (!m_restarted) {
-            m_restarted = true;
-            emit firstFrame();
-        }
-        setBuffering(false);
-        setState(State::Playing);
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->playlist_entry_id != m_expectedEntry)
-            break; // a file we have already replaced
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            if (!m_fileLoaded && m_sniffPending)
-                m_failedWhileSniffing = true; // the look at the content decides
-            else if (!m_fileLoaded)
-                candidateFailed();
-            else
-                itemEnded();
-        } else if (end->reason == MPV_END_FILE_REASON_EOF) {
-            itemEnded();
-        }
-        break;
-    }
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto *prop = static_cast<const mpv_event_property *>(event.data);
-        if (prop->format != MPV_FORMAT_FLAG || !m_fileLoaded)
-            break;
-        const bool on = *static_cast<const int *>(prop->data) != 0;
-        if (event.reply_userdata == PropPausedForCache) {
-            setBuffering(on);
-            if (m_state == State::Playing || m_state == State::Buffering)
-                setState(on ? State::Buffering : State::Playing);
-        } else if (event.reply_userdata == PropPause) {
-            if (on && m_state != State::Stopped)
-                setState(State::Paused);
-            else if (!on && m_state == State::Paused)
-                setState(m_restarted ? State::Playing : State::Loading);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
+// ------------------------------------------------------------ the commands
 
 void MpvPlayer::open(const QString &source)
 {
-    cancelSniff();
-    m_items = {Item{rolloverCandidates(source), QString(), 0}};
-    m_index = 0;
-    m_passesLeft = m_playCount;
-    m_anyPlayed = false;
-    startCurrentItem();
+    endAttempt();
+    m_queue.open(source);
+    beginItem();
+    proceed();
 }
 
 void MpvPlayer::play()
 {
-    if (!m_handle)
-        return;
     if (m_state == State::Paused) {
-        int no = 0;
-        m_api->set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
+        m_core->setPause(false);
         return;
     }
-    if (m_state == State::Stopped && !m_items.isEmpty()) {
-        if (m_index >= m_items.size())
-            m_index = 0;
-        m_passesLeft = m_playCount;
-        m_anyPlayed = false;
-        startCurrentItem();
+    if (m_state == State::Stopped && !m_queue.isEmpty()) {
+        m_queue.replay();
+        beginItem();
+        proceed();
     }
 }
 
 void MpvPlayer::stop()
 {
-    cancelSniff();
-    if (m_handle) {
-        const char *cmd[] = {"stop", nullptr};
-        m_api->command(m_handle.get(), cmd);
-    }
-    m_fileLoaded = false;
+    endAttempt();
+    cancelProbe();
+    m_core->stop();
     setBuffering(false);
     setState(State::Stopped);
 }
@@ -293,293 +154,402 @@ void MpvPlayer::stop()
 void MpvPlayer::setMute(bool on)
 {
     m_mute = on;
-    if (!m_handle)
-        return;
-    int flag = on ? 1 : 0;
-    m_api->set_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &flag);
-}
-
-bool MpvPlayer::mpvMute() const
-{
-    int flag = 0;
-    if (m_handle)
-        m_api->get_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &flag);
-    return flag != 0;
-}
-
-double MpvPlayer::mpvVolume() const
-{
-    double volume = -1;
-    if (m_handle)
-        m_api->get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume);
-    return volume;
+    m_core->setMute(on);
 }
 
 void MpvPlayer::setPlayCount(int count)
 {
-    m_playCount = std::max(1, count);
-    m_passesLeft = m_playCount;
+    m_queue.setPlayCount(count);
 }
 
 void MpvPlayer::setStretch(bool stretch)
 {
-    if (m_handle)
-        m_api->set_property_string(m_handle.get(), "keepaspect", stretch ? "no" : "yes");
+    m_core->setKeepAspect(!stretch);
 }
 
 void MpvPlayer::setFullScreen(bool on)
 {
-    QWidget *window = m_window.data();
-    if (!window || on == m_fullScreen)
+    if (on == m_fullScreen)
         return;
     m_fullScreen = on;
-    if (on) {
-        // The player's own window takes the whole screen and the video fills
-        // it; the member leaves with Esc or a double-click.
-        m_normalGeometry = window->geometry();
-        m_normalVideoGeometry = m_video->geometry();
-        window->setProperty("mivonaFullScreen", true);
-        // The screen's geometry first: without a window manager the
-        // full-screen state alone moves nothing, and set afterwards it
-        // would cancel the state a manager acts on.
-        if (QScreen *screen = window->screen())
-            window->setGeometry(screen->geometry());
-        window->showFullScreen();
-        m_video->setGeometry(window->rect());
-        window->raise();
-        window->activateWindow();
-        m_video->setFocus();
-    } else {
-        window->setProperty("mivonaFullScreen", false);
-        window->showNormal();
-        window->setGeometry(m_normalGeometry);
-        m_video->setGeometry(m_normalVideoGeometry);
-    }
+    emit fullScreenRequested(on);
 }
 
 bool MpvPlayer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_fullScreen) {
-        if (event->type() == QEvent::MouseButtonDblClick) {
+    if (m_fullScreen && watched == m_video) {
+        const bool leave = event->type() == QEvent::MouseButtonDblClick
+            || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape);
+        if (leave) {
             setFullScreen(false);
             return true;
         }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            setFullScreen(false);
-            return true;
-        }
-        if (watched == m_window && event->type() == QEvent::Resize)
-            m_video->setGeometry(m_window->rect());
     }
     return QObject::eventFilter(watched, event);
 }
 
-std::optional<double> MpvPlayer::duration() const
-{
-    double value = 0;
-    if (!m_handle || !m_fileLoaded
-        || m_api->get_property(m_handle.get(), "duration", MPV_FORMAT_DOUBLE, &value) < 0)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> MpvPlayer::position() const
-{
-    double value = 0;
-    if (!m_handle || !m_fileLoaded
-        || m_api->get_property(m_handle.get(), "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
-        return std::nullopt;
-    return value;
-}
-
-bool MpvPlayer::seek(double seconds)
-{
-    if (!m_handle || !m_fileLoaded)
-        return false;
-    const QByteArray target = QByteArray::number(seconds, 'f', 3);
-    const char *cmd[] = {"seek", target.constData(), "absolute", nullptr};
-    return m_api->command(m_handle.get(), cmd) >= 0;
-}
-
 QString MpvPlayer::title() const
 {
-    if (m_index < m_items.size() && !m_items.at(m_index).title.isEmpty())
-        return m_items.at(m_index).title;
-    if (!m_handle || !m_fileLoaded)
-        return {};
-    char *value = m_api->get_property_string(m_handle.get(), "metadata/by-key/title");
-    if (!value)
-        return {};
-    const QString title = QString::fromUtf8(value);
-    m_api->free(value);
-    return title;
+    if (m_queue.atItem() && !m_queue.item().title.isEmpty())
+        return m_queue.item().title;
+    return m_core->title();
 }
 
-void MpvPlayer::startCurrentItem()
+// ------------------------------------------------------------ the play list
+
+// The current item starts: its addresses to try, the buffering banner for
+// network sources, and the probe of an "mms://" host not seen before.
+void MpvPlayer::beginItem()
 {
-    m_candidate = 0;
-    setBuffering(true);
+    ++m_itemSerial;
+    cancelProbe();
+    m_restarted = false;
+    if (!m_queue.atItem())
+        return;
+    const PlayQueue::Item &item = m_queue.item();
+    const QStringList candidates = m_schemes->candidates(item.source);
+    m_queue.setCandidates(candidates);
+    // A local file plays at once; only the network makes anyone wait.
+    setBuffering(playlist::classifyAddress(candidates.value(0)) == playlist::AddressKind::Network);
     setState(State::Loading);
-    tryCandidate();
+    if (candidates.size() > 1 && !m_schemes->knows(item.source)) {
+        const QString http = candidates.last();
+        if (isHttp(http))
+            startProbe(http);
+    }
 }
 
-void MpvPlayer::tryCandidate()
+// Tries the current address and moves on past every one that fails at
+// once, until one is under way or the list is over. A loop, so that a
+// list of any length that fails entry by entry costs no stack.
+void MpvPlayer::proceed()
 {
-    if (m_index >= m_items.size()) {
-        giveUp();
-        return;
-    }
-    const Item &item = m_items.at(m_index);
-    if (m_candidate >= item.candidates.size()) {
-        candidateFailed();
-        return;
-    }
-    const QString address = item.candidates.at(m_candidate);
-
-    if (isLocalPath(address)) {
-        QFile file(localPath(address));
-        if (!file.open(QIODevice::ReadOnly)) {
-            candidateFailed();
-            return;
+    for (;;) {
+        if (!m_queue.atItem() || m_queue.candidate().isEmpty()) {
+            if (!nextItem())
+                return;
+            continue;
         }
-        const QByteArray head = file.read(playlist::MaxPlaylistBytes + 1);
-        if (playlist::detect(head.left(4096)) != playlist::Kind::Media && item.depth < MaxPlaylistDepth)
-            expandPlaylist(QFileInfo(file).absoluteFilePath(), head);
-        else
-            loadIntoMpv(localPath(address));
-        return;
+        switch (tryAddress(m_queue.candidate())) {
+        case Attempt::Underway:
+            return;
+        case Attempt::Replaced:
+            beginItem();
+            continue;
+        case Attempt::Failed:
+            if (!candidateFailed())
+                return;
+            continue;
+        }
     }
-    if (!isHttp(address) || item.depth >= MaxPlaylistDepth) {
-        loadIntoMpv(address);
-        return;
-    }
+}
 
-    // mpv opens the address at once while the start of the resource is
-    // looked at off the UI thread: media loses no time, and a playlist
-    // (which mpv cannot play) replaces the attempt with its entries.
-    if (!loadIntoMpv(address))
-        return;
-    cancelSniff();
-    m_sniffPending = true;
+MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
+{
+    ++m_attempt;
+    m_attemptLoaded = false;
     m_failedWhileSniffing = false;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_sniffCancel = cancel;
-    const quint64 generation = ++m_generation;
-    const SniffOptions options{m_options.connectTimeoutSeconds, m_options.networkTimeoutSeconds};
-    auto *watcher = new QFutureWatcher<SniffResult>(this);
-    connect(watcher, &QFutureWatcher<SniffResult>::finished, this, [this, watcher, generation, address] {
-        watcher->deleteLater();
-        onSniffed(generation, address, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([address, options, cancel] { return sniffUrl(address, options, cancel); }));
-}
-
-void MpvPlayer::onSniffed(quint64 generation, const QString &address, const SniffResult &result)
-{
-    if (generation != m_generation)
-        return;
-    m_sniffCancel.reset();
-    m_sniffPending = false;
-    if (result.ok && playlist::detect(result.head.left(4096)) != playlist::Kind::Media)
-        expandPlaylist(address, result.head);
-    else if (m_failedWhileSniffing)
-        candidateFailed();
-    // Otherwise mpv goes on with the address it already has.
-}
-
-void MpvPlayer::expandPlaylist(const QString &address, const QByteArray &bytes)
-{
-    const playlist::Result parsed = playlist::parse(bytes, address, m_options.codePage);
-    const int depth = m_items.at(m_index).depth + 1;
-    QList<Item> entries;
-    for (const playlist::Entry &entry : parsed.entries) {
-        if (!entry.href.isEmpty())
-            entries.append(Item{rolloverCandidates(entry.href), entry.title, depth});
+    m_probeIsSniff = false;
+    const PlayQueue::Item &item = m_queue.item();
+    if (!playlist::mayPlay(address, item.fromLocalList))
+        return Attempt::Failed;
+    if (playlist::classifyAddress(address) == playlist::AddressKind::Local) {
+        startLocalRead(address);
+        return Attempt::Underway;
     }
-    if (entries.isEmpty()) {
-        candidateFailed();
-        return;
+
+    const bool look = isHttp(address) && item.depth < PlayQueue::MaxDepth;
+    const bool probed = look && m_probe.address == address;
+    if (probed && m_probe.done) {
+        // The probe has already seen what the address holds.
+        if (m_probe.result.ok && playlist::detect(m_probe.result.head.left(4096)) != playlist::Kind::Media)
+            return expand(address, m_probe.result.head, false) ? Attempt::Replaced : Attempt::Failed;
     }
-    m_items.removeAt(m_index);
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        m_items.insert(m_index + i, entries.at(i));
-    m_candidate = 0;
-    tryCandidate();
+    if (!loadIntoMpv(address))
+        return Attempt::Failed;
+    if (m_queue.candidates().size() > 1)
+        m_attemptTimer.start(std::max(1, m_options.protocolTimeoutSeconds) * 1000);
+    if (probed && m_probe.pending)
+        m_probeIsSniff = true;
+    else if (look && !probed)
+        startSniff(address);
+    return Attempt::Underway;
 }
 
 bool MpvPlayer::loadIntoMpv(const QString &address)
 {
-    if (!m_handle) {
-        giveUp();
-        return false;
-    }
     m_currentAddress = address;
-    const QByteArray target = address.toUtf8();
-    const char *cmd[] = {"loadfile", target.constData(), "replace", nullptr};
-    mpv_node reply;
-    if (m_api->command_ret(m_handle.get(), cmd, &reply) < 0) {
-        candidateFailed();
+    return m_core->load(address);
+}
+
+// The entries of a playlist take the place of the current item. False when
+// it holds none, which is a failure of the address it came from.
+bool MpvPlayer::expand(const QString &base, const QByteArray &bytes, bool local)
+{
+    const playlist::Result parsed = playlist::parse(bytes, base, m_options.codePage);
+    const int depth = m_queue.item().depth + 1;
+    QList<PlayQueue::Item> entries;
+    entries.reserve(parsed.entries.size());
+    for (const playlist::Entry &entry : parsed.entries) {
+        if (!entry.href.isEmpty())
+            entries.append(PlayQueue::Item{entry.href, entry.title, depth, local});
+    }
+    if (entries.isEmpty())
         return false;
-    }
-    // Events are matched to this load by the entry id mpv gives it; those
-    // of files replaced meanwhile (which may never even start) are ignored.
-    m_expectedEntry = -1;
-    if (reply.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < reply.u.list->num; ++i) {
-            if (std::strcmp(reply.u.list->keys[i], "playlist_entry_id") == 0
-                && reply.u.list->values[i].format == MPV_FORMAT_INT64)
-                m_expectedEntry = reply.u.list->values[i].u.int64;
-        }
-    }
-    m_api->free_node_contents(&reply);
-    m_fileLoaded = false;
-    int no = 0;
-    m_api->set_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &no);
+    endAttempt();
+    m_queue.expand(entries);
     return true;
 }
 
-void MpvPlayer::candidateFailed()
+// The current address has failed. True when the caller's loop goes on
+// with the next one; false when something is under way or all is over.
+bool MpvPlayer::candidateFailed()
 {
-    if (m_index >= m_items.size()) {
-        giveUp();
-        return;
+    endAttempt();
+    // MMS over TCP is tried only once it is known that no web server sits
+    // on the port, where it would just wait.
+    if (m_probe.pending && m_queue.candidateIndex() + 1 < m_queue.candidates().size()
+        && isMmst(m_queue.candidates().at(m_queue.candidateIndex() + 1))) {
+        m_waitingForProbe = true;
+        return false;
     }
-    if (++m_candidate < m_items.at(m_index).candidates.size()) {
-        tryCandidate();
-        return;
-    }
-    itemEnded();
+    return moveOn();
 }
 
-void MpvPlayer::itemEnded()
+bool MpvPlayer::moveOn()
 {
-    m_fileLoaded = false;
-    if (++m_index < m_items.size()) {
-        startCurrentItem();
-        return;
-    }
-    if (m_anyPlayed && --m_passesLeft > 0) {
-        m_index = 0;
-        startCurrentItem();
-        return;
-    }
-    if (!m_anyPlayed) {
-        giveUp();
-        return;
-    }
-    m_index = 0;
-    m_passesLeft = m_playCount;
-    setBuffering(false);
-    setState(State::Stopped);
+    applyProbe();
+    if (m_queue.nextCandidate())
+        return true;
+    return nextItem();
 }
 
-void MpvPlayer::giveUp()
+// The current item is over. True when the next item is current.
+bool MpvPlayer::nextItem()
 {
-    m_index = 0;
-    m_fileLoaded = false;
+    endAttempt();
+    switch (m_queue.advance()) {
+    case PlayQueue::Next::Item:
+        beginItem();
+        return true;
+    case PlayQueue::Next::Finished:
+        finish(false);
+        return false;
+    case PlayQueue::Next::Failed:
+        finish(true);
+        return false;
+    }
+    return false;
+}
+
+void MpvPlayer::applyProbe()
+{
+    if (!m_probe.done || !m_probe.result.answered() || m_probe.result.isMmsStream())
+        return;
+    m_schemes->rememberWebServer(m_probe.address);
+    m_queue.dropLaterCandidates(isMmst);
+}
+
+void MpvPlayer::finish(bool failedAll)
+{
+    endAttempt();
+    cancelProbe();
+    m_core->stop();
     setBuffering(false);
     setState(State::Stopped);
-    emit failed();
+    if (failedAll)
+        emit failed(); // last: a handler may delete us
+}
+
+// ------------------------------------------------------------ looks at sources
+
+void MpvPlayer::startLocalRead(const QString &address)
+{
+    const quint64 attempt = m_attempt;
+    const QString path = localPath(address);
+    runLookup<LocalReadResult>(this, [path] { return readLocalHead(path); },
+                               [this, attempt](const LocalReadResult &r) { onLocalRead(attempt, r); });
+}
+
+void MpvPlayer::onLocalRead(quint64 attempt, const LocalReadResult &result)
+{
+    if (attempt != m_attempt || !m_queue.atItem())
+        return;
+    bool underway = false;
+    if (result.ok) {
+        if (playlist::detect(result.head.left(4096)) != playlist::Kind::Media && m_queue.item().depth < PlayQueue::MaxDepth) {
+            if (expand(result.path, result.head, true)) {
+                beginItem();
+                proceed();
+                return;
+            }
+        } else {
+            underway = loadIntoMpv(result.path);
+        }
+    }
+    if (!underway && candidateFailed())
+        proceed();
+}
+
+void MpvPlayer::startSniff(const QString &address)
+{
+    m_sniff.stop();
+    m_sniff.pending = true;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_sniff.cancel = cancel;
+    const quint64 attempt = m_attempt;
+    const SniffOptions options{m_options.connectTimeoutSeconds, m_options.networkTimeoutSeconds, 0};
+    runLookup<SniffResult>(this, [address, options, cancel] { return sniffUrl(address, options, cancel); },
+                           [this, attempt, address](const SniffResult &r) { onSniffed(attempt, address, r); });
+}
+
+void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffResult &result)
+{
+    if (attempt != m_attempt)
+        return; // the attempt it was for has ended
+    m_sniff.pending = false;
+    m_sniff.cancel.reset();
+    m_probeIsSniff = false;
+    if (result.ok && playlist::detect(result.head.left(4096)) != playlist::Kind::Media) {
+        // mpv cannot play the list it was given: its entries play instead.
+        m_core->stop();
+        if (expand(address, result.head, false)) {
+            beginItem();
+            proceed();
+        } else if (candidateFailed()) {
+            proceed();
+        }
+        return;
+    }
+    if (m_failedWhileSniffing && candidateFailed())
+        proceed();
+    // Otherwise mpv goes on with the address it already has.
+}
+
+void MpvPlayer::startProbe(const QString &address)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_probe.pending = true;
+    m_probe.cancel = cancel;
+    m_probe.address = address;
+    const int timeout = std::max(1, m_options.protocolTimeoutSeconds);
+    const SniffOptions options{timeout, m_options.networkTimeoutSeconds, timeout};
+    const quint64 item = m_itemSerial;
+    runLookup<SniffResult>(this, [address, options, cancel] { return sniffUrl(address, options, cancel); },
+                           [this, item](const SniffResult &r) { onProbed(item, r); });
+}
+
+void MpvPlayer::onProbed(quint64 item, const SniffResult &result)
+{
+    if (item != m_itemSerial || !m_probe.pending)
+        return;
+    m_probe.pending = false;
+    m_probe.cancel.reset();
+    m_probe.done = true;
+    m_probe.result = result;
+    if (m_waitingForProbe) {
+        m_waitingForProbe = false;
+        if (moveOn())
+            proceed();
+        return;
+    }
+    if (m_probeIsSniff)
+        onSniffed(m_attempt, m_probe.address, result);
+}
+
+// An attempt of a rollover that has not opened within the protocol
+// time-out gives way to the next.
+void MpvPlayer::onAttemptTimeout()
+{
+    if (m_attemptLoaded)
+        return;
+    if (candidateFailed())
+        proceed();
+}
+
+void MpvPlayer::endAttempt()
+{
+    m_attemptTimer.stop();
+    m_sniff.stop();
+    m_probeIsSniff = false;
+    m_failedWhileSniffing = false;
+    m_waitingForProbe = false;
+    ++m_attempt;
+}
+
+void MpvPlayer::cancelProbe()
+{
+    m_probe.stop();
+    m_probe.done = false;
+    m_probe.address.clear();
+    m_probe.result = SniffResult();
+    m_waitingForProbe = false;
+}
+
+// ------------------------------------------------------------ mpv's events
+
+void MpvPlayer::onFileLoaded()
+{
+    m_attemptTimer.stop();
+    m_attemptLoaded = true;
+    m_queue.markPlayed();
+    if (m_queue.candidates().size() > 1)
+        m_schemes->rememberWorking(m_currentAddress);
+    emit streamStarted();
+}
+
+void MpvPlayer::onPlaybackRestarted()
+{
+    if (!m_attemptLoaded)
+        return;
+    if (!m_restarted) {
+        m_restarted = true;
+        emit firstFrame();
+    }
+    setBuffering(false);
+    setState(State::Playing);
+}
+
+void MpvPlayer::onEnded(MpvCore::End end)
+{
+    switch (end) {
+    case MpvCore::End::Stopped:
+        return;
+    case MpvCore::End::Eof:
+        m_attemptLoaded = false;
+        if (nextItem())
+            proceed();
+        return;
+    case MpvCore::End::Error:
+        if (m_attemptLoaded) {
+            // It played, then broke off: the item is over.
+            m_attemptLoaded = false;
+            if (nextItem())
+                proceed();
+        } else if (m_sniff.pending || m_probeIsSniff) {
+            m_failedWhileSniffing = true; // the look at the content decides
+        } else if (candidateFailed()) {
+            proceed();
+        }
+        return;
+    }
+}
+
+void MpvPlayer::onPauseChanged(bool on)
+{
+    if (on && m_state != State::Stopped)
+        setState(State::Paused);
+    else if (!on && m_state == State::Paused)
+        setState(m_restarted ? State::Playing : State::Loading);
+}
+
+void MpvPlayer::onPausedForCacheChanged(bool on)
+{
+    if (!m_attemptLoaded)
+        return;
+    setBuffering(on);
+    if (m_state == State::Playing || m_state == State::Buffering)
+        setState(on ? State::Buffering : State::Playing);
 }
 
 void MpvPlayer::setState(State state)
@@ -596,16 +566,6 @@ void MpvPlayer::setBuffering(bool on)
         return;
     m_buffering = on;
     emit bufferingChanged(on);
-}
-
-void MpvPlayer::cancelSniff()
-{
-    ++m_generation;
-    m_sniffPending = false;
-    if (m_sniffCancel) {
-        m_sniffCancel->store(true);
-        m_sniffCancel.reset();
-    }
 }
 
 } // namespace mivona

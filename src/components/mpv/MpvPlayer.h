@@ -1,39 +1,46 @@
 #pragma once
 
-#include "components/Playlist.h"
+#include "components/PlayQueue.h"
+#include "components/SchemeMemory.h"
+#include "components/mpv/MpvApi.h"
+#include "components/mpv/MpvCore.h"
 #include "components/mpv/UrlSniffer.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
-#include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
 #include <memory>
 #include <optional>
 
-struct mpv_handle;
-struct mpv_event;
-
 namespace mivona {
 
 class SoundDevice;
-struct MpvApi;
 
 struct MpvOptions {
-    QString vo;  // "" = mpv's choice
-    QString ao;
+    QString vo;  // "" = the outputs that draw into our window
+    QString ao;  // "" = mpv's own choice
     int connectTimeoutSeconds = 5;
     int networkTimeoutSeconds = 15;
     QByteArray codePage = "CP949";
+    // Each attempt of an "mms://" rollover waits this long at most.
+    int protocolTimeoutSeconds = 2;
+    // What the program knows of the hosts of "mms://" addresses, shared by
+    // its players; null gives the player a memory of its own.
+    std::shared_ptr<SchemeMemory> schemes = nullptr;
+    // libmpv, or a stand-in of the tests.
+    MpvCore::ApiSource api = &MpvApi::get;
 };
 
-// One libmpv player with its video embedded in a child widget of a window.
-// Both player controls are faces of this class. It keeps its own play list
-// so that playlists mpv does not read (ASX, [Reference], .ram) are resolved
-// here, and each "mms://" address rolls over to the protocols that carry it.
-// Every signal is emitted on the UI thread.
+// One player with its video embedded in a child widget of a window. Both
+// player controls are faces of this class. It keeps its own play list so
+// that playlists mpv does not read (ASX, [Reference], .ram) are resolved
+// here, rolls each "mms://" address over to the protocols that carry it,
+// and lets only media addresses reach mpv: the schemes that carry media,
+// and local files only from lists that were themselves local.
+// Every signal is emitted on the UI thread; a handler may delete the player.
 class MpvPlayer : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +50,8 @@ public:
     ~MpvPlayer() override;
 
     QWidget *videoWidget() const { return m_video; }
-    bool isReady() const { return m_handle != nullptr; }
+    // libmpv is made on the first open; before it the player is idle.
+    bool hasEngine() const { return m_core->isCreated(); }
 
     void open(const QString &source);
     void play();
@@ -52,19 +60,21 @@ public:
     bool mute() const { return m_mute; }
     void setPlayCount(int count);
     void setStretch(bool stretch);
+    // Asks the window for full screen; Esc or a double-click on the video
+    // asks it to leave. The window does the placing.
     void setFullScreen(bool on);
     bool isFullScreen() const { return m_fullScreen; }
 
     State state() const { return m_state; }
-    std::optional<double> duration() const;
-    std::optional<double> position() const;
-    bool seek(double seconds);
+    std::optional<double> duration() const { return m_core->duration(); }
+    std::optional<double> position() const { return m_core->timePos(); }
+    bool seek(double seconds) { return m_core->seek(seconds); }
     QString title() const;
     // The address mpv was last given, after resolution and rollover.
     QString currentAddress() const { return m_currentAddress; }
-    // mpv's own mute and volume (0 to 100), as it plays them.
-    bool mpvMute() const;
-    double mpvVolume() const;
+    // mpv's own mute and volume (0 to 100), as it plays them; diagnostics.
+    bool mpvMute() const { return m_core->mpvMute(); }
+    double mpvVolume() const { return m_core->mpvVolume(); }
 
 signals:
     void bufferingChanged(bool start);
@@ -72,66 +82,82 @@ signals:
     void streamStarted();    // a new stream is open
     void stateChanged(MpvPlayer::State state);
     void firstFrame();       // the first picture of a stream is decoded and shown
+    void fullScreenRequested(bool on);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Item {
-        QStringList candidates;
-        QString title;
-        int depth = 0;
-    };
+    enum class Attempt { Underway, Failed, Replaced };
 
-    void drainEvents();
-    void handleEvent(const mpv_event &event);
-    void startCurrentItem();
-    void tryCandidate();
-    void onSniffed(quint64 generation, const QString &address, const SniffResult &result);
-    void expandPlaylist(const QString &address, const QByteArray &bytes);
+    void beginItem();
+    void proceed();
+    Attempt tryAddress(const QString &address);
     bool loadIntoMpv(const QString &address);
-    void candidateFailed();
-    void itemEnded();
-    void giveUp();
+    bool expand(const QString &base, const QByteArray &bytes, bool local);
+    bool candidateFailed();
+    bool moveOn();
+    bool nextItem();
+    void applyProbe();
+    void finish(bool failedAll);
+
+    void startLocalRead(const QString &address);
+    void onLocalRead(quint64 attempt, const LocalReadResult &result);
+    void startSniff(const QString &address);
+    void onSniffed(quint64 attempt, const QString &address, const SniffResult &result);
+    void startProbe(const QString &address);
+    void onProbed(quint64 item, const SniffResult &result);
+    void onAttemptTimeout();
+    void endAttempt();
+    void cancelProbe();
+
+    void onFileLoaded();
+    void onPlaybackRestarted();
+    void onEnded(MpvCore::End end);
+    void onPauseChanged(bool on);
+    void onPausedForCacheChanged(bool on);
+
     void setState(State state);
     void setBuffering(bool on);
-    void cancelSniff();
     void applyVolume(quint32 volume);
 
-    struct HandleDeleter {
-        void operator()(mpv_handle *h) const;
-    };
-    const MpvApi *m_api;
-    std::unique_ptr<mpv_handle, HandleDeleter> m_handle;
-    QWidget *m_video = nullptr;
-    QPointer<QWidget> m_window;
     MpvOptions m_options;
-
-    QList<Item> m_items;
-    qsizetype m_index = 0;
-    int m_candidate = 0;
-    int m_playCount = 1;
-    int m_passesLeft = 1;
-    bool m_anyPlayed = false;
+    QWidget *m_video = nullptr;
+    MpvCore *m_core = nullptr;
+    std::shared_ptr<SchemeMemory> m_schemes;
+    PlayQueue m_queue;
 
     State m_state = State::Stopped;
     bool m_buffering = false;
     bool m_mute = false;
     bool m_fullScreen = false;
-    QRect m_normalGeometry;
-    QRect m_normalVideoGeometry;
-
-    QString m_currentAddress;
-    qint64 m_expectedEntry = -2; // the entry of our last loadfile
-    qint64 m_startedEntry = -3;  // the entry mpv last started
-    bool m_fileLoaded = false;
     bool m_restarted = false;
+    QString m_currentAddress;
 
-    bool m_sniffPending = false;
+    // Each address tried, and each item begun, has a number of its own;
+    // a result that arrives for an earlier one is dropped.
+    quint64 m_attempt = 0;
+    quint64 m_itemSerial = 0;
+    bool m_attemptLoaded = false;
     bool m_failedWhileSniffing = false;
-    quint64 m_generation = 0;
-    std::shared_ptr<std::atomic<bool>> m_sniffCancel;
-    std::atomic<bool> m_wakeupPending{false};
+    QTimer m_attemptTimer;
+
+    struct Lookup {
+        bool pending = false;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        void stop();
+    };
+    Lookup m_sniff;
+    // A plain HTTP request to the host of an "mms://" source while its
+    // first attempt runs: it tells whether a web server sits there, and
+    // serves as the look at the content of the "http://" attempt.
+    struct Probe : Lookup {
+        QString address;
+        bool done = false;
+        SniffResult result;
+    } m_probe;
+    bool m_waitingForProbe = false;
+    bool m_probeIsSniff = false;
 };
 
 } // namespace mivona

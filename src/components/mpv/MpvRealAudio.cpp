@@ -11,6 +11,7 @@ MpvRealAudio::MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevi
     });
     connect(m_player, &MpvPlayer::stateChanged, this,
             [this](MpvPlayer::State state) { emit OnPlayStateChange(toPlayState(state)); });
+    connect(m_player, &MpvPlayer::fullScreenRequested, this, &ControlBase::fullScreenRequested);
 }
 
 void MpvRealAudio::DoPlay()

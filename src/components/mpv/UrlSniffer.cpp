@@ -4,7 +4,17 @@
 
 #include <curl/curl.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mivona {
 namespace {
@@ -14,9 +24,27 @@ constexpr qsizetype DecisionBytes = 4096;
 
 struct Transfer {
     QByteArray body;
+    QByteArray contentType;
     bool decidedMedia = false;
+    bool statusSeen = false;
+    bool answerTimedOut = false;
     const std::atomic<bool> *cancelled = nullptr;
+    std::chrono::steady_clock::time_point answerDeadline = std::chrono::steady_clock::time_point::max();
 };
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        t->statusSeen = true;
+        t->contentType.clear(); // a reply after a redirect has its own
+    } else if (line.size() > 13 && line.first(13).toLower() == "content-type:") {
+        t->contentType = line.sliced(13).trimmed().toLower();
+    }
+    return n;
+}
 
 size_t onData(char *data, size_t size, size_t count, void *user)
 {
@@ -35,11 +63,59 @@ size_t onData(char *data, size_t size, size_t count, void *user)
 
 int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto *t = static_cast<Transfer *>(user);
-    return t->cancelled->load() ? 1 : 0;
+    auto *t = static_cast<Transfer *>(user);
+    if (t->cancelled->load())
+        return 1;
+    if (!t->statusSeen && std::chrono::steady_clock::now() >= t->answerDeadline) {
+        t->answerTimedOut = true;
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
+
+bool SniffResult::isMmsStream() const
+{
+    // What MMS servers send to players over HTTP.
+    return contentType.startsWith("application/x-mms-framed")
+        || contentType.startsWith("application/vnd.ms.wms-hdr.asfv1");
+}
+
+LocalReadResult readLocalHead(const QString &path)
+{
+    LocalReadResult result;
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    result.path = QFile::decodeName(native);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. Whatever the
+    // name turns out to be, only a regular file is read.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        result.error = QStringLiteral("cannot open");
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.error = QStringLiteral("not a regular file");
+        return result;
+    }
+    const qsizetype want = playlist::MaxPlaylistBytes + 1;
+    result.head.resize(want);
+    qsizetype got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, result.head.data() + got, static_cast<size_t>(want - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    result.head.truncate(got);
+    result.ok = true;
+    return result;
+}
 
 SniffResult sniffUrl(const QString &url, const SniffOptions &options,
                      const std::shared_ptr<std::atomic<bool>> &cancelled)
@@ -55,6 +131,8 @@ SniffResult sniffUrl(const QString &url, const SniffOptions &options,
     }
     Transfer t;
     t.cancelled = cancelled.get();
+    if (options.answerTimeoutSeconds > 0)
+        t.answerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.answerTimeoutSeconds);
     const QByteArray address = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -66,6 +144,8 @@ SniffResult sniffUrl(const QString &url, const SniffOptions &options,
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(options.totalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -77,8 +157,13 @@ SniffResult sniffUrl(const QString &url, const SniffOptions &options,
     curl_easy_cleanup(curl);
 
     const bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t.decidedMedia || t.body.size() > playlist::MaxPlaylistBytes);
+    if (t.statusSeen)
+        result.status = static_cast<int>(status);
+    result.contentType = t.contentType;
     if (cancelled->load()) {
         result.error = QStringLiteral("cancelled");
+    } else if (t.answerTimedOut) {
+        result.error = QStringLiteral("no answer");
     } else if (rc != CURLE_OK && !stoppedByUs) {
         result.error = QString::fromUtf8(curl_easy_strerror(rc));
     } else if (status < 200 || status >= 300) {

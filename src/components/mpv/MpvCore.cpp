@@ -1,0 +1,457 @@
+#include "components/mpv/MpvCore.h"
+
+#include "components/mpv/MpvApi.h"
+#include "components/mpv/VideoSurface.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace mivona {
+namespace {
+
+enum ObservedProperty : uint64_t {
+    PropPause = 1,
+    PropPausedForCache,
+    PropTimePos,
+    PropDuration,
+    PropTitle,
+};
+
+// Loads are told from other command replies by this bit of their userdata.
+constexpr uint64_t LoadReply = uint64_t(1) << 63;
+
+// libmpv's teardown waits for its threads, which may sit in a network read
+// for a while: it runs on a thread of its own. Until it is over mpv may
+// still draw, so its window is kept (out of sight) and goes on the UI
+// thread once mpv is done.
+class Teardowns : public QObject {
+public:
+    static Teardowns &instance()
+    {
+        static Teardowns *teardowns = new Teardowns; // UI thread; lives as long as the program
+        return *teardowns;
+    }
+
+    void retire(const MpvApi *api, mpv_handle *handle, std::unique_ptr<VideoSurface> surface)
+    {
+        if (surface)
+            surface->detach();
+        VideoSurface *kept = surface.release();
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_running;
+        }
+        std::thread([this, api, handle, kept] {
+            api->terminate_destroy(handle);
+            {
+                std::lock_guard lock(m_mutex);
+                --m_running;
+            }
+            m_done.notify_all();
+            QMetaObject::invokeMethod(this, [kept] { delete kept; }, Qt::QueuedConnection);
+        }).detach();
+    }
+
+    bool wait(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_done.wait_for(lock, limit, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    int m_running = 0;
+};
+
+} // namespace
+
+const char *const MpvCore::EmbeddingVideoOutputs = "gpu,xv,x11";
+
+MpvCore::MpvCore(ApiSource api, QWidget *video, const MpvCoreOptions &options, QObject *parent)
+    : QObject(parent), m_apiSource(api), m_video(video), m_options(options)
+{
+}
+
+MpvCore::~MpvCore()
+{
+    if (!m_handle)
+        return;
+    // No event of this handle may reach us from here on.
+    m_api->set_wakeup_callback(m_handle, nullptr, nullptr);
+    Teardowns::instance().retire(m_api, m_handle, std::move(m_surface));
+    m_handle = nullptr;
+}
+
+bool MpvCore::waitForTeardowns(int milliseconds)
+{
+    const bool done = Teardowns::instance().wait(std::chrono::milliseconds(milliseconds));
+    // Their windows go now, while the display is still there.
+    QCoreApplication::sendPostedEvents(&Teardowns::instance());
+    return done;
+}
+
+bool MpvCore::ensureCreated()
+{
+    if (m_handle)
+        return true;
+    if (!m_apiTried) {
+        m_apiTried = true;
+        m_api = m_apiSource ? m_apiSource() : nullptr;
+    }
+    if (!m_api || !m_video)
+        return false;
+    mpv_handle *h = m_api->create();
+    if (!h)
+        return false;
+    auto option = [&](const char *name, const QByteArray &value) { m_api->set_option_string(h, name, value.constData()); };
+    m_surface = std::make_unique<VideoSurface>(m_video);
+    option("wid", QByteArray::number(static_cast<qint64>(m_surface->id())));
+    option("vo", m_options.vo.isEmpty() ? QByteArray(EmbeddingVideoOutputs) : m_options.vo.toUtf8());
+    if (!m_options.ao.isEmpty())
+        option("ao", m_options.ao.toUtf8());
+    option("idle", "yes");
+    option("config", "no");
+    option("terminal", "no");
+    option("load-scripts", "no");
+    option("load-stats-overlay", "no");
+    option("load-osd-console", "no");
+    option("ytdl", "no");
+    option("osc", "no");
+    option("osd-level", "0");
+    option("input-default-bindings", "no");
+    option("input-vo-keyboard", "no");
+    // Pointer events go to our widget, so that a double-click can leave full screen.
+    option("input-cursor", "no");
+    option("cursor-autohide", "no");
+    option("hwdec", "no");
+    // Playlists that mpv reads itself may not lead it to files or devices.
+    option("load-unsafe-playlists", "no");
+    option("network-timeout", QByteArray::number(m_options.networkTimeoutSeconds));
+    option("keepaspect", m_keepAspect ? "yes" : "no");
+    option("mute", m_mute ? "yes" : "no");
+    option("volume", QByteArray::number(m_volume, 'f', 3));
+    if (m_api->initialize(h) < 0) {
+        m_api->terminate_destroy(h);
+        m_surface.reset();
+        m_api = nullptr; // this libmpv will not start; do not try again
+        return false;
+    }
+    m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
+    m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_api->observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_api->observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
+    m_api->observe_property(h, PropTitle, "metadata/by-key/title", MPV_FORMAT_STRING);
+    m_handle = h;
+    m_api->set_wakeup_callback(
+        h,
+        [](void *self) {
+            // libmpv's thread: only post a call to the UI thread.
+            auto *core = static_cast<MpvCore *>(self);
+            if (!core->m_wakeupPending.exchange(true))
+                QMetaObject::invokeMethod(core, &MpvCore::drainEvents, Qt::QueuedConnection);
+        },
+        this);
+    return true;
+}
+
+bool MpvCore::load(const QString &address)
+{
+    if (!ensureCreated())
+        return false;
+    const QByteArray target = address.toUtf8();
+    ++m_loadSerial;
+    m_awaitingReply = true;
+    m_entry = -1;
+    m_held.clear();
+    m_loaded = false;
+    // The observed values are kept: mpv reports a value only when it
+    // changes, and the next file may well have the same duration or title.
+    // They count only while a file is loaded.
+    // A new source starts playing, also after a pause.
+    setPause(false);
+    command({"loadfile", target.constData(), "replace"}, LoadReply | m_loadSerial);
+    return true;
+}
+
+void MpvCore::stop()
+{
+    // Events of what played before are not ours any more.
+    ++m_loadSerial;
+    m_awaitingReply = false;
+    m_entry = -1;
+    m_held.clear();
+    m_loaded = false;
+    if (m_handle)
+        command({"stop"});
+}
+
+void MpvCore::setPause(bool on)
+{
+    m_pause = on;
+    if (m_handle)
+        setPropertyFlag("pause", on);
+}
+
+void MpvCore::setMute(bool on)
+{
+    m_mute = on;
+    if (m_handle)
+        setPropertyFlag("mute", on);
+}
+
+void MpvCore::setVolume(double percent)
+{
+    m_volume = percent;
+    if (m_handle)
+        setPropertyDouble("volume", percent);
+}
+
+void MpvCore::setKeepAspect(bool on)
+{
+    m_keepAspect = on;
+    if (m_handle)
+        setPropertyString("keepaspect", on ? "yes" : "no");
+}
+
+bool MpvCore::seek(double seconds)
+{
+    if (!m_handle || !m_loaded)
+        return false;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    command({"seek", target.constData(), "absolute"});
+    m_timePos = seconds;
+    return true;
+}
+
+std::optional<double> MpvCore::timePos() const
+{
+    return m_loaded ? m_timePos : std::nullopt;
+}
+
+std::optional<double> MpvCore::duration() const
+{
+    return m_loaded ? m_duration : std::nullopt;
+}
+
+QString MpvCore::title() const
+{
+    return m_loaded ? m_title : QString();
+}
+
+bool MpvCore::mpvMute() const
+{
+    int flag = 0;
+    if (m_handle)
+        m_api->get_property(m_handle, "mute", MPV_FORMAT_FLAG, &flag);
+    return flag != 0;
+}
+
+double MpvCore::mpvVolume() const
+{
+    double volume = -1;
+    if (m_handle)
+        m_api->get_property(m_handle, "volume", MPV_FORMAT_DOUBLE, &volume);
+    return volume;
+}
+
+void MpvCore::setPropertyFlag(const char *name, bool on)
+{
+    int flag = on ? 1 : 0;
+    m_api->set_property_async(m_handle, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvCore::setPropertyDouble(const char *name, double value)
+{
+    m_api->set_property_async(m_handle, 0, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvCore::setPropertyString(const char *name, const QByteArray &value)
+{
+    const char *text = value.constData();
+    m_api->set_property_async(m_handle, 0, name, MPV_FORMAT_STRING, &text);
+}
+
+void MpvCore::command(std::initializer_list<const char *> args, uint64_t userdata)
+{
+    const char *argv[8] = {};
+    size_t n = 0;
+    for (const char *a : args) {
+        if (n + 1 < std::size(argv))
+            argv[n++] = a;
+    }
+    if (m_api->command_async(m_handle, userdata, argv) < 0 && (userdata & LoadReply)) {
+        // Not even queued: the load fails as a load does.
+        m_awaitingReply = false;
+        m_pending.append(Signal::EndError);
+        QMetaObject::invokeMethod(this, &MpvCore::emitPending, Qt::QueuedConnection);
+    }
+}
+
+void MpvCore::drainEvents()
+{
+    m_wakeupPending = false;
+    while (m_handle) {
+        const mpv_event *event = m_api->wait_event(m_handle, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+    emitPending();
+}
+
+void MpvCore::emitPending()
+{
+    const QList<Signal> pending = std::exchange(m_pending, {});
+    QPointer<MpvCore> alive(this);
+    for (const Signal s : pending) {
+        switch (s) {
+        case Signal::FileLoaded: emit fileLoaded(); break;
+        case Signal::PlaybackRestarted: emit playbackRestarted(); break;
+        case Signal::EndEof: emit ended(End::Eof); break;
+        case Signal::EndError: emit ended(End::Error); break;
+        case Signal::EndStopped: emit ended(End::Stopped); break;
+        case Signal::Pause: emit pauseChanged(true); break;
+        case Signal::Unpause: emit pauseChanged(false); break;
+        case Signal::CacheWait: emit pausedForCacheChanged(true); break;
+        case Signal::CacheDone: emit pausedForCacheChanged(false); break;
+        }
+        if (!alive)
+            return;
+    }
+}
+
+void MpvCore::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY: {
+        if (!(event.reply_userdata & LoadReply) || event.reply_userdata != (LoadReply | m_loadSerial) || !m_awaitingReply)
+            break; // a reply of a load replaced meanwhile
+        m_awaitingReply = false;
+        if (event.error < 0) {
+            m_held.clear();
+            m_pending.append(Signal::EndError);
+            break;
+        }
+        const auto *reply = static_cast<const mpv_event_command *>(event.data);
+        if (reply && reply->result.format == MPV_FORMAT_NODE_MAP) {
+            const mpv_node_list *map = reply->result.u.list;
+            for (int i = 0; i < map->num; ++i) {
+                if (std::strcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
+                    m_entry = map->values[i].u.int64;
+            }
+        }
+        // What came before the reply is looked at now that the entry is known.
+        const QList<FileEvent> held = std::exchange(m_held, {});
+        for (const FileEvent &e : held)
+            handleFileEvent(e);
+        break;
+    }
+    case MPV_EVENT_START_FILE: {
+        const auto *start = static_cast<const mpv_event_start_file *>(event.data);
+        handleFileEvent(FileEvent{MPV_EVENT_START_FILE, start->playlist_entry_id, 0, 0});
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        handleFileEvent(FileEvent{MPV_EVENT_FILE_LOADED, m_startedEntry, 0, 0});
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        handleFileEvent(FileEvent{MPV_EVENT_PLAYBACK_RESTART, m_startedEntry, 0, 0});
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        handleFileEvent(FileEvent{MPV_EVENT_END_FILE, end->playlist_entry_id, end->reason, end->playlist_insert_id});
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvCore::handleFileEvent(const FileEvent &e)
+{
+    if (e.id == MPV_EVENT_START_FILE)
+        m_startedEntry = e.entry;
+    if (m_awaitingReply) {
+        m_held.append(e);
+        return;
+    }
+    if (m_entry < 0 || e.entry != m_entry)
+        return; // an address replaced or stopped meanwhile
+    switch (e.id) {
+    case MPV_EVENT_START_FILE:
+        m_loaded = false;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        m_loaded = true;
+        m_pending.append(Signal::FileLoaded);
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_loaded)
+            m_pending.append(Signal::PlaybackRestarted);
+        break;
+    case MPV_EVENT_END_FILE:
+        if (e.reason == MPV_END_FILE_REASON_REDIRECT && e.insertId > 0) {
+            // mpv read a playlist of its own kind: its first entry goes on
+            // as this load.
+            m_entry = e.insertId;
+            break;
+        }
+        m_loaded = false;
+        m_entry = -1;
+        if (e.reason == MPV_END_FILE_REASON_EOF)
+            m_pending.append(Signal::EndEof);
+        else if (e.reason == MPV_END_FILE_REASON_ERROR || e.reason == MPV_END_FILE_REASON_REDIRECT)
+            m_pending.append(Signal::EndError);
+        else
+            m_pending.append(Signal::EndStopped);
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvCore::handleProperty(const mpv_event &event)
+{
+    const auto *prop = static_cast<const mpv_event_property *>(event.data);
+    const bool available = prop->format != MPV_FORMAT_NONE && prop->data;
+    switch (event.reply_userdata) {
+    case PropTimePos:
+        m_timePos = available && prop->format == MPV_FORMAT_DOUBLE ? std::optional(*static_cast<const double *>(prop->data)) : std::nullopt;
+        break;
+    case PropDuration:
+        m_duration = available && prop->format == MPV_FORMAT_DOUBLE ? std::optional(*static_cast<const double *>(prop->data)) : std::nullopt;
+        break;
+    case PropTitle:
+        m_title = available && prop->format == MPV_FORMAT_STRING ? QString::fromUtf8(*static_cast<char *const *>(prop->data)) : QString();
+        break;
+    case PropPause: {
+        const bool on = available && prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) != 0;
+        if (on != m_paused) {
+            m_paused = on;
+            m_pending.append(on ? Signal::Pause : Signal::Unpause);
+        }
+        break;
+    }
+    case PropPausedForCache: {
+        const bool on = available && prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) != 0;
+        if (on != m_pausedForCache) {
+            m_pausedForCache = on;
+            m_pending.append(on ? Signal::CacheWait : Signal::CacheDone);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace mivona

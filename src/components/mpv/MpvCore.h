@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace mivona {
+
+struct MpvApi;
+class VideoSurface;
+
+struct MpvCoreOptions {
+    QString vo;  // "" = the outputs that draw into our window, best first
+    QString ao;  // "" = mpv's own choice
+    int networkTimeoutSeconds = 15;
+};
+
+// One libmpv instance drawing into one widget, spoken to without waiting:
+// every command and property write is asynchronous, the values the player
+// reports are observed, and the handle is made on the first load and
+// destroyed off the UI thread. It plays one address at a time and reports
+// only the events of the latest load (mpv's playlist entry id tells them
+// apart from those of addresses replaced meanwhile).
+//
+// Signals are emitted on the UI thread after the batch of libmpv events
+// they came in, so that the observed values (title, duration) are current
+// when a handler reads them. A handler may delete the core.
+class MpvCore : public QObject {
+    Q_OBJECT
+public:
+    // Where the API table comes from; called on the first load only, so
+    // that libmpv stays unloaded until something plays.
+    using ApiSource = const MpvApi *(*)();
+
+    enum class End { Eof, Error, Stopped };
+
+    MpvCore(ApiSource api, QWidget *video, const MpvCoreOptions &options, QObject *parent = nullptr);
+    ~MpvCore() override;
+
+    // The outputs tried when none is named: those that draw into the
+    // window given to them, never one that opens a window of its own.
+    static const char *const EmbeddingVideoOutputs;
+
+    bool isCreated() const { return m_handle != nullptr; }
+
+    // libmpv instances are destroyed in the background; the program waits
+    // for them before its windows go. False when some are still running.
+    static bool waitForTeardowns(int milliseconds = 5000);
+
+    // Replaces whatever plays by `address`, paused or not as set. False
+    // when libmpv cannot be had (no event follows then).
+    bool load(const QString &address);
+    void stop();
+    void setPause(bool on);
+    void setMute(bool on);
+    void setVolume(double percent);
+    void setKeepAspect(bool on);
+    // False when no file is open.
+    bool seek(double seconds);
+
+    // The latest load's file is open (until it ends or is replaced).
+    bool isLoaded() const { return m_loaded; }
+    std::optional<double> timePos() const;
+    std::optional<double> duration() const;
+    QString title() const;             // the stream's title tag, "" when none
+    bool pausedForCache() const { return m_pausedForCache; }
+
+    // Read from libmpv itself, for diagnostics: they wait on its lock.
+    bool mpvMute() const;
+    double mpvVolume() const;
+
+signals:
+    void fileLoaded();
+    void playbackRestarted();
+    void ended(MpvCore::End end);
+    void pauseChanged(bool on);
+    void pausedForCacheChanged(bool on);
+
+private:
+    enum class Signal { FileLoaded, PlaybackRestarted, EndEof, EndError, EndStopped, Pause, Unpause, CacheWait, CacheDone };
+    struct FileEvent {
+        int id = 0;
+        int64_t entry = 0;
+        int reason = 0;
+        int64_t insertId = 0;
+    };
+
+    bool ensureCreated();
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void handleFileEvent(const FileEvent &event);
+    void handleProperty(const mpv_event &event);
+    void emitPending();
+    void setPropertyFlag(const char *name, bool on);
+    void setPropertyDouble(const char *name, double value);
+    void setPropertyString(const char *name, const QByteArray &value);
+    void command(std::initializer_list<const char *> args, uint64_t userdata = 0);
+
+    ApiSource m_apiSource;
+    const MpvApi *m_api = nullptr;
+    bool m_apiTried = false;
+    mpv_handle *m_handle = nullptr;
+    QPointer<QWidget> m_video;
+    std::unique_ptr<VideoSurface> m_surface;
+    MpvCoreOptions m_options;
+    std::atomic<bool> m_wakeupPending{false};
+
+    // What is set survives until the handle exists, and is given to it then.
+    bool m_mute = false;
+    double m_volume = 100;
+    bool m_keepAspect = false;
+    bool m_pause = false;
+
+    uint64_t m_loadSerial = 0;
+    bool m_awaitingReply = false;
+    int64_t m_entry = -1;        // the entry of the latest load
+    int64_t m_startedEntry = -1; // the entry mpv last started
+    QList<FileEvent> m_held;     // file events that came before the load's reply
+    bool m_loaded = false;
+
+    std::optional<double> m_timePos;
+    std::optional<double> m_duration;
+    QString m_title;
+    bool m_pausedForCache = false;
+    bool m_paused = false;
+
+    QList<Signal> m_pending;
+};
+
+} // namespace mivona

@@ -1,0 +1,137 @@
+#include "components/mpv/VideoSurface.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace mivona {
+namespace {
+
+xcb_connection_t *connectionOf(void *c)
+{
+    return static_cast<xcb_connection_t *>(c);
+}
+
+} // namespace
+
+VideoSurface::VideoSurface(QWidget *host) : QObject(nullptr), m_host(host)
+{
+    const quint32 parent = static_cast<quint32>(host->winId());
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c) {
+        m_fallback = host->winId();
+        return;
+    }
+    m_connection = c;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t black = xcb_setup_roots_iterator(xcb_get_setup(c)).data->black_pixel;
+    m_window = xcb_generate_id(c);
+    // Override-redirect: whenever it stands alone under the root, no window
+    // manager takes it for a window of its own.
+    const uint32_t values[] = {black, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, parent, 0, 0,
+                      static_cast<uint16_t>(std::max(1, host->width())), static_cast<uint16_t>(std::max(1, host->height())), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    m_parent = parent;
+    xcb_map_window(c, m_window);
+    xcb_flush(c);
+    host->installEventFilter(this);
+    watchHostWindow();
+}
+
+VideoSurface::~VideoSurface()
+{
+    if (!m_window)
+        return;
+    xcb_destroy_window(connectionOf(m_connection), m_window);
+    xcb_flush(connectionOf(m_connection));
+}
+
+void VideoSurface::detach()
+{
+    m_detached = true;
+    if (m_host)
+        m_host->removeEventFilter(this);
+    if (m_hostWindow)
+        m_hostWindow->removeEventFilter(this);
+    moveOut();
+}
+
+void VideoSurface::watchHostWindow()
+{
+    QWindow *window = m_host ? m_host->windowHandle() : nullptr;
+    if (window == m_hostWindow)
+        return;
+    if (m_hostWindow)
+        m_hostWindow->removeEventFilter(this);
+    m_hostWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+void VideoSurface::moveInto(quint32 parent)
+{
+    if (!m_window || !parent || parent == m_parent)
+        return;
+    xcb_connection_t *c = connectionOf(m_connection);
+    xcb_reparent_window(c, m_window, parent, 0, 0);
+    m_parent = parent;
+    resizeToHost();
+    xcb_map_window(c, m_window);
+    xcb_flush(c);
+}
+
+void VideoSurface::moveOut()
+{
+    if (!m_window || m_parent == m_root)
+        return;
+    xcb_connection_t *c = connectionOf(m_connection);
+    xcb_unmap_window(c, m_window);
+    xcb_reparent_window(c, m_window, m_root, 0, 0);
+    m_parent = m_root;
+    xcb_flush(c);
+}
+
+void VideoSurface::resizeToHost()
+{
+    if (!m_window || !m_host)
+        return;
+    const uint32_t size[] = {static_cast<uint32_t>(std::max(1, m_host->width())),
+                             static_cast<uint32_t>(std::max(1, m_host->height()))};
+    xcb_configure_window(connectionOf(m_connection), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connectionOf(m_connection));
+}
+
+bool VideoSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_detached)
+        return false;
+    if (watched == m_host) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            resizeToHost();
+            break;
+        case QEvent::WinIdChange:
+            // Qt has made the widget's native window anew.
+            watchHostWindow();
+            if (m_host->internalWinId())
+                moveInto(static_cast<quint32>(m_host->internalWinId()));
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_hostWindow && event->type() == QEvent::PlatformSurface) {
+        const auto *surface = static_cast<QPlatformSurfaceEvent *>(event);
+        if (surface->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            moveOut(); // before the X server takes it down with its parent
+        else if (m_host && m_host->internalWinId())
+            moveInto(static_cast<quint32>(m_host->internalWinId()));
+    }
+    return false;
+}
+
+} // namespace mivona
