@@ -183,6 +183,72 @@ TEST_F(MpvPlayers, ChannelAddressesRollOverAndResolve)
         << service->requestLog().mid(before).join(QLatin1Char('\n')).toStdString();
 }
 
+// The first channel of the hotkeys on each kind of channel host: the
+// friendly local service, an ordinary web server (which answers MMS over
+// HTTP with the stream it cannot carry, and never answers MMS over TCP),
+// and a host that accepts connections and never answers.
+TEST_F(MpvPlayers, FirstZapOnEachKindOfHost)
+{
+    test::LocalService plain;
+    ASSERT_TRUE(plain.startPlainHttp());
+    test::RawTcpServer silent(test::RawTcpServer::neverAnswer(60));
+    for (const QString &host : {service->hostPort(), plain.hostPort()}) {
+        MpvMediaPlayer *p = makePlayer();
+        recorder.events.clear();
+        p->Open(QStringLiteral("mms://%1/imbclivetv").arg(host));
+        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 20000)) << host.toStdString();
+        EXPECT_EQ(p->player()->currentAddress(), QStringLiteral("http://%1/imbclivetv").arg(host));
+        EXPECT_TRUE(waitFor([&] { return test::pictureIn(p->widget()); }, 5000));
+        EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+        delete p;
+    }
+    // No MMS over TCP went to the web server's port: its log has only the
+    // HTTP requests of the player and of the look at the content.
+    for (const QString &line : plain.requestLog())
+        EXPECT_TRUE(line.startsWith(QStringLiteral("GET /imbclivetv"))) << line.toStdString();
+
+    MpvMediaPlayer *p = makePlayer();
+    recorder.events.clear();
+    p->Open(QStringLiteral("mms://127.0.0.1:%1/imbclivetv").arg(silent.port()));
+    ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 20000));
+    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Stopped);
+}
+
+// A list from the network cannot make mpv run a filter graph that writes a
+// file (or read one): the entry is refused and the next one plays.
+TEST_F(MpvPlayers, RemoteListCannotUseMpvProtocols)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("written"));
+    const QString good = url(QStringLiteral("/media/titled.wmv"));
+    const std::string asx = "<ASX version=\"3.0\">"
+        "<Entry><Ref href=\"av://lavfi:sine=f=440:d=1,astats=metadata=1:reset=1,ametadata=mode=print:key=lavfi.astats.Overall.Peak_level:file="
+        + target.toStdString() + "\"/></Entry>"
+        "<Entry><Ref href=\"file://" + target.toStdString() + "\"/></Entry>"
+        "<Entry><Ref href=\"" + good.toStdString() + "\"/></Entry></ASX>";
+    test::TestHttpServer server;
+    server.reply("/onair/H_1TV.asx", 200, asx, "video/x-ms-asf");
+    server.start();
+    MpvMediaPlayer *p = makePlayer();
+    p->Open(server.url("/onair/H_1TV.asx"));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    EXPECT_EQ(p->player()->currentAddress(), good);
+    QTest::qWait(1500);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// A local file plays without the buffering banner: no Buffering event at
+// all, while the position moves.
+TEST_F(MpvPlayers, LocalFilePlaysWithoutBuffering)
+{
+    MpvMediaPlayer *p = makePlayer();
+    p->Open(media(QStringLiteral("clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > 0.5; }));
+    EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
+    EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), 0);
+    EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 0);
+}
+
 // Each playlist form is resolved from a local file, detected by content
 // whatever its name; entries play in order.
 TEST_F(MpvPlayers, LocalPlaylistsOfEachForm)

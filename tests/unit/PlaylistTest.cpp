@@ -381,5 +381,36 @@ INSTANTIATE_TEST_SUITE_P(
         CandidatesCase{"http://h/onair/H_1TV.asx", {u"http://h/onair/H_1TV.asx"_s}},
         CandidatesCase{"/home/u/mms.mp3", {u"/home/u/mms.mp3"_s}}));
 
+// Only the schemes that carry media reach a player; a player's own
+// protocols and filter graphs (which read and write files) never do, and a
+// list from the network never names a local file.
+TEST(PlaylistAddress, AllowListAndWhereLocalFilesMayComeFrom)
+{
+    struct Case {
+        const char *address;
+        AddressKind kind;
+    } cases[] = {
+        {"http://h/a.asf", AddressKind::Network},   {"HTTPS://h/a", AddressKind::Network},
+        {"mms://h/tv", AddressKind::Network},       {"mmsh://h/tv", AddressKind::Network},
+        {"mmst://h:1755/tv", AddressKind::Network}, {"rtsp://h/a.rm", AddressKind::Network},
+        {"/home/m/clip.mpg", AddressKind::Local},   {"clip.mpg", AddressKind::Local},
+        {"C:\\music\\a.mp3", AddressKind::Local},   {"file:///tmp/a.mpg", AddressKind::Local},
+        {"av://lavfi:sine=f=440:d=1,ametadata=mode=print:file=/tmp/x", AddressKind::Refused},
+        {"lavfi://sine", AddressKind::Refused},     {"fd://3", AddressKind::Refused},
+        {"memory://abc", AddressKind::Refused},     {"edl://a.mkv,0,1", AddressKind::Refused},
+        {"pnm://h/a.rm", AddressKind::Refused},     {"ytdl://x", AddressKind::Refused},
+        {"dvd://1", AddressKind::Refused},          {"http:h/a", AddressKind::Refused},
+        {"file:/etc/passwd", AddressKind::Refused}, {"", AddressKind::Refused},
+    };
+    for (const Case &c : cases) {
+        const QString address = QString::fromUtf8(c.address);
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(static_cast<int>(classifyAddress(address)), static_cast<int>(c.kind));
+        EXPECT_EQ(mayPlay(address, true), c.kind != AddressKind::Refused);
+        EXPECT_EQ(mayPlay(address, false), c.kind == AddressKind::Network);
+    }
+    EXPECT_EQ(classifyAddress(u"/tmp/a\0b"_s), AddressKind::Refused);
+}
+
 } // namespace
 } // namespace mivona::playlist
