@@ -192,7 +192,7 @@ class Hotkeys : public test::WithLocalService {
 protected:
     static void SetUpTestSuite()
     {
-        WithLocalService::SetUpTestSuite();
+        test::WithLocalService::SetUpTestSuite();
         wm = new WindowManager;
         if (!wm->isRunning())
             return;
@@ -233,7 +233,7 @@ protected:
         data = nullptr;
         delete wm;
         wm = nullptr;
-        WithLocalService::TearDownTestSuite();
+        test::WithLocalService::TearDownTestSuite();
     }
 
     void SetUp() override

@@ -84,14 +84,14 @@ class ViewModes : public test::WithLocalService {
 protected:
     static void SetUpTestSuite()
     {
-        WithLocalService::SetUpTestSuite();
+        test::WithLocalService::SetUpTestSuite();
         wm = new WindowManager;
     }
     static void TearDownTestSuite()
     {
         delete wm;
         wm = nullptr;
-        WithLocalService::TearDownTestSuite();
+        test::WithLocalService::TearDownTestSuite();
     }
 
     ViewModes() : real(service->address(), service->hostPort()), forms(real.forms) {}

@@ -48,29 +48,16 @@ private:
     quint16 port_ = 0;
 };
 
-// A test suite that shares one running service among its tests.
-class WithLocalService : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        service = new LocalService;
-        ASSERT_TRUE(service->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete service;
-        service = nullptr;
-    }
-    static inline LocalService *service = nullptr;
-};
+enum class ServiceMode { Default, PlainHttp };
 
-// The same with one service in its plain-HTTP mode.
-class WithPlainHttpService : public ::testing::Test {
+// A test suite that shares one running service among its tests.
+template <ServiceMode Mode>
+class WithServiceIn : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         service = new LocalService;
-        ASSERT_TRUE(service->startPlainHttp());
+        ASSERT_TRUE(Mode == ServiceMode::PlainHttp ? service->startPlainHttp() : service->start());
     }
     static void TearDownTestSuite()
     {
@@ -79,5 +66,8 @@ protected:
     }
     static inline LocalService *service = nullptr;
 };
+using WithLocalService = WithServiceIn<ServiceMode::Default>;
+// The same with the service in its plain-HTTP mode.
+using WithPlainHttpService = WithServiceIn<ServiceMode::PlainHttp>;
 
 } // namespace mivona::test
