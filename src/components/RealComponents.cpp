@@ -42,19 +42,21 @@ private:
     QString m_location;
 };
 
-// The browser engine wants the context that Qt makes at start-up when it
-// is linked into the program; loaded later, it gets the same made here.
+// The browser engine shares its OpenGL resources through Qt's global share
+// context. Loaded on first use, it gets one made here before its library
+// comes in, and that context is all it looks for. Qt::AA_ShareOpenGLContexts
+// is not set: set now, Qt warns; set before the QApplication, every start
+// would load the OpenGL driver.
 bool prepareSharedContext()
 {
-    if (qt_gl_global_share_context())
-        return true;
+    if (QOpenGLContext *shared = qt_gl_global_share_context())
+        return shared->isValid();
     auto *context = new QOpenGLContext(QCoreApplication::instance());
     if (!context->create()) {
         delete context;
         return false;
     }
     qt_gl_set_global_share_context(context);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }
 

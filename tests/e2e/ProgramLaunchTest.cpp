@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,11 +15,35 @@ using namespace mivona;
 using mivona::test::waitFor;
 
 namespace {
+
 class ProgramLaunch : public test::WithLocalService {};
+
+// Qt's messages carry their kind at the start of the line, so that they can
+// be told from what libmpv and the browser engine print themselves
+// ("[pid:tid:time:ERROR:file(line)] ...").
+constexpr char QtMessagePattern[] = "qt-%{type}: %{if-category}%{category}: %{endif}%{message}";
+
+// The lines of a start's error output that tell of a fault: a Qt warning,
+// critical or fatal message (Qt's debug and info lines, such as the browser
+// engine's report of its OpenGL set-up, are no fault), an attribute set too
+// late in whatever format it comes, and the program's own complaints
+// ("mivona: ..."), which it prints only when something does not work.
+QStringList faultsIn(const QByteArray &errorOutput)
+{
+    QStringList faults;
+    for (const QString &line : QString::fromLocal8Bit(errorOutput).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("qt-warning")) || line.startsWith(QLatin1String("qt-critical"))
+            || line.startsWith(QLatin1String("qt-fatal")) || line.startsWith(QLatin1String("mivona:"))
+            || line.contains(QLatin1String("must be set before QCoreApplication")))
+            faults.append(line);
+    }
+    return faults;
+}
+
 } // namespace
 
 // From a saved login the program comes up, loads the panel's banner through
-// its web view plugin and keeps running.
+// its web view plugin and keeps running; nothing on the way gives a warning.
 TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
 {
     QTemporaryDir data;
@@ -27,8 +52,17 @@ TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
     login.write(QByteArray("demo").leftJustified(60, ' ') + "Y");
     login.close();
 
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QString::fromLatin1(QtMessagePattern));
+    // A desktop session has a runtime folder of its own (mode 0700); without
+    // one Qt warns, about the machine rather than the program.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     program.start(QStringLiteral(MIVONA_PROGRAM_BIN),
                   {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path(),
                    QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
@@ -43,4 +77,6 @@ TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
     EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
     program.kill();
     program.waitForFinished();
+    const QByteArray errorOutput = program.readAllStandardError();
+    EXPECT_EQ(faultsIn(errorOutput), QStringList()) << "the whole error output:\n" << errorOutput.toStdString();
 }

@@ -4,8 +4,112 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
 namespace mivona::test {
 namespace {
+
+template <typename T>
+using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// One connection to the X display of DISPLAY, for reading what the server
+// knows of its windows.
+class XReader {
+public:
+    XReader() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        m_root = xcb_setup_roots_iterator(setup).data->root;
+        m_idMask = setup->resource_id_mask;
+        m_roleAtom = atom("WM_WINDOW_ROLE");
+        m_netNameAtom = atom("_NET_WM_NAME");
+        const QList<quint32> check = windows(m_root, atom("_NET_SUPPORTING_WM_CHECK"));
+        if (check.size() == 1)
+            m_managerIds = check[0] & ~m_idMask;
+    }
+    ~XReader() { xcb_disconnect(m_connection); }
+    XReader(const XReader &) = delete;
+    XReader &operator=(const XReader &) = delete;
+
+    bool ok() const { return m_root != 0; }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char *name)
+    {
+        XReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t property)
+    {
+        XReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr),
+            &std::free);
+        if (!reply || reply->type == XCB_ATOM_NONE)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+    }
+
+    // A property that lists windows (_NET_CLIENT_LIST and the like).
+    QList<quint32> windows(xcb_window_t window, xcb_atom_t name)
+    {
+        const QByteArray value = property(window, name);
+        QList<quint32> ids;
+        for (qsizetype at = 0; at + 4 <= value.size(); at += 4) {
+            quint32 id;
+            std::memcpy(&id, value.constData() + at, 4);
+            ids.append(id);
+        }
+        return ids;
+    }
+
+    QList<quint32> children(xcb_window_t window)
+    {
+        XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
+        if (!tree)
+            return {};
+        const xcb_window_t *ids = xcb_query_tree_children(tree.get());
+        return QList<quint32>(ids, ids + xcb_query_tree_children_length(tree.get()));
+    }
+
+    // Nothing when the window has gone meanwhile.
+    std::optional<WindowManager::WindowFacts> facts(xcb_window_t window)
+    {
+        XReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr), &std::free);
+        if (!attributes)
+            return std::nullopt;
+        WindowManager::WindowFacts f;
+        f.id = window;
+        f.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+        f.ofTheManager = m_managerIds && (window & ~m_idMask) == m_managerIds;
+        f.role = QString::fromUtf8(property(window, m_roleAtom));
+        const QByteArray netName = property(window, m_netNameAtom);
+        f.name = QString::fromUtf8(netName.isEmpty() ? property(window, XCB_ATOM_WM_NAME) : netName);
+        QByteArray wmClass = property(window, XCB_ATOM_WM_CLASS);
+        while (wmClass.endsWith('\0'))
+            wmClass.chop(1);
+        f.wmClass = QString::fromUtf8(wmClass.replace('\0', ' '));
+        return f;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+    quint32 m_idMask = 0;
+    quint32 m_managerIds = 0; // the id range of the window manager's connection; 0: none
+    xcb_atom_t m_roleAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_netNameAtom = XCB_ATOM_NONE;
+};
 
 // The window ids in an xprop line "NAME: window id # 0x1, 0x2".
 QList<quint64> windowIds(const QByteArray &line)
@@ -140,6 +244,30 @@ QString WindowManager::role(quint64 window)
     static const QRegularExpression value(QStringLiteral("^(WM_WINDOW_ROLE|WM_NAME) = \"(.*)\"$"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = value.match(QString::fromUtf8(out));
     return m.hasMatch() ? m.captured(2) : hex(window);
+}
+
+QList<WindowManager::WindowFacts> WindowManager::topLevelWindows()
+{
+    XReader x;
+    QList<WindowFacts> windows;
+    if (!x.ok())
+        return windows;
+    for (quint32 id : x.children(x.root()))
+        if (const auto f = x.facts(id))
+            windows.append(*f);
+    return windows;
+}
+
+QList<WindowManager::WindowFacts> WindowManager::managedWindows()
+{
+    XReader x;
+    QList<WindowFacts> windows;
+    if (!x.ok())
+        return windows;
+    for (quint32 id : x.windows(x.root(), x.atom("_NET_CLIENT_LIST")))
+        if (const auto f = x.facts(id))
+            windows.append(*f);
+    return windows;
 }
 
 QRect WindowManager::onScreen(quint64 window)

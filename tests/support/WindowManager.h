@@ -52,6 +52,23 @@ public:
     // The window's WM_WINDOW_ROLE, or its WM_NAME when it has no role.
     static QString role(quint64 window);
 
+    // A window as the X server has it.
+    struct WindowFacts {
+        quint64 id = 0;
+        bool mapped = false;
+        // Made through the window manager's own connection to the X server:
+        // its frames around the windows it manages, its menus and the like.
+        bool ofTheManager = false;
+        QString role;    // WM_WINDOW_ROLE; "" when it has none
+        QString name;    // _NET_WM_NAME, else WM_NAME
+        QString wmClass; // WM_CLASS, instance and class split by a space
+    };
+    // The windows that stand directly on the root window (top-level windows,
+    // and the frames a window manager puts around them), bottom first.
+    static QList<WindowFacts> topLevelWindows();
+    // The windows the window manager manages (_NET_CLIENT_LIST).
+    static QList<WindowFacts> managedWindows();
+
 private:
     std::unique_ptr<QProcess> process_;
     QString problem_;

@@ -112,7 +112,15 @@ bool MpvCore::ensureCreated()
     auto option = [&](const char *name, const QByteArray &value) { m_api->set_option_string(h, name, value.constData()); };
     m_surface = std::make_unique<VideoSurface>(m_video);
     option("wid", QByteArray::number(static_cast<qint64>(m_surface->id())));
-    option("vo", m_options.vo.isEmpty() ? QByteArray(EmbeddingVideoOutputs) : m_options.vo.toUtf8());
+    if (m_options.vo.isEmpty()) {
+        option("vo", EmbeddingVideoOutputs);
+        // OpenGL contexts only: the Vulkan display context that mpv would
+        // probe after them draws outside any window, and in the mpv of
+        // Debian 12 closes file descriptor 0 of the process when it fails.
+        option("gpu-api", "opengl");
+    } else {
+        option("vo", m_options.vo.toUtf8());
+    }
     if (!m_options.ao.isEmpty())
         option("ao", m_options.ao.toUtf8());
     option("idle", "yes");

@@ -1,0 +1,284 @@
+// The picture with the player's own choice of video output. No output is
+// named here: the setting is empty, as it is when neither --vo nor MIVONA_VO
+// is given, so the player leaves the choice to mpv among the outputs that
+// draw into the window they are given. (The other tests name x11:
+// RealWindows sets it, and MIVONA_VO is read only by the program's own
+// main, which this process does not run.) Under a window manager, with the
+// channel key pressed through the X server (XTest, by xdotool), against the
+// local service as it is and as a plain web server, the channel's moving
+// picture must show inside the player window over the main window's video
+// area, and no window may come up on the screen beside the program's own.
+#include "RealProgram.h"
+#include "LocalService.h"
+#include "Printers.h"
+#include "Wait.h"
+#include "WindowManager.h"
+#include "components/MediaPlayerControl.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/frmWM.h"
+#include "playback/frmWeb.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <fcntl.h>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mivona;
+using mivona::test::runXTool;
+using mivona::test::waitFor;
+using mivona::test::WindowManager;
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The X window that stands for `w` now.
+quint64 xid(const QWidget *w)
+{
+    return w->windowHandle() ? w->windowHandle()->winId() : 0;
+}
+
+std::string text(const QRect &r)
+{
+    std::ostringstream os;
+    os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+    return os.str();
+}
+
+std::string text(const WindowManager::WindowFacts &w)
+{
+    std::ostringstream os;
+    os << "0x" << std::hex << w.id << std::dec << (w.mapped ? " mapped" : " unmapped") << " role \"" << w.role.toStdString()
+       << "\" name \"" << w.name.toStdString() << "\" class \"" << w.wmClass.toStdString() << "\" "
+       << text(WindowManager::onScreen(w.id));
+    return os.str();
+}
+
+// What the screen shows there, whichever window it comes from.
+QImage grabScreen(const QRect &r)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+// A picture, not one flat colour (nor a dark video area with the logo).
+bool isPicture(const QImage &shot)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+    return colours.size() >= 6;
+}
+
+// The share of pixels that differ between two pictures of one place.
+double changed(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0.0;
+    qint64 differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return double(differ) / (qint64(a.width()) * a.height());
+}
+
+// The roles of the program's windows (Forms gives each its form's name).
+QStringList programRoles()
+{
+    QStringList roles;
+    for (int i = 0; i < FormCount; ++i)
+        roles.append(formName(static_cast<Form>(i)));
+    return roles;
+}
+
+bool saysMpv(const WindowManager::WindowFacts &w)
+{
+    return w.name.contains(QLatin1String("mpv"), Qt::CaseInsensitive) || w.wmClass.contains(QLatin1String("mpv"), Qt::CaseInsensitive);
+}
+
+// A file of the program's own in descriptor 0, where a desktop leaves
+// /dev/null or a terminal, so that it can be told whether something closed
+// the descriptor or put another file there. Put there once, before any
+// player exists: later, descriptor 0 may be someone else's.
+class DescriptorZero {
+public:
+    DescriptorZero()
+    {
+        const int fd = ::open(QFile::encodeName(m_folder.filePath(QStringLiteral("descriptor-0"))).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_ok = fd >= 0 && ::dup2(fd, 0) == 0 && ::fstat(0, &m_file) == 0;
+        if (fd > 0)
+            ::close(fd);
+    }
+    bool ok() const { return m_ok; }
+    bool untouched() const
+    {
+        struct stat now;
+        return ::fstat(0, &now) == 0 && now.st_dev == m_file.st_dev && now.st_ino == m_file.st_ino;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    struct stat m_file {};
+    bool m_ok = false;
+};
+
+struct ServiceMode {
+    const char *name;
+    bool plainHttp; // answered as by an ordinary web server
+    const char *screenshot;
+};
+
+void PrintTo(const ServiceMode &mode, std::ostream *os)
+{
+    *os << mode.name;
+}
+
+class EmbeddedVideo : public ::testing::TestWithParam<ServiceMode> {
+protected:
+    static void SetUpTestSuite()
+    {
+        wm = new WindowManager;
+        descriptorZero = new DescriptorZero;
+    }
+    static void TearDownTestSuite()
+    {
+        delete descriptorZero;
+        descriptorZero = nullptr;
+        delete wm;
+        wm = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
+        ASSERT_TRUE(GetParam().plainHttp ? service.startPlainHttp() : service.start());
+        real = std::make_unique<test::RealWindows>(service.address(), service.hostPort());
+        real->context.settings.vo.clear();
+        real->remakeComponents();
+        forms = real->forms.get();
+        ASSERT_TRUE(descriptorZero->ok());
+        // As the login leaves it: the main window with its panel and bar,
+        // the hotkeys on.
+        main = forms->frmMain1();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        // The pointer away from every window, so that no tooltip comes up.
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")}));
+    }
+
+    void TearDown() override
+    {
+        // A check that failed halfway leaves no key down.
+        xdotool({QStringLiteral("keyup"), QStringLiteral("m+ctrl+alt")});
+    }
+
+    // The window manager gives the keyboard to one window; where it gave it
+    // to none of the program's, the main window is activated, as a click on
+    // it would.
+    bool focusOnTheProgram()
+    {
+        const QStringList roles = programRoles();
+        auto active = [&] {
+            const QByteArray id = runXTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+            return !id.isEmpty() && roles.contains(WindowManager::role(id.toULongLong()));
+        };
+        if (waitFor(active, 2000))
+            return true;
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(main))});
+        return waitFor(active, 3000);
+    }
+
+    std::string log() const { return service.requestLog().join(QLatin1Char('\n')).toStdString(); }
+
+    static inline WindowManager *wm = nullptr;
+    static inline DescriptorZero *descriptorZero = nullptr;
+    test::LocalService service;
+    std::unique_ptr<test::RealWindows> real;
+    Forms *forms = nullptr;
+    frmMain1 *main = nullptr;
+};
+
+} // namespace
+
+// Ctrl + Alt + M plays the first channel ("mms://", rolled over to what the
+// service answers). Whichever output mpv picks, the picture moves on the
+// screen inside the player window, the player window stands over the main
+// window, and every window on the screen is one of the program's forms or
+// the window manager's own: none of mpv's.
+TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
+{
+    ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
+    ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000))
+        << "the key opened no player window";
+    frmWM *player = forms->frmWM();
+    MediaPlayerControl *control = player->MediaPlayer1;
+    ASSERT_TRUE(waitFor([&] { return control->PlayState() == MediaPlayerControl::Playing; }, 30000)) << log();
+    // The banner that covers the video while it buffers has gone.
+    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWeb) || !forms->frmWeb()->isVisible(); }, 10000));
+
+    const QRect mainRect = WindowManager::onScreen(xid(main));
+    const QRect playerRect = WindowManager::onScreen(xid(player));
+    EXPECT_TRUE(mainRect.contains(playerRect)) << "player " << text(playerRect) << ", main window " << text(mainRect);
+    // The control is a pixel larger than its window, which clips it.
+    const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & playerRect;
+    ASSERT_FALSE(videoRect.isEmpty()) << "player " << text(playerRect);
+
+    // Moving: two looks a moment apart show two different pictures.
+    QImage first, second;
+    const bool moving = waitFor([&] {
+        first = grabScreen(videoRect);
+        QTest::qWait(400);
+        second = grabScreen(videoRect);
+        return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
+    }, 15000);
+    test::screenshot(GetParam().screenshot);
+    EXPECT_TRUE(moving) << "no moving picture in " << text(videoRect) << " (changed " << changed(first, second) << ")\n" << log();
+    // Trying the outputs that do not work here must leave the program's
+    // files alone: a descriptor closed under its owner is handed out again
+    // and then closed under the next one (the browser engine aborts on it,
+    // an X connection or a transfer breaks).
+    EXPECT_TRUE(descriptorZero->untouched()) << "descriptor 0, the program's own from before the first player, was closed or replaced";
+
+    const QStringList roles = programRoles();
+    for (const WindowManager::WindowFacts &w : WindowManager::topLevelWindows()) {
+        EXPECT_FALSE(saysMpv(w)) << text(w);
+        // The window manager's frames hold windows that it manages, which
+        // are looked at below.
+        if (w.mapped && !w.ofTheManager) {
+            EXPECT_TRUE(roles.contains(w.role)) << "a window on the screen that is none of the program's: " << text(w);
+        }
+    }
+    const QList<WindowManager::WindowFacts> managed = WindowManager::managedWindows();
+    EXPECT_FALSE(managed.isEmpty());
+    for (const WindowManager::WindowFacts &w : managed) {
+        EXPECT_FALSE(saysMpv(w)) << text(w);
+        EXPECT_TRUE(roles.contains(w.role)) << "a managed window that is none of the program's: " << text(w);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, EmbeddedVideo,
+                         ::testing::Values(ServiceMode{"LocalService", false, "embedded-video"},
+                                           ServiceMode{"PlainWebServer", true, "embedded-video-plain-http"}),
+                         [](const ::testing::TestParamInfo<ServiceMode> &info) { return std::string(info.param.name); });
