@@ -35,6 +35,7 @@ TEST(Settings, OptionBeatsEnvironment)
     env.insert(QStringLiteral("MIVONA_SERVICE"), QStringLiteral("http://tv.example:81/"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/data"));
     env.insert(QStringLiteral("MIVONA_FETCH_TIMEOUT"), QStringLiteral("9"));
+    env.insert(QStringLiteral("MIVONA_PROTOCOL_TIMEOUT"), QStringLiteral("4"));
 
     auto r = parseSettings({}, env);
     ASSERT_TRUE(r.ok);
@@ -42,12 +43,16 @@ TEST(Settings, OptionBeatsEnvironment)
     EXPECT_EQ(r.settings.channelHost, QStringLiteral("tv.example:81"));
     EXPECT_EQ(r.settings.dataDir, QStringLiteral("/data/mivona"));
     EXPECT_EQ(r.settings.fetchTimeoutSeconds, 9);
+    EXPECT_EQ(r.settings.protocolTimeoutSeconds, 4);
+    EXPECT_EQ(parseSettings({}, home).settings.protocolTimeoutSeconds, 2);
 
-    r = parseSettings(args({"--service", "https://other.example", "--fetch-timeout=3", "--channel-host", "live.example"}), env);
+    r = parseSettings(args({"--service", "https://other.example", "--fetch-timeout=3", "--channel-host", "live.example",
+                            "--protocol-timeout", "1"}), env);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.settings.service, QStringLiteral("https://other.example"));
     EXPECT_EQ(r.settings.channelHost, QStringLiteral("live.example"));
     EXPECT_EQ(r.settings.fetchTimeoutSeconds, 3);
+    EXPECT_EQ(r.settings.protocolTimeoutSeconds, 1);
 }
 
 TEST(Settings, BadInputIsRefusedWithAReason)
@@ -55,7 +60,7 @@ TEST(Settings, BadInputIsRefusedWithAReason)
     const char *bad[][2] = {
         {"--service", "ftp://x"},       {"--service", "http://host/path"}, {"--fetch-timeout", "0"},
         {"--connect-timeout", "many"},  {"--channel-host", "a/b"},         {"--max-reply-size", "10"},
-        {"--no-such-option", "1"},
+        {"--no-such-option", "1"},     {"--protocol-timeout", "0"},
     };
     for (const auto &pair : bad) {
         const auto r = parseSettings(args({pair[0], pair[1]}), home);
