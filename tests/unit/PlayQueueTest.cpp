@@ -158,6 +158,14 @@ TEST(SchemeMemory, RolloverOrderByWhatIsKnown)
     EXPECT_EQ(m.candidates(u"mms://h:9000/tv"_s).size(), 3);
     EXPECT_FALSE(m.isWebServer(u"mms://h/tv"_s));
 
+    // Without a port MMS over TCP goes to 1755, where no web server was seen.
+    SchemeMemory portless;
+    portless.rememberWebServer(u"http://w/tv"_s);
+    EXPECT_TRUE(portless.knows(u"mms://w/tv"_s));
+    EXPECT_EQ(portless.candidates(u"mms://w/tv"_s).size(), 3);
+    portless.rememberWebServer(u"http://w:1755/tv"_s);
+    EXPECT_EQ(portless.candidates(u"mms://w/tv"_s), (QStringList{u"mmsh://w/tv"_s, u"http://w/tv"_s}));
+
     SchemeMemory tcp;
     tcp.rememberWebServer(u"http://g/tv"_s);
     tcp.rememberWorking(u"mmst://g/tv"_s);

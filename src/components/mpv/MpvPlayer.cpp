@@ -307,7 +307,7 @@ bool MpvPlayer::candidateFailed()
 {
     endAttempt();
     // MMS over TCP is tried only once it is known that no web server sits
-    // on the port, where it would just wait.
+    // on its port, where it would just wait.
     if (m_probe.pending && m_queue.candidateIndex() + 1 < m_queue.candidates().size()
         && isMmst(m_queue.candidates().at(m_queue.candidateIndex() + 1))) {
         m_waitingForProbe = true;
@@ -346,6 +346,8 @@ void MpvPlayer::applyProbe()
 {
     if (!m_probe.done || !m_probe.result.answered() || m_probe.result.isMmsStream())
         return;
+    // A web server that is no MMS server answers where MMS over HTTP went:
+    // the host serves plain HTTP, and the next attempt is that.
     m_schemes->rememberWebServer(m_probe.address);
     m_queue.dropLaterCandidates(isMmst);
 }
