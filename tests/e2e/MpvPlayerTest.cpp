@@ -129,11 +129,17 @@ TEST_F(MpvPlayers, SecondOpenReplacesTheFirst)
 TEST_F(MpvPlayers, DeadAddressRaisesError)
 {
     MpvMediaPlayer *p = makePlayer(3);
+    test::TestHttpServer server;
+    server.reply("/empty", 200, "", "video/x-ms-asf");
+    server.reply("/gone", 404, "not here", "text/html");
+    server.reply("/words.asx", 200, std::string(4 << 20, 'x'), "video/x-ms-asf");
+    server.start();
     const struct {
         QString address;
         int buffering;
     } cases[] = {{QStringLiteral("http://127.0.0.1:9/none.asf"), 1}, {QStringLiteral("mms://127.0.0.1:9/live"), 1},
-                 {QStringLiteral("/no/such/file.mpg"), 0}};
+                 {QStringLiteral("/no/such/file.mpg"), 0},         {server.url("/empty"), 1},
+                 {server.url("/gone"), 1},                          {server.url("/words.asx"), 1}};
     for (const auto &c : cases) {
         recorder.events.clear();
         p->Open(c.address);
