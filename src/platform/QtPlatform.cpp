@@ -11,6 +11,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -66,9 +68,16 @@ bool FileInstanceLock::tryAcquire()
     if (m_fd >= 0)
         return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true; // cannot tell: let the program run rather than refuse it
+    // Not through a link: the lock is made in the data folder or nowhere.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        // Whether another program runs on this folder cannot be told, and
+        // two on one folder would overwrite each other's lists: refused as
+        // when the lock is held, with the reason for whoever looks.
+        std::fprintf(stderr, "mivona: cannot open the lock file %s (%s); not starting a second program on that folder\n",
+                     QFile::encodeName(m_path).constData(), std::strerror(errno));
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

@@ -21,9 +21,6 @@ struct Settings {
     qint64 maxReplyBytes = 8 * 1024 * 1024;
     QString vo;            // mpv video output, "" = mpv's own choice
     QString ao;            // mpv audio output, "" = mpv's own choice
-    // Root of the file system, where an old update left files behind;
-    // "" = "/". Only tests set it.
-    QString driveRoot;
 
     // Absolute path of a file in the data folder; `name` carries its own
     // leading separator as the program's file names do ("\login", "/login").

@@ -113,6 +113,7 @@ void frmLogin::cmdOK_Click()
     Context &ctx = context();
     lastId = txtUserName->text();
     lastPassword = txtPassword->text();
+    lastAccepted = false;
 
     const FetchResult reply = m_inet->OpenURL(startup::loginUrl(ctx.settings.service, lastId, lastPassword, ctx.settings.codePage));
     if (!reply.ok) {
@@ -124,6 +125,7 @@ void frmLogin::cmdOK_Click()
 
     switch (startup::answerOf(lastReply)) {
     case startup::LoginAnswer::Accepted: {
+        lastAccepted = true;
         QFile file(loginFile());
         if (!file.exists() && file.open(QIODevice::WriteOnly))
             file.close(); // created empty, as a new record file is
@@ -160,7 +162,10 @@ void frmLogin::Check1_MouseUp()
 {
     if (!Check1->isChecked())
         return; // unticking leaves the saved flag as it is
-    record = startup::recordFor(lastId, 'Y', context().settings.codePage);
+    // An ID that the service has not accepted is never kept for the
+    // automatic login: the record then names nobody (which never logs in by
+    // itself) until an accepted login fills it in.
+    record = startup::recordFor(lastAccepted ? lastId : QString(), 'Y', context().settings.codePage);
     saveRecord();
 }
 

@@ -56,6 +56,9 @@ public:
     QString lastId;
     QString lastPassword;
     QString lastReply;
+    // The last attempt was accepted by the service: only then may the
+    // remember box keep its ID.
+    bool lastAccepted = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

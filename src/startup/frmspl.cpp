@@ -9,7 +9,6 @@
 #include "startup/frmLoding.h"
 #include "startup/frmLogin.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace mivona {
@@ -37,10 +36,9 @@ void frmspl::Form_Load()
 
     forms().frmLoding()->show();
 
-    driveRoot = ctx.settings.driveRoot.isEmpty() ? QDir::rootPath() : ctx.settings.driveRoot;
+    // An old update could leave its file only in the program's folder; the
+    // program deletes nothing outside it, least of all in "/".
     removeIfExists(ctx.settings.dataFile(QStringLiteral("\\grade.exe")));
-    removeIfExists(QDir(driveRoot).filePath(QStringLiteral("grade.exe")));
-    removeIfExists(QDir(driveRoot).filePath(QStringLiteral("Mivona.exe")));
 
     const QString loginFile = ctx.settings.dataFile(QStringLiteral("\\login"));
     bool automatic = false;

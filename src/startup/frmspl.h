@@ -5,17 +5,14 @@
 namespace mivona {
 
 // The start-up window. It is never shown: its load step refuses a second
-// instance, shows the loading window, removes files an old update left
-// behind and logs in automatically from the saved login or shows the login
+// instance, shows the loading window, removes the file an old update left
+// behind in the program's folder and logs in automatically from the saved login or shows the login
 // window, and then closes itself.
 class frmspl final : public FormWindow {
     Q_OBJECT
 public:
     explicit frmspl(Forms &forms);
     void Form_Load() override;
-
-    // The root of the file system ("/").
-    QString driveRoot;
 };
 
 } // namespace mivona

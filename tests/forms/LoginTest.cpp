@@ -189,12 +189,23 @@ TEST_F(Login, RememberBox)
     EXPECT_EQ(file.at(60), 'Y');
 }
 
-TEST_F(Login, UntickingKeepsTheFlag)
+// Ticking after a rejected attempt keeps no ID: the record names nobody,
+// so the next start asks again, whatever the rejected ID was. Unticking
+// clears nothing.
+TEST_F(Login, RememberBoxKeepsNoRejectedId)
 {
-    type(QStringLiteral("demo"), QStringLiteral("bad"));
-    window->cmdOK_Click(); // the last attempt is remembered even when it fails
-    tick();
-    EXPECT_EQ(loginFile().left(30), padded("demo"));
+    for (const char *answer : {"\r\npa", "\r\nno", "\r\n??"}) {
+        SCOPED_TRACE(answer);
+        type(QStringLiteral("intruder"), QStringLiteral("guess"));
+        reply(loginUrl(QStringLiteral("intruder"), QStringLiteral("guess")), QString::fromLatin1(answer));
+        window->cmdOK_Click();
+        if (!window->Check1->isChecked())
+            tick();
+        else
+            window->Check1_MouseUp();
+        EXPECT_EQ(loginFile().left(60), QByteArray(60, ' '));
+        EXPECT_EQ(loginFile().at(60), 'Y');
+    }
     tick(); // unticked
     EXPECT_EQ(loginFile().at(60), 'Y');
 }

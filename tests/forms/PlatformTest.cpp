@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +44,25 @@ TEST(InstanceLock, CreatesTheDataFolder)
     FileInstanceLock lock(dir.filePath(QStringLiteral("new/folder/.lock")));
     EXPECT_TRUE(lock.tryAcquire());
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("new/folder/.lock"))));
+}
+
+// A lock file that cannot be had (a folder or a link in its place) refuses
+// the start, as a held lock does: whether another program runs on the folder
+// cannot be told. A link is not followed, so nothing is made outside.
+TEST(InstanceLock, UnusableLockFileRefuses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder/.lock")));
+    FileInstanceLock folder(dir.filePath(QStringLiteral("folder/.lock")));
+    EXPECT_FALSE(folder.tryAcquire());
+
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("made-here"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("linked")));
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("linked/.lock"))));
+    FileInstanceLock linked(dir.filePath(QStringLiteral("linked/.lock")));
+    EXPECT_FALSE(linked.tryAcquire());
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 // The program's sound device keeps the value and announces each change.

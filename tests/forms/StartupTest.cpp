@@ -16,11 +16,6 @@ namespace {
 
 class Startup : public ::testing::Test {
 protected:
-    Startup()
-    {
-        env.context.settings.driveRoot = root.path();
-    }
-
     void writeLogin(const QByteArray &bytes)
     {
         QFile f(env.context.settings.dataFile(QStringLiteral("\\login")));
@@ -122,13 +117,14 @@ TEST_F(Startup, NoSavedLoginShowsTheLoginWindow)
     EXPECT_FALSE(forms.isLoaded(Form::frmLoding)); // the login window closed it
 }
 
-// The three leftover files go, only where they exist; others stay.
-TEST_F(Startup, LeftoverUpdateFilesAreRemoved)
+// The update's leftover goes from the program's folder; nothing is deleted
+// anywhere else, whatever its name ("root" stands for any other folder).
+TEST_F(Startup, LeftoverUpdateFileIsRemovedFromTheProgramsFolderOnly)
 {
     const QString data = env.context.settings.dataDir;
-    const QStringList gone = {data + QStringLiteral("/grade.exe"), root.filePath(QStringLiteral("grade.exe")),
-                              root.filePath(QStringLiteral("Mivona.exe"))};
-    const QStringList kept = {data + QStringLiteral("/Mivona.exe"), root.filePath(QStringLiteral("other/grade.exe")),
+    const QStringList gone = {data + QStringLiteral("/grade.exe")};
+    const QStringList kept = {data + QStringLiteral("/Mivona.exe"), root.filePath(QStringLiteral("grade.exe")),
+                              root.filePath(QStringLiteral("Mivona.exe")), root.filePath(QStringLiteral("other/grade.exe")),
                               data + QStringLiteral("/sub/grade.exe")};
     for (const QString &f : gone + kept)
         touch(f);

@@ -44,7 +44,6 @@ RealWindows::RealWindows(const QString &service, const QString &channelHost)
     context.settings.service = service;
     context.settings.channelHost = channelHost;
     context.settings.dataDir = dataDir.path();
-    context.settings.driveRoot = dataDir.path();
     context.settings.vo = QStringLiteral("x11");
     context.settings.ao = QStringLiteral("null");
     context.platform = Platform{&shell, &sound, &messageBox, &fileDialog, &folderPicker, &lock, &screen};
