@@ -9,10 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 using namespace mivona;
 using mivona::test::waitFor;
@@ -75,35 +83,276 @@ TEST(WebEngineBrowser, LoadsAServicePageAndGivesItsText)
     ASSERT_TRUE(waitFor([&] { return v.completed.size() == 2; }));
 }
 
-// "navOpenInNewWindow" goes to the desktop's browser; the view stays where
-// it was. A link with a target does the same.
+namespace {
+
+// The address a page opens a window on is passed on to the desktop only
+// through the shell service; a scheme the engine does not know must not
+// reach the desktop's own URL handlers either. This one notes what reaches
+// it for the scheme "mivona-test".
+class SchemeHandler final : public QObject {
+    Q_OBJECT
+public:
+    SchemeHandler() { QDesktopServices::setUrlHandler(QStringLiteral("mivona-test"), this, "open"); }
+    ~SchemeHandler() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mivona-test")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// Any window besides the test's own (a message box, a file dialog) is noted
+// and shut at once, so that a page's dialog fails the test instead of
+// holding it in the box's own event loop.
+class StrayWindows {
+public:
+    explicit StrayWindows(const QWidget *own) : m_own(own)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sweep(); });
+        m_timer.start(50);
+    }
+
+    QStringList seen;
+
+private:
+    void sweep()
+    {
+        QWidgetList stray = QApplication::topLevelWidgets();
+        if (QWidget *modal = QApplication::activeModalWidget())
+            stray.prepend(modal);
+        for (QWidget *w : stray) {
+            if (w == m_own || !w->isVisible())
+                continue;
+            seen.append(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->windowTitle());
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
+    }
+
+    const QWidget *m_own;
+    QTimer m_timer;
+};
+
+// Says "ready" in the page's title once the page's first picture (with text
+// in it) is on the screen: the engine drops the member's clicks and keys
+// that come before.
+const char *const readyWhenShown =
+    "<script>new PerformanceObserver(list => {"
+    "  if (list.getEntriesByName('first-contentful-paint').length) document.title = 'ready';"
+    "}).observe({type: 'paint', buffered: true});</script>";
+
+// A page of the test server with the view's whole area as one target (#pad).
+std::string padPage(const std::string &head, const std::string &script)
+{
+    return "<html><head>" + head + readyWhenShown + "</head><body style='margin:0'>"
+           "<div id='pad' style='width:300px;height:200px'>pad</div><script>" + script + "</script></body></html>";
+}
+
+QString title(View &v)
+{
+    return v.browser->view()->title();
+}
+
+// A left click in the middle of the view, given to the widget that takes
+// the view's input as the window system gives it.
+void click(View &v)
+{
+    QWidget *input = v.browser->view()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(150, 100));
+}
+
+void loadAndWaitUntilReady(View &v, const QString &url)
+{
+    v.browser->Navigate(url);
+    ASSERT_TRUE(waitFor([&] { return title(v) == QLatin1String("ready"); }, 20000)) << title(v).toStdString();
+}
+
+} // namespace
+
+// The program's own "navOpenInNewWindow" goes to the desktop's browser at
+// once; the view stays where it was. A link with a target opens there when
+// the member clicks it, or presses Enter on it: once for a key held down,
+// however often it repeats.
 TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
 {
     test::TestHttpServer server;
     server.reply("/links", 200,
                  "<html><body style='margin:0'><a href='/elsewhere' target='_blank' "
-                 "style='display:block;width:300px;height:200px'>go</a></body></html>",
+                 "style='display:block;width:300px;height:200px'>go</a>" + std::string(readyWhenShown) +
+                 "</body></html>",
                  "text/html");
     server.start();
 
     View v;
-    v.browser->Navigate(server.url("/links"));
-    ASSERT_TRUE(waitFor([&] { return v.completed.size() == 1; }));
+    loadAndWaitUntilReady(v, server.url("/links"));
 
     v.browser->Navigate(QStringLiteral("http://127.0.0.1:8417/"), QStringLiteral("navOpenInNewWindow"), QStringLiteral("_BLANK"));
     EXPECT_EQ(v.shell.opened, QStringList{QStringLiteral("http://127.0.0.1:8417/")});
-    EXPECT_EQ(v.browser->LocationURL(), server.url("/links"));
+    v.browser->Navigate(QStringLiteral("http://127.0.0.1:8417/terms"), {}, QStringLiteral("_blank"));
+    EXPECT_EQ(v.shell.opened.size(), 2);
 
-    // A link with a target, as the member clicks it, and a script's pop-up.
-    v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').click()"));
-    ASSERT_TRUE(waitFor([&] { return v.shell.opened.size() == 2; }, 10000));
-    EXPECT_EQ(v.shell.opened.last(), server.url("/elsewhere"));
-    v.browser->view()->page()->runJavaScript(QStringLiteral("window.open('/popup')"));
+    click(v);
     ASSERT_TRUE(waitFor([&] { return v.shell.opened.size() == 3; }, 10000));
-    EXPECT_EQ(v.shell.opened.last(), server.url("/popup"));
-    QTest::qWait(300);
+    EXPECT_EQ(v.shell.opened.last(), server.url("/elsewhere"));
+
+    v.window.activateWindow();
+    v.browser->view()->setFocus();
+    v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').focus()"));
+    ASSERT_TRUE(waitFor([&] { return v.window.isActiveWindow(); }, 5000));
+    QTest::qWait(200);
+    QWidget *input = v.browser->view()->focusProxy();
+    for (int i = 0; i < 6; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), /*autorep=*/i > 0);
+        QApplication::sendEvent(input, &press);
+        QTest::qWait(30);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(input, &release);
+    ASSERT_TRUE(waitFor([&] { return v.shell.opened.size() == 4; }, 10000));
+    EXPECT_EQ(v.shell.opened.last(), server.url("/elsewhere"));
+
+    // The next click opens "/last": what the held key made came before it.
+    v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').href = '/last'"));
+    QTest::qWait(100);
+    click(v);
+    ASSERT_TRUE(waitFor([&] { return v.shell.opened.contains(server.url("/last")); }, 10000));
+    EXPECT_EQ(v.shell.opened.size(), 5) << v.shell.opened.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(v.browser->LocationURL(), server.url("/links"));
     EXPECT_EQ(v.completed.size(), 1);
+}
+
+// A banner that opens windows from script over and over, on its own, with
+// every kind of address and way (window.open, a link's click(), a form with
+// a target, the program's own script run in the page): nothing reaches the
+// desktop, and the view stays on the banner.
+TEST(WebEngineBrowser, APageOpensNoWindowWithoutTheMembersAction)
+{
+    test::TestHttpServer server;
+    server.reply("/flood", 200,
+                 "<html><body><a id='link' href='/link' target='_blank'>x</a>"
+                 "<form id='form' action='/form' target='_blank'></form><script>"
+                 "const targets = ['/popup', 'javascript:document.title=1', 'file:///etc/passwd',"
+                 " 'mivona-test://popup', 'about:blank', ''];"
+                 "let n = 0;"
+                 "setInterval(() => {"
+                 "  window.open(targets[n % targets.length]);"
+                 "  document.getElementById('link').click();"
+                 "  if (n % 10 == 0) document.getElementById('form').submit();"
+                 "  document.title = 'opened ' + (++n);"
+                 "}, 5);"
+                 "</script></body></html>",
+                 "text/html");
+    server.start();
+    SchemeHandler scheme;
+
+    View v;
+    v.browser->Navigate(server.url("/flood"));
+    ASSERT_TRUE(waitFor([&] {
+        const QString t = title(v);
+        return t.startsWith(QLatin1String("opened ")) && t.mid(7).toInt() >= 200;
+    }, 20000)) << title(v).toStdString();
+    v.browser->view()->page()->runJavaScript(QStringLiteral("window.open('/by-the-program')"));
+    QTest::qWait(1000);
+
+    EXPECT_EQ(v.shell.opened, QStringList{});
+    EXPECT_TRUE(scheme.opened.isEmpty());
+    EXPECT_EQ(v.browser->LocationURL(), server.url("/flood"));
+    EXPECT_EQ(v.completed, QStringList{server.url("/flood")});
+}
+
+// What the member's click opens: one http window at the most, whatever the
+// click handler asks for, and no address of another scheme. A second click
+// (which opens "/next") shows that everything the first one made had come
+// through, and that each action gets its own window.
+TEST(WebEngineBrowser, AClickOpensOneHttpWindowAtTheMost)
+{
+    struct Case {
+        const char *name;
+        const char *firstClick;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"five windows asked for", "for (let i = 0; i < 5; ++i) window.open('/first?' + i);", {"/first?0", "/next"}},
+        {"a file", "window.open('file:///etc/passwd');", {"/next"}},
+        {"script", "window.open('javascript:document.title=1');", {"/next"}},
+        {"a scheme of its own", "window.open('mivona-test://popup');", {"/next"}},
+        {"a scheme of its own, in the view", "location.href = 'mivona-test://here';", {"/next"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestHttpServer server;
+        server.reply("/page", 200,
+                     padPage("", std::string("let clicks = 0;"
+                                             "pad.onclick = () => {"
+                                             "  if (clicks++ == 0) { ") + c.firstClick + " } else window.open('/next');"
+                                             "  document.title = 'clicked ' + clicks;"
+                                             "};"),
+                     "text/html");
+        server.start();
+        SchemeHandler scheme;
+
+        View v;
+        loadAndWaitUntilReady(v, server.url("/page"));
+        click(v);
+        ASSERT_TRUE(waitFor([&] { return title(v) == QLatin1String("clicked 1"); }, 10000))
+            << title(v).toStdString() << " " << v.shell.opened.join(QLatin1Char(' ')).toStdString();
+        click(v);
+        ASSERT_TRUE(waitFor([&] { return v.shell.opened.contains(server.url("/next")); }, 10000));
+        QStringList expected;
+        for (const std::string &path : c.opened)
+            expected.append(server.url(path));
+        EXPECT_EQ(v.shell.opened, expected);
+        EXPECT_TRUE(scheme.opened.isEmpty());
+        EXPECT_EQ(v.browser->LocationURL(), server.url("/page"));
+    }
+}
+
+// A page's alert, confirm and prompt, a file picker on the member's click,
+// and the question on leaving a page: no box shows over the program, the
+// page's script goes on (confirm says no, prompt gives nothing), and the
+// program's next navigation leaves the page.
+TEST(WebEngineBrowser, APageShowsNoDialogs)
+{
+    test::TestHttpServer server;
+    server.reply("/dialogs", 200,
+                 padPage("<script>"
+                         "let answers = [];"
+                         "for (let i = 0; i < 20; ++i) { alert('alert ' + i); answers = [confirm('confirm?'), prompt('prompt?', 'default')]; }"
+                         "window.dialogAnswers = answers.map(String).join(' ');"
+                         "window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
+                         "</script>",
+                         "const file = document.createElement('input');"
+                         "file.type = 'file';"
+                         "document.body.appendChild(file);"
+                         "pad.onclick = () => { alert('clicked'); file.click(); document.title = 'clicked'; };"
+                         "setInterval(() => alert('again'), 20);"),
+                 "text/html");
+    server.reply("/after", 200, "<html><body>after</body></html>", "text/html");
+    server.start();
+
+    View v;
+    StrayWindows stray(&v.window);
+    loadAndWaitUntilReady(v, server.url("/dialogs"));
+    QString answers;
+    bool answered = false;
+    v.browser->view()->page()->runJavaScript(QStringLiteral("window.dialogAnswers"), [&](const QVariant &r) {
+        answers = r.toString();
+        answered = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(answers, QStringLiteral("false null"));
+
+    // The member's click gives the page the right to ask on leaving.
+    click(v);
+    ASSERT_TRUE(waitFor([&] { return title(v) == QLatin1String("clicked"); }, 10000)) << title(v).toStdString();
+    QTest::qWait(1000);
+
+    v.browser->Navigate(server.url("/after"));
+    ASSERT_TRUE(waitFor([&] { return v.completed.contains(server.url("/after")); }, 10000));
+    EXPECT_EQ(stray.seen, QStringList{});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // A page that cannot be loaded completes no navigation.
@@ -114,3 +363,5 @@ TEST(WebEngineBrowser, FailedLoadRaisesNoNavigateComplete)
     QTest::qWait(1500);
     EXPECT_TRUE(v.completed.isEmpty());
 }
+
+#include "WebEngineBrowserTest.moc"

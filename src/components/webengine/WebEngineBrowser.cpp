@@ -2,7 +2,11 @@
 
 #include "platform/Platform.h"
 
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -11,40 +15,108 @@
 namespace mivona {
 namespace {
 
-// A page that never shows anything: it catches the address of a page that
-// asked for a new window and hands it to the desktop's browser.
-class NewWindowCatcher final : public QWebEnginePage {
+// The page of a view. What a page may make the program do goes through here:
+//
+// - A new window the page asks for (window.open, a link with a target)
+//   opens in the desktop's browser only as the answer to the member's own
+//   click or key on the view, only for an http or https address, and only
+//   one per action: the first window asked for after the action takes it,
+//   whatever its address, and every other one is dropped. The engine must
+//   also count the request as the member's (it did consume the page's user
+//   activation), so script that runs later on its own gets nothing.
+// - JavaScript dialogs and file pickers never open: alert is dropped,
+//   confirm answers no, prompt answers nothing, leaving the page goes ahead,
+//   and no file is chosen.
+class BrowserPage final : public QWebEnginePage {
 public:
-    NewWindowCatcher(QWebEngineProfile *profile, ShellService *shell, QObject *parent)
-        : QWebEnginePage(profile, parent), m_shell(shell)
+    BrowserPage(ShellService *shell, QWebEngineView *view) : QWebEnginePage(view), m_shell(shell)
     {
+        connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::newWindow);
+        // The engine draws and takes input in child widgets of the view that
+        // come and go with the render process; each one is watched.
+        view->installEventFilter(this);
+        for (QObject *child : view->children()) {
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded: {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            m_memberAction = true;
+            break;
+        case QEvent::KeyPress:
+            // A key held down is one action, however often it repeats.
+            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                m_memberAction = true;
+            break;
+        default:
+            break;
+        }
+        return QWebEnginePage::eventFilter(watched, event);
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    // No page of the program's own: every new window comes to newWindow().
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
     {
-        if (m_shell && url.isValid() && !url.isEmpty())
-            m_shell->open(url.toString());
-        deleteLater();
+        return {};
+    }
+
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+
+    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    {
+        // The engine asks about leaving a page that holds on to the member
+        // ("beforeunload") through here too, with its own fixed question:
+        // the page is left, as if it had not asked.
+        return message == leavingQuestion();
+    }
+
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
+    {
         return false;
     }
 
 private:
-    ShellService *m_shell;
-};
-
-class BrowserPage final : public QWebEnginePage {
-public:
-    BrowserPage(ShellService *shell, QObject *parent) : QWebEnginePage(parent), m_shell(shell) {}
-
-protected:
-    QWebEnginePage *createWindow(WebWindowType) override
+    static QString leavingQuestion()
     {
-        return new NewWindowCatcher(profile(), m_shell, this);
+        return QCoreApplication::translate(
+            "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
     }
 
-private:
+    void newWindow(QWebEngineNewWindowRequest &request)
+    {
+        // The request is never opened in a page of ours: the engine drops
+        // the window it made for it.
+        if (!request.isUserInitiated() || !m_memberAction)
+            return;
+        m_memberAction = false;
+        const QUrl url = request.requestedUrl();
+        const QString scheme = url.scheme();
+        if (!url.isValid() || url.host().isEmpty()
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return;
+        if (m_shell)
+            m_shell->open(url.toString(QUrl::FullyEncoded));
+    }
+
     ShellService *m_shell;
+    // The member clicked or pressed a key on the view since the last new
+    // window the page was given.
+    bool m_memberAction = false;
 };
 
 } // namespace
@@ -54,8 +126,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
 {
     m_view->setPage(new BrowserPage(shell, m_view));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    // Service pages open pop-ups from script; they go to the desktop's browser.
-    m_view->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Script alone opens no window (the engine refuses it without the
+    // member's action), and addresses of schemes the engine does not know
+    // are not handed to the desktop behind the shell service's back.
+    m_view->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok)
             emit NavigateComplete2(m_view->url().toString());
@@ -71,6 +146,8 @@ void WebEngineBrowser::Navigate(const QString &url, const QString &flags, const 
 {
     if (flags == QLatin1String("navOpenInNewWindow")
         || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0) {
+        // The program's own new window (the logo, the terms): no action of
+        // the member on the page is asked for.
         if (m_shell)
             m_shell->open(url);
         return;

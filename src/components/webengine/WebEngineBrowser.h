@@ -8,9 +8,12 @@ namespace mivona {
 
 class ShellService;
 
-// The web-browser view over Qt WebEngine. Pages that ask for a new window
-// (a "navOpenInNewWindow" navigation, a link with a target, window.open)
-// open in the desktop's browser through the shell service.
+// The web-browser view over Qt WebEngine. The program's own new windows (a
+// "navOpenInNewWindow" navigation) open in the desktop's browser through the
+// shell service; so does a new window a page asks for (a link with a target,
+// window.open), but only one per click or key of the member on the view and
+// only for http and https. A page's JavaScript dialogs and file pickers never
+// show.
 class WebEngineBrowser final : public WebBrowserControl {
     Q_OBJECT
 public:
