@@ -6,7 +6,8 @@ namespace mivona {
 
 // Outcome of a synchronous page fetch. `ok` is false for every failure the
 // caller must not mistake for text: a refused or reset connection, an HTTP
-// error status, a time-out, a body over the size cap, a bad address.
+// error status, a time-out, a body over the size cap, a redirect out of the
+// origin asked for, a bad address.
 struct FetchResult {
     bool ok = false;
     QString text;       // the body as text, only when ok
@@ -15,7 +16,12 @@ struct FetchResult {
 };
 
 // The internet-transfer component: `OpenURL` is an HTTP GET that returns
-// only when the whole body is there. It blocks the calling thread.
+// only when the whole body is there (or the fetch failed).
+//
+// The program's transfers wait without freezing the windows (see
+// WaitingTransfer): while a call on the UI thread waits, the windows paint
+// and timers and component events run, but the member's input is held until
+// it returns. A call made meanwhile on the same object fails at once.
 class InternetTransfer {
 public:
     virtual ~InternetTransfer() = default;

@@ -1,5 +1,6 @@
 #include "components/RealComponents.h"
 
+#include "components/WaitingTransfer.h"
 #include "components/curl/CurlTransfer.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
@@ -126,7 +127,8 @@ std::unique_ptr<InternetTransfer> RealComponents::createInternetTransfer()
     options.totalTimeoutSeconds = m_settings.fetchTimeoutSeconds;
     options.maxBodyBytes = m_settings.maxReplyBytes;
     options.codePage = m_settings.codePage;
-    return std::make_unique<CurlTransfer>(options);
+    // Every fetch of the program waits without freezing its windows.
+    return std::make_unique<WaitingTransfer>(std::make_unique<CurlTransfer>(options));
 }
 
 } // namespace mivona

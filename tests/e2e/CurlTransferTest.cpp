@@ -11,6 +11,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+
+#include <QUrl>
 
 namespace mivona {
 
@@ -89,6 +92,27 @@ protected:
         s.route("/to-file", [](const httplib::Request &, httplib::Response &res) {
             res.set_redirect("file:///etc/hostname");
         });
+        // Sends the client to the Location given as ?to=, as it is written.
+        s.route("/redirect-to", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_redirect(req.get_param_value("to"));
+        });
+        s.route("/loop", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("/loop");
+        });
+        s.route("/dir/relative", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("../plain");
+        });
+        // /slow-hop/N takes N redirects of 600 ms each to reach "arrived".
+        for (int n = 0; n <= 3; ++n) {
+            s.route("/slow-hop/" + std::to_string(n), [n](const httplib::Request &, httplib::Response &res) {
+                if (n == 0) {
+                    res.set_content("arrived", "text/plain");
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                res.set_redirect("/slow-hop/" + std::to_string(n - 1));
+            });
+        }
         s.start();
     }
 
@@ -135,17 +159,131 @@ TEST_F(CurlTransferTest, BodyOfExactlyTheCapIsAccepted)
     EXPECT_EQ(r.text.size(), kCap);
 }
 
-TEST_F(CurlTransferTest, FollowsRedirects)
+// --- redirects ----------------------------------------------------------------
+
+// The shared server's /redirect-to, sending the client on to `location`.
+QString redirectTo(const QString &location)
+{
+    return server->url("/redirect-to?to=") + QString::fromLatin1(QUrl::toPercentEncoding(location));
+}
+
+QString serverPort() { return QString::number(server->port()); }
+
+struct SameOriginCase {
+    const char *name;
+    std::function<QString()> url; // an address of the shared server that redirects
+    const char *expected;
+};
+
+void PrintTo(const SameOriginCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferSameOrigin : public CurlTransferTest,
+                               public ::testing::WithParamInterface<SameOriginCase> {};
+
+// Within the origin of the address asked for, redirects are followed
+// however the Location is written.
+TEST_P(CurlTransferSameOrigin, IsFollowed)
 {
     CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(server->url("/redirect"));
+    const FetchResult r = transfer.OpenURL(GetParam().url());
     EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
-    EXPECT_EQ(r.text, QStringLiteral("hello"));
-
-    const FetchResult five = transfer.OpenURL(server->url("/hop/5"));
-    EXPECT_TRUE(five.ok) << ::testing::PrintToString(five);
-    EXPECT_EQ(five.text, QStringLiteral("arrived"));
+    EXPECT_EQ(r.text, QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(r.httpStatus, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, CurlTransferSameOrigin,
+    ::testing::Values(
+        SameOriginCase{"AbsolutePath", [] { return server->url("/redirect"); }, "hello"},
+        SameOriginCase{"RelativePath", [] { return server->url("/dir/relative"); }, "hello"},
+        SameOriginCase{"AbsoluteAddress", [] { return redirectTo(server->url("/plain")); }, "hello"},
+        SameOriginCase{"SchemeAndHostInCapitals",
+                       [] { return redirectTo(QStringLiteral("HTTP://127.0.0.1:") + serverPort() + QStringLiteral("/plain")); },
+                       "hello"},
+        SameOriginCase{"FiveHops", [] { return server->url("/hop/5"); }, "arrived"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct OtherOriginCase {
+    const char *name;
+    // Where the redirect points, given the witness's port: a server that
+    // would answer if the redirect were followed.
+    std::function<QString(int witnessPort)> location;
+    const char *witnessHost;
+};
+
+void PrintTo(const OtherOriginCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferOtherOrigin : public CurlTransferTest,
+                                public ::testing::WithParamInterface<OtherOriginCase> {};
+
+// A redirect out of the origin is an error of the fetch, with the redirect's
+// status, and the server it points at is not even connected to: whatever
+// it would answer (a login decided elsewhere) never reaches the caller.
+TEST_P(CurlTransferOtherOrigin, IsRefusedAndNothingIsSentThere)
+{
+    RawTcpServer witness(RawTcpServer::closeAfterRequest("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nelsewhere"),
+                         GetParam().witnessHost);
+    CurlTransfer transfer(smallCap());
+    const FetchResult r = transfer.OpenURL(redirectTo(GetParam().location(witness.port())));
+    expectFailure(r, "Redirect to another origin refused");
+    EXPECT_EQ(r.httpStatus, 302);
+    EXPECT_EQ(witness.connections(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, CurlTransferOtherOrigin,
+    ::testing::Values(
+        OtherOriginCase{"AnotherPort", [](int port) { return QStringLiteral("http://127.0.0.1:%1/plain").arg(port); },
+                        "127.0.0.1"},
+        OtherOriginCase{"AnotherAddress", [](int port) { return QStringLiteral("http://127.0.0.2:%1/plain").arg(port); },
+                        "127.0.0.2"},
+        // The same machine by another name is another origin.
+        OtherOriginCase{"AnotherHostName", [](int port) { return QStringLiteral("http://localhost:%1/plain").arg(port); },
+                        "127.0.0.1"},
+        OtherOriginCase{"AnotherScheme", [](int port) { return QStringLiteral("https://127.0.0.1:%1/plain").arg(port); },
+                        "127.0.0.1"},
+        OtherOriginCase{"ProtocolRelative", [](int port) { return QStringLiteral("//127.0.0.2:%1/plain").arg(port); },
+                        "127.0.0.2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The total time-out holds for the whole chain, not for each request of it.
+TEST_F(CurlTransferTest, TimeOutCoversEveryRedirect)
+{
+    CurlOptions options = smallCap();
+    options.totalTimeoutSeconds = 1;
+    CurlTransfer transfer(options);
+    expectFailure(transfer.OpenURL(server->url("/slow-hop/3")), "timed out");
+}
+
+struct OriginCase {
+    const char *url;
+    const char *origin;
+};
+
+void PrintTo(const OriginCase &c, std::ostream *os) { *os << c.url; }
+
+class OriginOf : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(OriginOf, IsSchemeHostAndPortNormalised)
+{
+    EXPECT_EQ(originOf(QString::fromUtf8(GetParam().url)), QString::fromUtf8(GetParam().origin));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, OriginOf,
+    ::testing::Values(OriginCase{"http://127.0.0.1:8417/mivona/whoiwon/login.asp?id=a", "http://127.0.0.1:8417"},
+                      OriginCase{"HTTP://Example.COM/x", "http://example.com:80"},
+                      OriginCase{"http://example.com:80/", "http://example.com:80"},
+                      OriginCase{"https://example.com", "https://example.com:443"},
+                      OriginCase{"https://example.com:80/", "https://example.com:80"},
+                      OriginCase{"http://user:secret@example.com/x", "http://example.com:80"},
+                      OriginCase{"http://[::1]:81/x", "http://[::1]:81"},
+                      OriginCase{"http://localhost:8417/", "http://localhost:8417"},
+                      OriginCase{"file:///etc/hostname", ""},
+                      OriginCase{"ftp://example.com/", ""},
+                      OriginCase{"/relative/path", ""},
+                      OriginCase{"http://example.com/\nx", ""},
+                      OriginCase{"", ""}));
 
 // --- charsets ---------------------------------------------------------------
 
@@ -268,9 +406,11 @@ INSTANTIATE_TEST_SUITE_P(
         HttpFailureCase{"OverCapChunked", "/over-cap-chunked", "larger than 1000 bytes", 200},
         // Would run until the time-out if the cap did not stop it.
         HttpFailureCase{"EndlessBody", "/endless", "larger than 1000 bytes", 200},
-        HttpFailureCase{"SixRedirects", "/hop/6", "redirect", 302},
+        HttpFailureCase{"SixRedirects", "/hop/6", "More than 5 redirects", 302},
+        // Ends after the cap instead of running until the time-out.
+        HttpFailureCase{"RedirectLoop", "/loop", "More than 5 redirects", 302},
         // A redirect must not read a local file.
-        HttpFailureCase{"RedirectToFile", "/to-file", "Unsupported protocol", 302}),
+        HttpFailureCase{"RedirectToFile", "/to-file", "Redirect to another origin refused: file:", 302}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The call must end at the total time-out even though the server keeps the

@@ -27,9 +27,9 @@ std::string regexEscape(const std::string &s)
     return out;
 }
 
-QString loopbackUrl(int port, const std::string &path)
+QString loopbackUrl(int port, const std::string &path, const std::string &host = "127.0.0.1")
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromStdString(path);
+    return QStringLiteral("http://%1:%2").arg(QString::fromStdString(host)).arg(port) + QString::fromStdString(path);
 }
 
 [[noreturn]] void fail(const char *what)
@@ -37,15 +37,19 @@ QString loopbackUrl(int port, const std::string &path)
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// A TCP socket bound to 127.0.0.1 on a port the system picks.
-int boundLoopbackSocket(int &port)
+// A TCP socket bound to `host` (127.0.0.1 unless given) on a port the
+// system picks.
+int boundLoopbackSocket(int &port, const std::string &host = "127.0.0.1")
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         fail("socket");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+        ::close(fd);
+        throw std::runtime_error("not an IPv4 address: " + host);
+    }
     addr.sin_port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         ::close(fd);
@@ -114,6 +118,11 @@ TestHttpServer::TestHttpServer()
     // Browsers keep connections open; a short keep-alive lets stop() return
     // soon after the test instead of waiting for each idle connection.
     m_server.set_keep_alive_timeout(1);
+    m_server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(QString::fromStdString(req.method + ' ' + req.target));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
 }
 
 TestHttpServer::~TestHttpServer()
@@ -170,11 +179,12 @@ TestHttpServer &TestHttpServer::endlessBody(const std::string &path)
     });
 }
 
-void TestHttpServer::start()
+void TestHttpServer::start(const std::string &host)
 {
-    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_host = host;
+    m_port = m_server.bind_to_any_port(host);
     if (m_port <= 0)
-        throw std::runtime_error("TestHttpServer: cannot bind 127.0.0.1");
+        throw std::runtime_error("TestHttpServer: cannot bind " + host);
     // The socket listens already; requests made before the loop runs queue up.
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
     // stop() is a no-op until the loop runs, so wait for it.
@@ -197,7 +207,24 @@ void TestHttpServer::stop()
 
 QString TestHttpServer::url(const std::string &path) const
 {
-    return loopbackUrl(m_port, path);
+    return loopbackUrl(m_port, path, m_host);
+}
+
+QStringList TestHttpServer::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+int TestHttpServer::requestsTo(const std::string &path) const
+{
+    const QString prefix = QStringLiteral("GET ") + QString::fromStdString(path);
+    int n = 0;
+    for (const QString &request : requests()) {
+        if (request == prefix || request.startsWith(prefix + QLatin1Char('?')))
+            ++n;
+    }
+    return n;
 }
 
 bool TestHttpServer::waitForStop(int seconds)
@@ -208,9 +235,9 @@ bool TestHttpServer::waitForStop(int seconds)
 
 // --- RawTcpServer -----------------------------------------------------------
 
-RawTcpServer::RawTcpServer(Session session) : m_session(std::move(session))
+RawTcpServer::RawTcpServer(Session session, const std::string &host) : m_session(std::move(session)), m_host(host)
 {
-    m_listener = boundLoopbackSocket(m_port);
+    m_listener = boundLoopbackSocket(m_port, host);
     if (::listen(m_listener, 8) != 0) {
         ::close(m_listener);
         fail("listen");
@@ -231,6 +258,7 @@ void RawTcpServer::run()
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        ++m_connections;
         m_session(fd, m_stopping);
         ::close(fd);
     }
@@ -238,7 +266,7 @@ void RawTcpServer::run()
 
 QString RawTcpServer::url(const std::string &path) const
 {
-    return loopbackUrl(m_port, path);
+    return loopbackUrl(m_port, path, m_host);
 }
 
 RawTcpServer::Session RawTcpServer::resetAfterRequest(std::string bytes)

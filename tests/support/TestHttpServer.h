@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -45,12 +46,20 @@ public:
     // client goes away or the server stops.
     TestHttpServer &endlessBody(const std::string &path);
 
-    void start();
+    // Listens on `host`, a loopback address ("127.0.0.2" is another
+    // machine to a client, as far as addresses go).
+    void start(const std::string &host = "127.0.0.1");
     void stop();
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://<host>:<port>" followed by `path`.
     QString url(const std::string &path) const;
+
+    // Every request received so far, as it came in (before it is answered):
+    // "GET /path?query", the target as the client sent it.
+    QStringList requests() const;
+    // How many of them went to `path` (the target without its query).
+    int requestsTo(const std::string &path) const;
 
     // Lets a handler of the test wait (like the stalling route does) without
     // holding up the server's shutdown: returns true once stop() is called,
@@ -60,8 +69,10 @@ public:
 private:
     httplib::Server m_server;
     std::thread m_thread;
+    std::string m_host = "127.0.0.1";
     int m_port = 0;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    QStringList m_requests;
     std::condition_variable m_stopped;
     bool m_stopping = false;
 };
@@ -76,7 +87,8 @@ public:
     // the server goes down, and a session that waits must look at it.
     using Session = std::function<void(int fd, const std::atomic<bool> &stopping)>;
 
-    explicit RawTcpServer(Session session);
+    // Listens on `host`, a loopback address.
+    explicit RawTcpServer(Session session, const std::string &host = "127.0.0.1");
     ~RawTcpServer();
     RawTcpServer(const RawTcpServer &) = delete;
     RawTcpServer &operator=(const RawTcpServer &) = delete;
@@ -93,10 +105,15 @@ public:
     // the client leaves, the server stops or `seconds` pass.
     static Session neverAnswer(int seconds = 3600);
 
+    // How many connections it has accepted so far.
+    int connections() const { return m_connections; }
+
 private:
     void run();
 
     Session m_session;
+    std::string m_host;
+    std::atomic<int> m_connections{0};
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};

@@ -6,6 +6,10 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -39,6 +43,7 @@ public:
     XReader &operator=(const XReader &) = delete;
 
     bool ok() const { return m_root != 0; }
+    xcb_connection_t *connection() const { return m_connection; }
     xcb_window_t root() const { return m_root; }
 
     xcb_atom_t atom(const char *name)
@@ -268,6 +273,102 @@ QList<WindowManager::WindowFacts> WindowManager::managedWindows()
         if (const auto f = x.facts(id))
             windows.append(*f);
     return windows;
+}
+
+bool WindowManager::answersPing(quint64 window, int timeoutMs)
+{
+    XReader x;
+    if (!x.ok())
+        return false;
+    xcb_connection_t *c = x.connection();
+    const xcb_atom_t protocols = x.atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = x.atom("_NET_WM_PING");
+    // The answer is sent to the root window for whoever listens there.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, x.root(), XCB_CW_EVENT_MASK, &mask);
+
+    // Tells this ping's answer from any other.
+    static std::atomic<quint32> serial{1};
+    const quint32 stamp = serial++;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = protocols;
+    message.data.data32[0] = ping;
+    message.data.data32[1] = stamp;
+    message.data.data32[2] = static_cast<uint32_t>(window);
+    xcb_send_event(c, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            XReply<xcb_generic_event_t> owned(event, &std::free);
+            if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+                continue;
+            const auto *answer = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (answer->window == x.root() && answer->type == protocols && answer->data.data32[0] == ping
+                && answer->data.data32[1] == stamp)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || xcb_connection_has_error(c))
+            return false;
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 50)));
+    }
+}
+
+QImage WindowManager::grabScreen(const QRect &area)
+{
+    XReader x;
+    if (!x.ok() || area.isEmpty())
+        return {};
+    xcb_connection_t *c = x.connection();
+    XReply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), static_cast<int16_t>(area.x()),
+                                          static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                                          static_cast<uint16_t>(area.height()), ~0u),
+                            nullptr),
+        &std::free);
+    // A 24-bit screen keeps its pixels in 32 bits, as QImage's RGB32 does.
+    const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
+    if (!reply || reply->depth != 24 || xcb_get_image_data_length(reply.get()) != bytes)
+        return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    const uint8_t *data = xcb_get_image_data(reply.get());
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(image.scanLine(y), data + qsizetype(y) * area.width() * 4, size_t(area.width()) * 4);
+    return image;
+}
+
+CoveringWindow::CoveringWindow(const QRect &area, QRgb colour) : m_connection(xcb_connect(nullptr, nullptr))
+{
+    if (xcb_connection_has_error(m_connection) || area.isEmpty())
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    m_window = xcb_generate_id(m_connection);
+    // No save-under and no backing store: the X server keeps nothing of
+    // what it hides.
+    const uint32_t values[] = {colour & 0xFFFFFFu, 1u};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, static_cast<int16_t>(area.x()),
+                      static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                      static_cast<uint16_t>(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(m_connection, m_window);
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+CoveringWindow::~CoveringWindow()
+{
+    if (m_window) {
+        xcb_destroy_window(m_connection, m_window);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    xcb_disconnect(m_connection);
 }
 
 QRect WindowManager::onScreen(quint64 window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -8,6 +9,8 @@
 #include <QStringList>
 
 #include <memory>
+
+struct xcb_connection_t;
 
 namespace mivona::test {
 
@@ -69,9 +72,37 @@ public:
     // The windows the window manager manages (_NET_CLIENT_LIST).
     static QList<WindowFacts> managedWindows();
 
+    // Sends the window _NET_WM_PING as a window manager does and waits up to
+    // `timeoutMs` for its answer on the root window. A program whose UI
+    // thread is blocked does not answer, and a desktop then marks its
+    // windows as not responding. Safe on any thread: it uses an X
+    // connection of its own.
+    static bool answersPing(quint64 window, int timeoutMs = 3000);
+    // What the screen shows in `area`, read from the X server (any thread);
+    // a null image when it cannot be read.
+    static QImage grabScreen(const QRect &area);
+
 private:
     std::unique_ptr<QProcess> process_;
     QString problem_;
+};
+
+// A window of one colour over `area` of the screen, above the others and
+// outside the window manager's care, for as long as the object lives, on an
+// X connection of its own (any thread). The windows under it are not kept
+// by the X server meanwhile: once it goes, they must paint again.
+class CoveringWindow {
+public:
+    CoveringWindow(const QRect &area, QRgb colour);
+    ~CoveringWindow(); // takes it away and waits until the X server did
+    CoveringWindow(const CoveringWindow &) = delete;
+    CoveringWindow &operator=(const CoveringWindow &) = delete;
+
+    bool ok() const { return m_window != 0; }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_window = 0;
 };
 
 // Runs an X tool (xprop, xdotool) to its end and gives its standard output;
