@@ -307,3 +307,23 @@ TEST_F(PlayerWithFakeMpv, EngineIsMadeOnFirstOpenAndEndsOffTheUiThread)
     EXPECT_EQ(mpv.destroyed.load(), 1);
     EXPECT_TRUE(mpv.destroyedOffUiThread.load());
 }
+
+// A new stream is announced with its title already known: whoever hears of
+// it reads the title at once, also when the title comes after the event
+// that says the file is open.
+TEST_F(PlayerWithFakeMpv, NewStreamCarriesItsTitle)
+{
+    test::TestHttpServer server;
+    server.reply("/titled.ts", 200, media.toStdString(), "video/mp2t");
+    server.reply("/untitled.ts", 200, media.toStdString(), "video/mp2t");
+    server.start();
+    mpv.titles.insert(server.url("/titled.ts"), u"시험 방송"_s);
+    MpvPlayer *p = makePlayer();
+    QStringList heard;
+    QObject::connect(p, &MpvPlayer::streamStarted, p, [&] { heard.append(p->title()); });
+    p->open(server.url("/titled.ts"));
+    ASSERT_TRUE(waitFor([&] { return p->state() == MpvPlayer::State::Playing; }));
+    p->open(server.url("/untitled.ts"));
+    ASSERT_TRUE(waitFor([&] { return heard.size() == 2 && p->state() == MpvPlayer::State::Playing; }));
+    EXPECT_EQ(heard, (QStringList{u"시험 방송"_s, QString()}));
+}

@@ -15,6 +15,9 @@ struct FakeHandle {
 
 struct FakeMpv::Event {
     mpv_event event{};
+    mpv_event_property property{};
+    QByteArray text;
+    char *textPointer = nullptr;
     mpv_event_start_file start{};
     mpv_event_end_file end{};
     mpv_event_command command{};
@@ -77,6 +80,27 @@ struct FakeMpvCalls {
             return MPV_ERROR_PROPERTY_UNAVAILABLE;
         return 0;
     }
+    static int get_property_async(mpv_handle *, uint64_t userdata, const char *name, mpv_format format)
+    {
+        FakeMpv *f = current;
+        auto reply = std::make_unique<FakeMpv::Event>();
+        reply->event.event_id = MPV_EVENT_GET_PROPERTY_REPLY;
+        reply->event.reply_userdata = userdata;
+        reply->property.name = name;
+        const auto title = f->titles.constFind(f->m_currentAddress);
+        if (std::strcmp(name, "metadata/by-key/title") == 0 && format == MPV_FORMAT_STRING && title != f->titles.constEnd()) {
+            reply->text = title->toUtf8();
+            reply->textPointer = reply->text.data();
+            reply->property.format = MPV_FORMAT_STRING;
+            reply->property.data = &reply->textPointer;
+        } else {
+            reply->event.error = MPV_ERROR_PROPERTY_UNAVAILABLE;
+        }
+        reply->event.data = &reply->property;
+        f->queue(std::move(reply));
+        f->wake();
+        return 0;
+    }
     static int set_property_async(mpv_handle *, uint64_t, const char *name, mpv_format format, void *data)
     {
         if (std::strcmp(name, "mute") == 0 && format == MPV_FORMAT_FLAG)
@@ -98,6 +122,7 @@ struct FakeMpvCalls {
         const QString address = QString::fromUtf8(args[1]);
         f->loads.append(address);
         f->endCurrent();
+        f->m_currentAddress = address;
         const int64_t entry = ++f->m_nextEntry;
         f->m_current = entry;
 
@@ -154,7 +179,8 @@ const MpvApi *FakeMpv::api()
     static const MpvApi table = {
         &FakeMpvCalls::create,           &FakeMpvCalls::initialize,         &FakeMpvCalls::terminate_destroy,
         &FakeMpvCalls::set_option_string, &FakeMpvCalls::observe_property,  &FakeMpvCalls::set_wakeup_callback,
-        &FakeMpvCalls::wait_event,       &FakeMpvCalls::get_property,       &FakeMpvCalls::set_property_async,
+        &FakeMpvCalls::wait_event,       &FakeMpvCalls::get_property,       &FakeMpvCalls::get_property_async,
+        &FakeMpvCalls::set_property_async,
         &FakeMpvCalls::command_async,    &FakeMpvCalls::free,
     };
     return current ? &table : nullptr;

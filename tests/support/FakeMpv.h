@@ -41,6 +41,7 @@ public:
     std::function<Outcome(const QString &address)> script = [](const QString &) { return Plays; };
 
     QStringList loads;                 // every loadfile, in order
+    QHash<QString, QString> titles;    // the title tag of an address, none when missing
     QHash<QString, QString> options;   // set before initialize
     int created = 0;
     std::atomic<int> destroyed{0};
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<Event> m_delivered;
     int64_t m_nextEntry = 0;
     int64_t m_current = -1;
+    QString m_currentAddress;
     void (*m_wakeup)(void *) = nullptr;
     void *m_wakeupContext = nullptr;
     int m_mute = 0;

@@ -33,6 +33,7 @@ const MpvApi *load()
         && resolve(library, "mpv_set_wakeup_callback", api.set_wakeup_callback)
         && resolve(library, "mpv_wait_event", api.wait_event)
         && resolve(library, "mpv_get_property", api.get_property)
+        && resolve(library, "mpv_get_property_async", api.get_property_async)
         && resolve(library, "mpv_set_property_async", api.set_property_async)
         && resolve(library, "mpv_command_async", api.command_async)
         && resolve(library, "mpv_free", api.free);

@@ -18,6 +18,7 @@ struct MpvApi {
     decltype(&mpv_set_wakeup_callback) set_wakeup_callback;
     decltype(&mpv_wait_event) wait_event;
     decltype(&mpv_get_property) get_property;
+    decltype(&mpv_get_property_async) get_property_async;
     decltype(&mpv_set_property_async) set_property_async;
     decltype(&mpv_command_async) command_async;
     decltype(&mpv_free) free;

@@ -22,8 +22,10 @@ enum ObservedProperty : uint64_t {
     PropTitle,
 };
 
-// Loads are told from other command replies by this bit of their userdata.
+// Loads are told from other command replies by this bit of their userdata,
+// the title asked for when a file has opened by this one.
 constexpr uint64_t LoadReply = uint64_t(1) << 63;
+constexpr uint64_t TitleReply = uint64_t(1) << 62;
 
 // libmpv's teardown waits for its threads, which may sit in a network read
 // for a while: it runs on a thread of its own. Until it is over mpv may
@@ -178,6 +180,8 @@ bool MpvCore::load(const QString &address)
     m_entry = -1;
     m_held.clear();
     m_loaded = false;
+    m_titlePending = false;
+    m_afterLoaded.clear();
     // The observed values are kept: mpv reports a value only when it
     // changes, and the next file may well have the same duration or title.
     // They count only while a file is loaded.
@@ -195,6 +199,8 @@ void MpvCore::stop()
     m_entry = -1;
     m_held.clear();
     m_loaded = false;
+    m_titlePending = false;
+    m_afterLoaded.clear();
     if (m_handle)
         command({"stop"});
 }
@@ -360,6 +366,16 @@ void MpvCore::handleEvent(const mpv_event &event)
             handleFileEvent(e);
         break;
     }
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        if (event.reply_userdata != (TitleReply | m_loadSerial) || !m_titlePending)
+            break; // asked for a file replaced meanwhile
+        const auto *prop = static_cast<const mpv_event_property *>(event.data);
+        m_title = event.error >= 0 && prop && prop->format == MPV_FORMAT_STRING && prop->data
+            ? QString::fromUtf8(*static_cast<char *const *>(prop->data))
+            : QString();
+        announceLoaded();
+        break;
+    }
     case MPV_EVENT_START_FILE: {
         const auto *start = static_cast<const mpv_event_start_file *>(event.data);
         handleFileEvent(FileEvent{MPV_EVENT_START_FILE, start->playlist_entry_id, 0, 0});
@@ -400,13 +416,19 @@ void MpvCore::handleFileEvent(const FileEvent &e)
         break;
     case MPV_EVENT_FILE_LOADED:
         m_loaded = true;
-        m_pending.append(Signal::FileLoaded);
+        // The file is announced once its title is known: the observed one
+        // may come a batch of events later, and whoever hears of the new
+        // stream reads its title at once. mpv answers this after the load.
+        m_titlePending = true;
+        m_api->get_property_async(m_handle, TitleReply | m_loadSerial, "metadata/by-key/title", MPV_FORMAT_STRING);
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_loaded)
-            m_pending.append(Signal::PlaybackRestarted);
+            notify(Signal::PlaybackRestarted);
         break;
     case MPV_EVENT_END_FILE:
+        if (m_titlePending)
+            announceLoaded(); // opened, then ended before its title came
         if (e.reason == MPV_END_FILE_REASON_REDIRECT && e.insertId > 0) {
             // mpv read a playlist of its own kind: its first entry goes on
             // as this load.
@@ -416,15 +438,27 @@ void MpvCore::handleFileEvent(const FileEvent &e)
         m_loaded = false;
         m_entry = -1;
         if (e.reason == MPV_END_FILE_REASON_EOF)
-            m_pending.append(Signal::EndEof);
+            notify(Signal::EndEof);
         else if (e.reason == MPV_END_FILE_REASON_ERROR || e.reason == MPV_END_FILE_REASON_REDIRECT)
-            m_pending.append(Signal::EndError);
+            notify(Signal::EndError);
         else
-            m_pending.append(Signal::EndStopped);
+            notify(Signal::EndStopped);
         break;
     default:
         break;
     }
+}
+
+void MpvCore::notify(Signal s)
+{
+    (m_titlePending ? m_afterLoaded : m_pending).append(s);
+}
+
+void MpvCore::announceLoaded()
+{
+    m_titlePending = false;
+    m_pending.append(Signal::FileLoaded);
+    m_pending.append(std::exchange(m_afterLoaded, {}));
 }
 
 void MpvCore::handleProperty(const mpv_event &event)
@@ -445,7 +479,7 @@ void MpvCore::handleProperty(const mpv_event &event)
         const bool on = available && prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) != 0;
         if (on != m_paused) {
             m_paused = on;
-            m_pending.append(on ? Signal::Pause : Signal::Unpause);
+            notify(on ? Signal::Pause : Signal::Unpause);
         }
         break;
     }
@@ -453,7 +487,7 @@ void MpvCore::handleProperty(const mpv_event &event)
         const bool on = available && prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) != 0;
         if (on != m_pausedForCache) {
             m_pausedForCache = on;
-            m_pending.append(on ? Signal::CacheWait : Signal::CacheDone);
+            notify(on ? Signal::CacheWait : Signal::CacheDone);
         }
         break;
     }

@@ -101,6 +101,8 @@ private:
     void handleFileEvent(const FileEvent &event);
     void handleProperty(const mpv_event &event);
     void emitPending();
+    void notify(Signal s);
+    void announceLoaded();
     void setPropertyFlag(const char *name, bool on);
     void setPropertyDouble(const char *name, double value);
     void setPropertyString(const char *name, const QByteArray &value);
@@ -135,6 +137,8 @@ private:
     bool m_paused = false;
 
     QList<Signal> m_pending;
+    bool m_titlePending = false;
+    QList<Signal> m_afterLoaded; // what happened while the title was asked for
 };
 
 } // namespace mivona
