@@ -40,17 +40,12 @@
 
 using namespace mivona;
 using mivona::test::runXTool;
+using mivona::test::isPicture;
 using mivona::test::waitFor;
+using mivona::test::xdotool;
 using mivona::test::WindowManager;
 
 namespace {
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 // The X window that stands for `w` now.
 quint64 xid(const QWidget *w)
@@ -78,16 +73,6 @@ std::string text(const WindowManager::WindowFacts &w)
 QImage grabScreen(const QRect &r)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-}
-
-// A picture, not one flat colour (nor a dark video area with the logo).
-bool isPicture(const QImage &shot)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
-    return colours.size() >= 6;
 }
 
 // The share of pixels that differ between two pictures of one place.

@@ -39,22 +39,11 @@
 
 using namespace mivona;
 using mivona::test::waitFor;
+using mivona::test::xdotool;
 using mivona::test::WindowManager;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Input through the X server, as the member's pointer and keyboard give it.
-// Safe on any thread. A command list that ends in "getmouselocation" asks
-// the X server a question after the input, so that by its end the X server
-// has sent the input on to the program.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 bool pointerTo(QPoint global)
 {

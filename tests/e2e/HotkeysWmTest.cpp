@@ -38,7 +38,9 @@ QT_END_NAMESPACE
 
 using namespace mivona;
 using mivona::test::runXTool;
+using mivona::test::isPicture;
 using mivona::test::waitFor;
+using mivona::test::xdotool;
 using mivona::test::WindowManager;
 
 namespace {
@@ -46,13 +48,6 @@ namespace {
 QString hex(quint64 window)
 {
     return QStringLiteral("0x") + QString::number(window, 16);
-}
-
-bool xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 bool keys(const QString &how, const QString &combination)
@@ -149,16 +144,6 @@ QImage grabScreen(const QRect &r)
 {
     const QString crop = QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
     return QImage::fromData(runXTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, QStringLiteral("png:-")}, 10000));
-}
-
-// A picture, not one flat colour (nor a black video area with a caption).
-bool isPicture(const QImage &shot)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
-    return colours.size() >= 6;
 }
 
 // The share of pixels of `area` that differ between two pictures of one window.

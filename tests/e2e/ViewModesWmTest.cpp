@@ -43,17 +43,10 @@ QT_END_NAMESPACE
 
 using namespace mivona;
 using mivona::test::waitFor;
+using mivona::test::xdotool;
 using mivona::test::WindowManager;
 
 namespace {
-
-// Input through the X server, as the member's pointer and keyboard give it.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 bool pointerTo(QPoint global)
 {

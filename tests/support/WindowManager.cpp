@@ -1,6 +1,8 @@
 #include "WindowManager.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -386,6 +388,27 @@ QRect WindowManager::onScreen(quint64 window)
     if (w < 0 || h < 0)
         return {};
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), w, h);
+}
+
+} // namespace mivona::test
+
+namespace mivona::test {
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool isPicture(const QImage &shot)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
+    return colours.size() >= 6;
 }
 
 } // namespace mivona::test

@@ -109,4 +109,14 @@ private:
 // an empty result when it fails.
 QByteArray runXTool(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
 
+// Input through the X server, as the member's pointer and keyboard give it:
+// runs xdotool with `arguments`; true when it worked. Safe on any thread. A
+// command list that ends in "getmouselocation" asks the X server a question
+// after the input, so that by its end the X server has sent the input on.
+bool xdotool(const QStringList &arguments);
+
+// A picture, not one flat colour (nor a dark video area with the logo or a
+// caption): the generated clips are colourful.
+bool isPicture(const QImage &shot);
+
 } // namespace mivona::test
