@@ -255,6 +255,61 @@ TEST_F(MpvPlayers, LocalFilePlaysWithoutBuffering)
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 0);
 }
 
+// A position before the start plays from the start (mpv would count it
+// from the end and end the clip); one past the end goes to the end.
+TEST_F(MpvPlayers, SeekIsHeldWithinTheClip)
+{
+    MpvMediaPlayer *p = makePlayer();
+    p->Open(media(QStringLiteral("clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > 1.0; }));
+    ASSERT_TRUE(p->setCurrentPosition(-0.3));
+    QTest::qWait(800);
+    EXPECT_EQ(p->PlayState(), MediaPlayerControl::Playing);
+    EXPECT_LT(p->CurrentPosition().value_or(99), 2.0);
+    ASSERT_TRUE(p->setCurrentPosition(1e6));
+    EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 5000));
+    EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+}
+
+// The slider's device value is an amplitude: measured at the output, half
+// the value is about -6 dB and the slider's left end about -31 dB, not
+// silence.
+TEST_F(MpvPlayers, VolumeIsAnAmplitudeAtTheOutput)
+{
+    QTemporaryDir dir;
+    auto levelAt = [&](quint32 deviceVolume) -> double {
+        const QString wav = dir.filePath(QStringLiteral("out%1.wav").arg(deviceVolume));
+        sound.setVolume(deviceVolume);
+        MpvOptions o{.vo = QStringLiteral("null"), .ao = QStringLiteral("pcm")};
+        o.extraMpvOptions = {{"ao-pcm-file", wav.toUtf8()}, {"audio-format", "s16"}, {"audio-channels", "mono"}};
+        auto *p = new MpvMediaPlayer(window.get(), o, &sound);
+        p->setAutoStart(true);
+        p->Open(media(QStringLiteral("tone.mp3")));
+        waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; });
+        waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 15000);
+        delete p;
+        MpvCore::waitForTeardowns();
+        QFile f(wav);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray bytes = f.readAll().mid(44); // after the WAV header
+        const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+        const qsizetype n = bytes.size() / 2;
+        double sum = 0;
+        for (qsizetype i = n / 4; i < n * 3 / 4; ++i) // the steady middle of the tone
+            sum += double(samples[i]) * samples[i];
+        return n > 0 ? 10.0 * std::log10(sum / double(n / 2) + 1e-12) : 0;
+    };
+    const double full = levelAt(0xFFFFFFFFu);
+    const double half = levelAt(0x7FFF7FFFu);
+    const double leftEnd = levelAt((1820u << 16) | 1820u);
+    std::printf("output levels: full %.1f dB, half %.1f dB, left end %.1f dB\n", full, half, leftEnd);
+    ASSERT_GT(full, 40.0); // a tone was heard
+    EXPECT_NEAR(half - full, -6.0, 1.0);
+    EXPECT_NEAR(leftEnd - full, -31.1, 1.5);
+    EXPECT_NEAR(MpvPlayer::volumePercent(0xFFFFFFFFu), 100.0, 1e-9);
+}
+
 // Each playlist form is resolved from a local file, detected by content
 // whatever its name; entries play in order.
 TEST_F(MpvPlayers, LocalPlaylistsOfEachForm)
@@ -325,8 +380,10 @@ TEST_F(MpvPlayers, SoundDeviceVolume)
     EXPECT_FALSE(before->player()->hasEngine());
     before->Open(media(QStringLiteral("clip.mpg")));
     after->Open(media(QStringLiteral("clip.mpg")));
-    EXPECT_TRUE(waitFor([&] { return std::abs(before->player()->mpvVolume() - 50.0) < 0.1; }));
-    EXPECT_TRUE(waitFor([&] { return std::abs(after->player()->mpvVolume() - 50.0) < 0.1; }));
+    const double halfAmplitude = MpvPlayer::volumePercent(0x0000FFFFu);
+    EXPECT_NEAR(halfAmplitude, 79.37, 0.01);
+    EXPECT_TRUE(waitFor([&] { return std::abs(before->player()->mpvVolume() - halfAmplitude) < 0.1; }));
+    EXPECT_TRUE(waitFor([&] { return std::abs(after->player()->mpvVolume() - halfAmplitude) < 0.1; }));
     sound.setVolume(0);
     EXPECT_TRUE(waitFor([&] { return std::abs(after->player()->mpvVolume()) < 0.01; }));
 }
@@ -366,6 +423,12 @@ TEST_F(MpvPlayers, RealAudioFace)
     ra->setWidth(295);
     ra->setHeight(223);
     ra->setVisible(true);
+    // Play with no clip is a call that fails and is skipped: no event.
+    ra->DoPlay();
+    QTest::qWait(300);
+    EXPECT_EQ(buffering, 0);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_EQ(ra->GetPlayState(), RealAudioControl::Stopped);
     ra->SetSource(url(QStringLiteral("/media/clip.mpg")));
     ra->DoPlay();
     ASSERT_TRUE(waitFor([&] { return ra->GetPlayState() == RealAudioControl::Playing; }));

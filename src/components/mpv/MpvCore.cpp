@@ -146,6 +146,8 @@ bool MpvCore::ensureCreated()
     option("keepaspect", m_keepAspect ? "yes" : "no");
     option("mute", m_mute ? "yes" : "no");
     option("volume", QByteArray::number(m_volume, 'f', 3));
+    for (const auto &[name, value] : m_options.extraOptions)
+        option(name.constData(), value);
     if (m_api->initialize(h) < 0) {
         m_api->terminate_destroy(h);
         m_surface.reset();

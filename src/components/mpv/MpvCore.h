@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,6 +25,8 @@ struct MpvCoreOptions {
     QString vo;  // "" = the outputs that draw into our window, best first
     QString ao;  // "" = mpv's own choice
     int networkTimeoutSeconds = 15;
+    // Further mpv options, given as they are (diagnostics, measurements).
+    QList<QPair<QByteArray, QByteArray>> extraOptions;
 };
 
 // One libmpv instance drawing into one widget, spoken to without waiting:

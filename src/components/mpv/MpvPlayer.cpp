@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <cmath>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace mivona {
@@ -89,7 +91,8 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_video->installEventFilter(this);
     m_video->setVisible(true); // also when the window is already on screen
 
-    m_core = new MpvCore(options.api, m_video, MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds}, this);
+    m_core = new MpvCore(options.api, m_video,
+                         MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds, options.extraMpvOptions}, this);
     m_core->setKeepAspect(false);
     connect(m_core, &MpvCore::fileLoaded, this, &MpvPlayer::onFileLoaded);
     connect(m_core, &MpvCore::playbackRestarted, this, &MpvPlayer::onPlaybackRestarted);
@@ -112,11 +115,24 @@ MpvPlayer::~MpvPlayer()
     m_probe.stop();
 }
 
+double MpvPlayer::volumePercent(quint32 deviceVolume)
+{
+    const double left = deviceVolume & 0xFFFFu;
+    const double right = deviceVolume >> 16;
+    return 100.0 * std::cbrt((left + right) / 2.0 / 65535.0);
+}
+
 void MpvPlayer::applyVolume(quint32 volume)
 {
-    const double left = volume & 0xFFFFu;
-    const double right = volume >> 16;
-    m_core->setVolume((left + right) / 2.0 / 65535.0 * 100.0);
+    m_core->setVolume(volumePercent(volume));
+}
+
+bool MpvPlayer::seek(double seconds)
+{
+    double target = std::max(0.0, seconds);
+    if (const std::optional<double> length = m_core->duration(); length && *length > 0)
+        target = std::min(target, *length);
+    return m_core->seek(target);
 }
 
 // ------------------------------------------------------------ the commands

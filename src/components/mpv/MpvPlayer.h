@@ -32,6 +32,8 @@ struct MpvOptions {
     std::shared_ptr<SchemeMemory> schemes = nullptr;
     // libmpv, or a stand-in of the tests.
     MpvCore::ApiSource api = &MpvApi::get;
+    // Further mpv options, given as they are (diagnostics, measurements).
+    QList<QPair<QByteArray, QByteArray>> extraMpvOptions = {};
 };
 
 // One player with its video embedded in a child widget of a window. Both
@@ -68,7 +70,9 @@ public:
     State state() const { return m_state; }
     std::optional<double> duration() const { return m_core->duration(); }
     std::optional<double> position() const { return m_core->timePos(); }
-    bool seek(double seconds) { return m_core->seek(seconds); }
+    // A position before the start plays from the start, one past the end
+    // goes to the end (mpv would count a negative one from the end).
+    bool seek(double seconds);
     QString title() const;
     // The address mpv was last given, after resolution and rollover.
     QString currentAddress() const { return m_currentAddress; }
@@ -120,6 +124,13 @@ private:
     void setState(State state);
     void setBuffering(bool on);
     void applyVolume(quint32 volume);
+
+public:
+    // mpv's volume percent for the sound device's value (two channels of 0
+    // to 65535, a linear amplitude each): mpv's volume is cubic, so the
+    // amplitude's cube root keeps the slider's scale (half the value is
+    // half the amplitude, -6 dB).
+    static double volumePercent(quint32 deviceVolume);
 
     MpvOptions m_options;
     QWidget *m_video = nullptr;

@@ -16,6 +16,10 @@ MpvRealAudio::MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevi
 
 void MpvRealAudio::DoPlay()
 {
+    // Without a clip there is nothing to play: no open, no event (and so no
+    // buffering banner over whatever plays in the other player).
+    if (m_source.isEmpty())
+        return;
     // A new source is opened from its start; the same one resumes, or
     // starts again once it has stopped.
     if (m_source != m_opened || m_player->state() == MpvPlayer::State::Stopped) {
