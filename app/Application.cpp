@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "mainwindow/frmMain1.h"
+
 #include <QDir>
 
 namespace mivona {
@@ -18,6 +20,14 @@ Application::Application(const Settings &settings)
     m_components = std::make_unique<RealComponents>(settings, m_context.platform);
     m_context.components = m_components.get();
     m_forms = std::make_unique<Forms>(m_context);
+}
+
+void Application::end()
+{
+    if (m_forms->isLoaded(Form::frmMain1))
+        m_forms->frmMain1()->imgEnd_Click();
+    else
+        m_forms->End();
 }
 
 Application::~Application()

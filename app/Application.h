@@ -17,6 +17,10 @@ public:
     ~Application();
 
     Forms &forms() { return *m_forms; }
+    // Ends the program as the main window's exit button does (the keyboard
+    // hook removed, the working playlist deleted); before the main window
+    // exists, as the login window's quit button does.
+    void end();
     Context &context() { return m_context; }
 
 private:

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "EndSignals.h"
 #include "components/mpv/MpvCore.h"
 
 #include <QApplication>
@@ -53,12 +54,13 @@ int main(int argc, char **argv)
     // libmpv needs the C locale for numbers.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("mivona"));
-    QApplication::setApplicationDisplayName(mivona::programTitle());
     QApplication::setQuitOnLastWindowClosed(false);
 
     int result = 0;
     {
         mivona::Application program(parsed.settings);
+        // A log-out or a kill ends the program as its exit button does.
+        mivona::EndSignals endSignals([&program] { program.end(); });
         // The start-up window carries the sequence from here.
         program.forms().window(mivona::Form::frmspl);
         if (!program.forms().hasEnded())

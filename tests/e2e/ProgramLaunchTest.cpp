@@ -2,6 +2,7 @@
 #include "LocalService.h"
 #include "Printers.h"
 #include "Wait.h"
+#include "platform/QtPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace mivona;
 using mivona::test::waitFor;
@@ -79,4 +82,39 @@ TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
     program.waitForFinished();
     const QByteArray errorOutput = program.readAllStandardError();
     EXPECT_EQ(faultsIn(errorOutput), QStringList()) << "the whole error output:\n" << errorOutput.toStdString();
+}
+
+// A log-out, a kill or Ctrl + C ends the program as its exit button does:
+// at once, with the working playlist deleted and the lock released.
+TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir data;
+        QFile login(data.filePath(QStringLiteral("login")));
+        ASSERT_TRUE(login.open(QIODevice::WriteOnly));
+        login.write(QByteArray("demo").leftJustified(60, ' ') + "Y");
+        login.close();
+        const qsizetype before = service->requestLog().size();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(MIVONA_PROGRAM_BIN),
+                      {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path(),
+                       QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(waitFor([&] {
+            return service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+        }, 30000));
+        // The main window is up; a list is being played from the jukebox.
+        QFile playplay(data.filePath(QStringLiteral("playplay")));
+        ASSERT_TRUE(playplay.open(QIODevice::WriteOnly));
+        playplay.close();
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(data.filePath(QStringLiteral("playplay"))));
+        FileInstanceLock lock(data.filePath(QStringLiteral(".lock")));
+        EXPECT_TRUE(lock.tryAcquire());
+    }
 }
