@@ -1,6 +1,7 @@
 #include "mainwindow/ImageControl.h"
 
 #include "mainwindow/FormWindow.h"
+#include "mainwindow/Geometry.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,12 +72,15 @@ void ImageControl::paintEvent(QPaintEvent *)
 QPointF ImageControl::twipsPosition(const QMouseEvent *event) const
 {
     const auto *form = qobject_cast<const FormWindow *>(window());
-    if (!form || form->isMinimized())
+    if (!form || form->isMinimized() || form->isVideoFullScreen())
         return event->position() * 15.0;
-    // Where this control's corner is when the window stands where it was
-    // last put, in pixels of the screen.
+    // The pointer's pixels from this control's corner, counted from where
+    // the window was last put (its twips rounded to the pixel it stands
+    // on), so that a drag stays exact while the window manager is still
+    // catching up with a move.
     const QPoint offset = mapTo(form, QPoint(0, 0));
-    const QPointF origin(form->Left() / 15.0 + offset.x(), form->Top() / 15.0 + offset.y());
+    const QPointF origin(geometry::twipsToPixels(form->Left()) + offset.x(),
+                         geometry::twipsToPixels(form->Top()) + offset.y());
     return (event->globalPosition() - origin) * 15.0;
 }
 

@@ -12,9 +12,9 @@ namespace mivona {
 
 // An image control: a picture stretched to its size, or no picture at all
 // (a hot area over the skin, which shows through). Pointer positions are
-// reported in twips relative to the control's top-left corner, measured
-// against the window's own placement, so that a drag stays exact while the
-// window manager is still catching up with a move.
+// reported in twips (the pointer's pixels from the control's top-left
+// corner, times 15), counted from the pixel where the window was placed, so
+// that a drag stays exact while the window manager is still catching up.
 class ImageControl : public QWidget {
     Q_OBJECT
 public:

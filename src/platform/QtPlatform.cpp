@@ -43,13 +43,24 @@ QString QtFileDialog::getOpenFileName(QWidget *parent, const QString &caption,
                                       const QStringList &nameFilters, const QString &selectedFilter)
 {
     QFileDialog dialog(parent, caption);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(nameFilters);
-    if (!selectedFilter.isEmpty())
-        dialog.selectNameFilter(selectedFilter);
+    prepare(dialog, nameFilters, selectedFilter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+void QtFileDialog::prepare(QFileDialog &dialog, const QStringList &nameFilters, const QString &selectedFilter)
+{
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The list shows each description as it is written; most already name
+    // their patterns, and Qt would append them a second time. The desktop's
+    // own dialogs (GTK's) cut a description at its first parenthesis, so
+    // Qt's dialog is used.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(nameFilters);
+    if (!selectedFilter.isEmpty())
+        dialog.selectNameFilter(selectedFilter);
 }
 
 QString QtFolderPicker::pickFolder(QWidget *parent, const QString &caption)

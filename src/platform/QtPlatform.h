@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QFileDialog;
+
 namespace mivona {
 
 inline constexpr double TwipsPerPixel = 15.0;
@@ -39,6 +41,8 @@ class QtFileDialog final : public FileDialog {
 public:
     QString getOpenFileName(QWidget *parent, const QString &caption, const QStringList &nameFilters,
                             const QString &selectedFilter) override;
+    // Sets the dialog up as getOpenFileName shows it.
+    static void prepare(QFileDialog &dialog, const QStringList &nameFilters, const QString &selectedFilter);
 };
 
 class QtFolderPicker final : public FolderPicker {

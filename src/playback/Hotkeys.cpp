@@ -62,6 +62,24 @@ int virtualKey(int qtKey, bool keypad)
     }
 }
 
+int virtualKey(const KeyNotification &n)
+{
+    // Qt's key is the character the key gives, so Shift + 1 arrives as "!".
+    // The platform's virtual key names the key itself: its unshifted digit.
+    if (!n.keypad) {
+        // The digits' keysyms are their characters.
+        if (n.nativeKey >= '0' && n.nativeKey <= '9')
+            return static_cast<int>(n.nativeKey);
+        // X key codes 10 to 19 are the main block's 1 to 9 and 0, on every
+        // layout (the keypad's have codes of their own).
+        if (n.nativeCode >= 10 && n.nativeCode <= 18)
+            return static_cast<int>('1' + (n.nativeCode - 10));
+        if (n.nativeCode == 19)
+            return '0';
+    }
+    return virtualKey(n.qtKey, n.keypad);
+}
+
 quint32 keyFlags(const KeyNotification &n)
 {
     quint32 flags = n.altHeld ? AltHeld : 0u;
@@ -129,7 +147,7 @@ Action decide(int virtualKey, quint32 flags, bool ctrlHeld, bool spaceHeld)
 
 Action decide(const KeyNotification &n, bool ctrlHeld, bool spaceHeld)
 {
-    Action action = decide(virtualKey(n.qtKey, n.keypad), keyFlags(n), ctrlHeld, spaceHeld);
+    Action action = decide(virtualKey(n), keyFlags(n), ctrlHeld, spaceHeld);
     // The X11 release that comes with each auto-repeat press has no
     // counterpart on the platform the rules were written for: a held key
     // there gives one press, repeats and one release. Acting on it would do

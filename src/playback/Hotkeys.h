@@ -45,11 +45,19 @@ struct KeyNotification {
     bool altHeld;         // Qt::AltModifier was set
     bool autoRepeat;      // QKeyEvent::isAutoRepeat()
     bool release;         // a key release (QEvent::KeyRelease)
+    // QKeyEvent::nativeVirtualKey() and nativeScanCode(): on X the keysym
+    // (which Shift changes: Shift + 1 is "exclam") and the key code (which
+    // it does not). 0 where the platform gives none.
+    quint32 nativeKey = 0;
+    quint32 nativeCode = 0;
 };
 
 // The platform's virtual-key code of the key (0 for keys the rules never
 // look at) and the key-flags word (bits 29, 30, 31 as above).
 int virtualKey(int qtKey, bool keypad);
+// The same for a whole notification: the digit keys of the main block keep
+// their code whatever Shift does to the character, as letters do.
+int virtualKey(const KeyNotification &n);
 quint32 keyFlags(const KeyNotification &n);
 
 // What the hook does with one notification.

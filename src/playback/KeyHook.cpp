@@ -66,8 +66,8 @@ bool KeyHook::HookProc(QKeyEvent *event)
 {
     KeyNotification n{event->key(), event->modifiers().testFlag(Qt::KeypadModifier),
                       event->modifiers().testFlag(Qt::AltModifier), event->isAutoRepeat(),
-                      event->type() == QEvent::KeyRelease};
-    const int vk = virtualKey(n.qtKey, n.keypad);
+                      event->type() == QEvent::KeyRelease, event->nativeVirtualKey(), event->nativeScanCode()};
+    const int vk = virtualKey(n);
     // "Already down" is the keyboard's state, not the window's: a key held
     // while another of the program's windows takes the focus arrives there
     // as a fresh press, and must still count as a repeat.

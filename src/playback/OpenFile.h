@@ -10,7 +10,8 @@ namespace mivona::openfile {
 QString filterText();
 
 // The filter in the dialog's own syntax, one entry a pair, patterns and
-// descriptions as given: "Description (*.a *.b)".
+// descriptions as given: "Description (*.a *.b)"; "*.*" becomes "*". The
+// dialog is to show only the descriptions (QtFileDialog hides the rest).
 QStringList nameFilters(const QString &filter);
 
 struct PlayRequest {

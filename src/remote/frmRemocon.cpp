@@ -5,6 +5,7 @@
 #include "components/RealAudioControl.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
+#include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/KeyHook.h"
@@ -64,7 +65,6 @@ frmRemocon::frmRemocon(Forms &forms)
     Move(0, 0, 2355, 5505);
     imgMain()->Move(0, 0, 157, 368);
 
-    QList<HighlightRect> rects;
     auto face = [&](const Face &f, const QString &name) {
         ImageControl *c = addHighlight(name, skin(f.picture));
         c->setToolTipText(QString::fromUtf8(f.tip));
@@ -72,7 +72,7 @@ frmRemocon::frmRemocon(Forms &forms)
         const QRectF r = twips(f);
         c->Move(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15);
         c->raise();
-        rects.append({r, c});
+        m_faces.append({r, c});
         return c;
     };
     // The hiding order of the highlighting: power, categories, sizes, pad.
@@ -83,7 +83,6 @@ frmRemocon::frmRemocon(Forms &forms)
         imgR.append(face(SizeFaces[i], QStringLiteral("imgR(%1)").arg(i)));
     for (int i = 0; i < 5; ++i)
         imgS.append(face(PadFaces[i], QStringLiteral("imgS(%1)").arg(i)));
-    setHighlightRects(rects);
 
     imgMini = addHotArea(QStringLiteral("imgMini"), QStringLiteral("최소화"));
     imgMini->Move(114, 8, 15, 15);
@@ -100,6 +99,15 @@ frmRemocon::frmRemocon(Forms &forms)
     imgVolOff->setPicture(skin("remocon_imgVolOff"));
     imgVolOff->Move(80, 255, 18, 14);
     imgVolOff->hide();
+
+    // A lit face lies over the skin, so the pointer's moves go to it (or to
+    // another button) instead of the skin. They light the faces as the
+    // skin's moves do; else the face lit last would stay lit beside the next.
+    for (ImageControl *c : findChildren<ImageControl *>(Qt::FindDirectChildrenOnly)) {
+        if (c != imgMain())
+            connect(c, &ImageControl::MouseMove, this,
+                    [this, c](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) { moveOver(c, x, y); });
+    }
 
     connect(imgPower, &ImageControl::Click, this, &frmRemocon::imgPower_Click);
     connect(imgMini, &ImageControl::Click, this, &frmRemocon::imgMini_Click);
@@ -123,6 +131,44 @@ void frmRemocon::Form_Load()
     QTimer::singleShot(0, this, &frmRemocon::navigateBanner);
     class frmMain1 *main = forms().frmMain1();
     Move(main->Left() + main->Width() + 300, main->Top() - 500);
+}
+
+void frmRemocon::imgMain_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)
+{
+    // The drag step first, then the highlighting, dragging or not.
+    SkinnedWindow::imgMain_MouseMove(buttons, shift, x, y);
+    lightFaceAt(x, y);
+}
+
+void frmRemocon::moveOver(ImageControl *control, double x, double y)
+{
+    const QPoint offset = control->pos() - imgMain()->pos();
+    lightFaceAt(x + offset.x() * 15.0, y + offset.y() * 15.0);
+}
+
+void frmRemocon::lightFaceAt(double x, double y)
+{
+    // Some faces share an edge (the second and third rows of categories)
+    // or overlap (the top and left of the pad). There only one is lit: the
+    // one the pointer is inside rather than on the lower or right edge of,
+    // else the one drawn on top (the later).
+    ImageControl *lit = nullptr;
+    bool litInside = false;
+    for (const HighlightRect &f : std::as_const(m_faces)) {
+        if (!geometry::containsInclusive(f.twips, x, y))
+            continue;
+        const bool inside = x < f.twips.right() && y < f.twips.bottom();
+        if (!lit || inside || !litInside) {
+            lit = f.highlight;
+            litInside = inside;
+        }
+    }
+    for (const HighlightRect &f : std::as_const(m_faces)) {
+        if (f.highlight != lit)
+            f.highlight->hide();
+    }
+    if (lit)
+        lit->show();
 }
 
 void frmRemocon::navigateBanner()
@@ -155,7 +201,9 @@ void frmRemocon::imgEnd_Click()
 
 void frmRemocon::imgR_Click(int Index)
 {
-    forms().frmMain1()->FormReSize(1.0f + 0.3f * static_cast<float>(Index));
+    // Worked out in double and rounded once, so that ×4 gives exactly 1.9f
+    // and not the 1.9000001f of single-precision steps.
+    forms().frmMain1()->FormReSize(static_cast<float>(1.0 + 0.3 * Index));
 }
 
 void frmRemocon::imgS_Click(int Index)

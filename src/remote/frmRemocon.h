@@ -46,8 +46,19 @@ public:
     int Vol_flag = 0;
     int Vol_X = 0;
 
+protected:
+    void imgMain_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y) override;
+
 private:
     void navigateBanner();
+    // Lights the face under (x, y), twips relative to the skin, and hides
+    // every other.
+    void lightFaceAt(double x, double y);
+    // A pointer move over one of the panel's controls, at (x, y) twips
+    // relative to it.
+    void moveOver(ImageControl *control, double x, double y);
+
+    QList<HighlightRect> m_faces; // in the order they are hidden
 };
 
 } // namespace mivona

@@ -174,6 +174,35 @@ TEST_F(Hotkeys, TypingIsHandedOnAndCtrlIsSwallowed)
     EXPECT_DOUBLE_EQ(main->Width(), 4815);
 }
 
+// Shift changes nothing with a digit, as X delivers it (Shift + 1 is "!"
+// with the key code of 1); the keypad's digits still select nothing.
+TEST_F(Hotkeys, ShiftedDigitsAsXDeliversThem)
+{
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    auto send = [&](QEvent::Type type, int k, Qt::KeyboardModifiers mods, quint32 keycode, quint32 keysym,
+                    const char *text) {
+        QKeyEvent event(type, k, mods, keycode, keysym, 0, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(main->windowHandle(), &event);
+        return event.isAccepted();
+    };
+    send(QEvent::KeyPress, Qt::Key_Exclam, ctrlAlt | shift, 10, 0x21, "!");
+    send(QEvent::KeyRelease, Qt::Key_Exclam, ctrlAlt | shift, 10, 0x21, "!");
+    ASSERT_TRUE(forms.isLoaded(Form::frmWM));
+    EXPECT_EQ(wmPlayer()->source, QStringLiteral("http://127.0.0.1:8417/onair/H_1TV.asx"));
+
+    send(QEvent::KeyPress, Qt::Key_Dollar, Qt::ControlModifier | shift, 13, 0x24, "$");
+    send(QEvent::KeyRelease, Qt::Key_Dollar, Qt::ControlModifier | shift, 13, 0x24, "$");
+    EXPECT_EQ(main->Scale_pre, 1.9f);
+
+    // Keypad 3 (Num Lock on) and keypad 2 (off): consumed, nothing chosen.
+    const QString last = wmPlayer()->source;
+    send(QEvent::KeyPress, Qt::Key_3, ctrlAlt | Qt::KeypadModifier, 89, 0xffb3, "3");
+    send(QEvent::KeyPress, Qt::Key_Down, ctrlAlt | Qt::KeypadModifier, 88, 0xff99, "");
+    EXPECT_EQ(wmPlayer()->source, last);
+    send(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, 87, 0xffb1, "1");
+    EXPECT_EQ(main->Scale_pre, 1.9f);
+}
+
 // Without the hook (after the exit path removed it) nothing is intercepted.
 TEST_F(Hotkeys, RemovedHookInterceptsNothing)
 {

@@ -1,10 +1,14 @@
 #include "platform/QtPlatform.h"
+#include "playback/OpenFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -84,4 +88,42 @@ TEST(ScreenInfo, TwipsOfThePrimaryScreen)
     EXPECT_EQ(screen.twipsPerPixelX(), 15);
     EXPECT_GT(screen.sizeTwips().width(), 0);
     EXPECT_EQ(screen.sizeTwips().width() % 15, 0);
+}
+
+// The open dialog lists each description exactly as given, without Qt's
+// pattern list after it, starts on the entry it is given, and still filters
+// by the patterns.
+TEST(FileDialog, ShowsTheDescriptionsAsGiven)
+{
+    const QStringList filters = openfile::nameFilters(openfile::filterText());
+    QFileDialog dialog;
+    QtFileDialog::prepare(dialog, filters, filters.first());
+    EXPECT_TRUE(dialog.testOption(QFileDialog::HideNameFilterDetails));
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog)); // a native one shortens them
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog.nameFilters(), filters);
+
+    auto *list = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(list, nullptr);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown.append(list->itemText(i));
+    const QStringList expected = {
+        QStringLiteral("동영상파일"), QStringLiteral("mpeg동영상(*.mpeg,*.mpg,*.dat)"),
+        QStringLiteral("Window Media 파일(*.asf,*.asx)"), QStringLiteral("AVI 파일(*.avi)"),
+        QStringLiteral("동영상CD 파일(*.dat)"), QStringLiteral("리얼플레이어 파일(*.ra,*.rm,*.ram)"),
+        QStringLiteral("모든파일(*.*)"),
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(list->currentIndex(), 0);
+
+    // "All files" filters by "*", so names without a dot are listed too.
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nameFilters(), (QStringList{QStringLiteral("*.mpeg"), QStringLiteral("*.mpg"), QStringLiteral("*.asf"),
+                                                 QStringLiteral("*asx"), QStringLiteral("*.avi"), QStringLiteral("*.dat"),
+                                                 QStringLiteral("*.ra"), QStringLiteral("*.ram")}));
+    dialog.selectNameFilter(filters.last());
+    EXPECT_EQ(list->currentIndex(), 6);
+    EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*")});
 }

@@ -79,9 +79,11 @@ TEST_F(Remote, HighlightRectanglesEdgesAndGaps)
         {225, 3825, "imgR(0)"},   {690, 4035, "imgR(1)"},   {615, 4305, "imgR(2)"},
         {2100, 4125, "imgR(5)"},  {1200, 4305, "imgR(4)"},  {1650, 4200, ""},
         {60, 60, ""},
+        // Where faces share an edge or overlap only one is lit: the one the
+        // pointer is inside rather than on the edge of, else the later.
+        {600, 1575, "imgCN(6)"},  {1300, 1575, "imgCN(7)"}, {825, 1575, "imgCN(6)"},
+        {700, 2500, "imgS(2)"},   {795, 2520, "imgS(2)"},
     };
-    // (Rows 2 and 3 of the categories share the edge y = 1575, and the top
-    // and left pad buttons overlap a little: there the table lights two.)
     for (const Case &c : cases) {
         hover(c.x, c.y);
         const QStringList expected = *c.lit ? QStringList{QString::fromLatin1(c.lit)} : QStringList();
@@ -94,6 +96,48 @@ TEST_F(Remote, HighlightRectanglesEdgesAndGaps)
     EXPECT_EQ(panel->imgR[5]->ToolTipText(), QStringLiteral("6배화면"));
     EXPECT_EQ(panel->imgEnd->ToolTipText(), QStringLiteral("리모콘 없애기"));
     EXPECT_EQ(panel->imgVolOff->ToolTipText(), QStringLiteral("음재생"));
+}
+
+// Moved a pixel at a time from a face into the one below it, the pointer
+// moves over a lit face, not over the skin: after every step exactly one
+// face is lit, and at the end the lower one.
+TEST_F(Remote, OneFaceLitWhileCrossingIntoTheNextRow)
+{
+    struct Walk { int column, fromRow, toRow; const char *from, *to; } walks[] = {
+        {40, 95, 115, "imgCN(3)", "imgCN(6)"}, // 라디오 into MUSIC
+        {90, 95, 115, "imgCN(4)", "imgCN(7)"}, // 링크 into 외국방송
+        {40, 115, 95, "imgCN(6)", "imgCN(3)"}, // and back up
+        {50, 150, 166, "imgS(0)", "imgS(2)"},  // into the overlap, still over 동영상's face
+    };
+    const QPoint corner = panel->mapToGlobal(QPoint(0, 0));
+    for (const Walk &w : walks) {
+        hover(w.column * 15, w.fromRow * 15);
+        ASSERT_EQ(lit(), QStringList{QString::fromLatin1(w.from)});
+        const int step = w.toRow > w.fromRow ? 1 : -1;
+        for (int row = w.fromRow; row != w.toRow + step; row += step) {
+            // As the platform does: the move goes to the topmost visible
+            // control under the pointer.
+            const QPoint local(w.column, row);
+            QWidget *under = panel->childAt(local);
+            ASSERT_NE(under, nullptr);
+            send(under, QEvent::MouseMove, Qt::NoButton, QPointF(corner + local));
+            EXPECT_EQ(lit().size(), 1) << w.from << " row " << row << ": " << lit().join(QLatin1Char(' ')).toStdString();
+        }
+        EXPECT_EQ(lit(), QStringList{QString::fromLatin1(w.to)});
+    }
+}
+
+// A window at a fractional pixel position stands on the rounded pixel; the
+// pointer's twips are its pixels from the skin's corner times 15.
+TEST_F(Remote, PointerTwipsAtAFractionalWindowPosition)
+{
+    panel->Move(10115, 1507); // 674.33, 100.47 pixels: placed at 674, 100
+    QPointF got(-1, -1);
+    QObject::connect(panel->imgMain(), &ImageControl::MouseMove, panel,
+                     [&](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) { got = QPointF(x, y); });
+    send(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF(674 + 17, 100 + 60));
+    EXPECT_EQ(got, QPointF(255, 900));
+    EXPECT_EQ(lit(), QStringList{QStringLiteral("imgCN(0)")}); // 공중파's left edge
 }
 
 // Dropped beyond any edge the panel is put back on the screen; a press on a
@@ -180,13 +224,14 @@ TEST_F(Remote, MuteReachesBothPlayers)
     EXPECT_FALSE(panel->imgVolOff->isVisible());
 }
 
-// ×1 to ×6 lay the main window out at 1.0 to 2.5.
+// ×1 to ×6 lay the main window out at 1.0 to 2.5, each the float nearest
+// its decimal (×4 is 1.9f, not 1.9000001f).
 TEST_F(Remote, SizeButtons)
 {
     const float expected[] = {1.0f, 1.3f, 1.6f, 1.9f, 2.2f, 2.5f};
     for (int i = 0; i < 6; ++i) {
         forms.frmRemocon()->imgR_Click(i);
-        EXPECT_FLOAT_EQ(main->Scale_pre, expected[i]) << i;
+        EXPECT_EQ(main->Scale_pre, expected[i]) << i;
     }
 }
 

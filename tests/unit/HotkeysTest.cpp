@@ -161,6 +161,30 @@ TEST(Hotkeys, VirtualKeys)
         EXPECT_EQ(virtualKey(c.qtKey, c.keypad), c.vk) << std::hex << c.qtKey << " keypad " << c.keypad;
 }
 
+// Notifications as X gives them (keysym, key code): Shift changes the
+// keysym of a digit but not its key, so the digit stays; the keypad's
+// digits, with Num Lock or without, stay apart from the main block's.
+TEST(Hotkeys, VirtualKeysOfXNotifications)
+{
+    struct Case { const char *what; int qtKey; bool keypad; quint32 keysym, keycode; int vk; } cases[] = {
+        {"1", Qt::Key_1, false, 0x31, 10, '1'},
+        {"Shift+1", Qt::Key_Exclam, false, 0x21, 10, '1'},
+        {"Shift+4", Qt::Key_Dollar, false, 0x24, 13, '4'},
+        {"Shift+7", Qt::Key_Ampersand, false, 0x26, 16, '7'},
+        {"Shift+9", Qt::Key_ParenLeft, false, 0x28, 18, '9'},
+        {"Shift+0", Qt::Key_ParenRight, false, 0x29, 19, '0'},
+        {"Shift+M", Qt::Key_M, false, 0x4d, 58, 'M'},
+        {"Shift+/", Qt::Key_Question, false, 0x3f, 61, 0},
+        {"keypad 1", Qt::Key_1, true, 0xffb1, 87, VK_NUMPAD0 + 1},
+        {"keypad 1 without Num Lock", Qt::Key_End, true, 0xff9c, 87, 0},
+        {"no native key", Qt::Key_Exclam, false, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        KeyNotification n{c.qtKey, c.keypad, false, false, false, c.keysym, c.keycode};
+        EXPECT_EQ(virtualKey(n), c.vk) << c.what;
+    }
+}
+
 // The key-flags word as the platform gives it: a release always has the
 // "was down" bit; the release half of an X11 repeat pair keeps the key down.
 TEST(Hotkeys, KeyFlags)

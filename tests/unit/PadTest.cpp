@@ -21,7 +21,8 @@ TEST(Volume, LevelsAtAndBeyondTheEnds)
 }
 
 // The dialog's seven entries in its own syntax, patterns as given (also
-// "*asx" without its dot).
+// "*asx" without its dot), except that "all files" matches names without a
+// dot too.
 TEST(OpenFile, FilterEntries)
 {
     const QStringList filters = openfile::nameFilters(openfile::filterText());
@@ -29,7 +30,7 @@ TEST(OpenFile, FilterEntries)
     EXPECT_EQ(filters.at(0), QStringLiteral("동영상파일 (*.mpeg *.mpg *.asf *asx *.avi *.dat *.ra *.ram)"));
     EXPECT_EQ(filters.at(1), QStringLiteral("mpeg동영상(*.mpeg,*.mpg,*.dat) (*.mpeg *.mpg *.dat)"));
     EXPECT_EQ(filters.at(5), QStringLiteral("리얼플레이어 파일(*.ra,*.rm,*.ram) (*.ra *.rm *.ram)"));
-    EXPECT_EQ(filters.at(6), QStringLiteral("모든파일(*.*) (*.*)"));
+    EXPECT_EQ(filters.at(6), QStringLiteral("모든파일(*.*) (*)"));
 }
 
 // The classes by the last three characters in lower case.
