@@ -1,8 +1,10 @@
 #include "mainwindow/FormWindow.h"
 
 #include "mainwindow/Geometry.h"
+#include "mainwindow/WindowOrder.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QScreen>
 
 namespace mivona {
@@ -113,8 +115,28 @@ void FormWindow::Unload()
 void FormWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        // Restored, by us or by the desktop (a task bar activates the
+        // window): the window's next mapping, after a hide and show, must
+        // not iconify it again.
+        if (!isMinimized())
+            clearIconicStartState(this);
         Form_Resize();
+    }
+}
+
+void FormWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Mapped anew: the window manager has forgotten the stacking state. The
+    // show event comes before the window is mapped, and the manager only
+    // hears the request once it manages the window again.
+    if (m_keptOnTop && !event->spontaneous()) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_keptOnTop && isVisible())
+                applyKeptOnTop(this);
+        }, Qt::QueuedConnection);
+    }
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

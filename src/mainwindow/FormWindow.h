@@ -45,6 +45,10 @@ public:
     void showVideoFullScreen(QWidget *video, bool on);
     bool isVideoFullScreen() const { return m_videoFullScreen; }
 
+    // Kept above the normal windows (SetWindowPos with Topmost).
+    bool isKeptOnTop() const { return m_keptOnTop; }
+    void setKeptOnTop(bool on) { m_keptOnTop = on; }
+
     // Unloads through the registry, so that a closed window is created
     // anew on its next touch.
     void Unload();
@@ -60,6 +64,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyGeometry();
@@ -72,6 +77,7 @@ private:
     double m_width = 0;
     double m_height = 0;
     bool m_videoFullScreen = false;
+    bool m_keptOnTop = false;
     QPointer<QWidget> m_fullScreenVideo;
     QRect m_normalVideoGeometry;
 };

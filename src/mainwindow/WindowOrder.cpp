@@ -2,28 +2,108 @@
 
 #include "mainwindow/FormWindow.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace mivona {
+namespace {
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return a;
+}
+
+// The X window that stands for the window now, or 0 (no X server, or no
+// native window yet).
+xcb_window_t xWindow(const FormWindow *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && handle->handle() ? static_cast<xcb_window_t>(handle->winId()) : 0;
+}
+
+} // namespace
 
 bool isTopmost(const FormWindow *window)
 {
-    const QWindow *handle = window->windowHandle();
-    return handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    return window->isKeptOnTop();
+}
+
+void applyKeptOnTop(FormWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return;
+    // Asked of the window manager (_NET_WM_STATE), not through the window's
+    // flags: Qt makes the native window anew when the stays-on-top flag
+    // changes, and the new one would lose what was drawn or embedded in it.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = atom(c, "_NET_WM_STATE");
+    event.data.data32[0] = window->isKeptOnTop() ? 1 : 0; // add or remove
+    event.data.data32[1] = atom(c, "_NET_WM_STATE_ABOVE");
+    event.data.data32[2] = 0;
+    event.data.data32[3] = 1; // from a normal application
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+void clearIconicStartState(FormWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return;
+    // WM_HINTS: flags, input, initial_state, ... (ICCCM 4.1.2.4).
+    constexpr uint32_t StateHint = 1u << 1;
+    constexpr uint32_t NormalState = 1;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+    if (!reply)
+        return;
+    uint32_t hints[9] = {};
+    if (reply->format == 32) {
+        const int n = std::min(9, xcb_get_property_value_length(reply) / 4);
+        std::memcpy(hints, xcb_get_property_value(reply), static_cast<size_t>(n) * 4);
+    }
+    free(reply);
+    if ((hints[0] & StateHint) && hints[2] == NormalState)
+        return;
+    hints[0] |= StateHint;
+    hints[2] = NormalState;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_flush(c);
 }
 
 void SetWindowPos(FormWindow *window, InsertAfter where)
 {
     if (!window)
         return;
-    const bool topmost = where == InsertAfter::Topmost;
     window->Move(window->Left(), window->Top(), window->Width(), window->Height());
+    window->setKeptOnTop(where == InsertAfter::Topmost);
     window->show();
-    // Set on the platform window, after the show (which hands the widget's
-    // own flags to it): changing the widget's flags would make a new native
-    // window, and the video drawn into the old one would be lost.
-    if (QWindow *handle = window->windowHandle())
-        handle->setFlag(Qt::WindowStaysOnTopHint, topmost);
+    applyKeptOnTop(window);
     if (where == InsertAfter::Bottom)
         window->lower();
     else

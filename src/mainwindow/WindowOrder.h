@@ -18,4 +18,14 @@ void SetWindowPos(FormWindow *window, InsertAfter where);
 // Whether the window is kept above the normal ones.
 bool isTopmost(const FormWindow *window);
 
+// Tells the window manager whether the window is kept above the normal
+// ones, as the window says (FormWindow::isKeptOnTop). Each new mapping of
+// the window needs it again: the manager forgets it when the window is
+// withdrawn.
+void applyKeptOnTop(FormWindow *window);
+
+// Sets the window's initial state (WM_HINTS) back to normal, so that the
+// next mapping of a window restored from minimised does not iconify it.
+void clearIconicStartState(FormWindow *window);
+
 } // namespace mivona

@@ -445,6 +445,18 @@ void frmMain1::imgPro_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, double 
             return;
         }
         const float moved = left + (static_cast<float>(x) / 15 - static_cast<float>(Seek_X));
+        // The pointer may be far beyond either end of the track: the knob
+        // stays on it, at the stop it was pulled past.
+        if (moved < 15 * s) {
+            imgPro->setLeft(15 * s);
+            return;
+        }
+        if (moved > 291 * s) {
+            imgPro->setLeft(291 * s);
+            if (const std::optional<double> duration = player->Duration())
+                player->setCurrentPosition(*duration);
+            return;
+        }
         imgPro->setLeft(moved);
         if (const std::optional<double> duration = player->Duration())
             player->setCurrentPosition(*duration * (static_cast<double>(moved) / s - 18) / 278);

@@ -390,3 +390,158 @@ TEST_F(ViewModes, LayoutOnTheScreenAtBothScalesAndCompact)
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
     test::screenshot("restored-from-compact");
 }
+
+namespace {
+
+// The window's WM_WINDOW_ROLE as the X server has it (its WM_NAME when it
+// has no role).
+QString roleOnTheServer(const QWidget *w)
+{
+    return WindowManager::role(xid(w));
+}
+
+// A restore as a task bar gives it: _NET_ACTIVE_WINDOW to the window manager.
+bool activateByTheDesktop(const QWidget *w)
+{
+    return xdotool({QStringLiteral("windowactivate"), QString::number(xid(w))});
+}
+
+} // namespace
+
+class ViewModesRestore : public ViewModes {
+protected:
+    // Minimise by the button, then the restore from the task bar.
+    void minimiseAndRestore()
+    {
+        main->imgMini_Click();
+        ASSERT_TRUE(waitFor([&] { return WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
+            << "WM_STATE " << WindowManager::wmState(xid(main));
+        settle(300);
+        ASSERT_TRUE(activateByTheDesktop(main));
+        ASSERT_TRUE(waitFor([&] { return !main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Normal; }, 5000))
+            << "WM_STATE " << WindowManager::wmState(xid(main));
+        ASSERT_TRUE(waitFor([&] { return forms->frmWM()->isVisible(); }, 5000));
+    }
+
+    // The main window on the screen, not minimised, where the program put it.
+    void expectMainShown(QSize size)
+    {
+        EXPECT_TRUE(waitFor([&] {
+            return WindowManager::wmState(xid(main)) == WindowManager::Normal
+                && !WindowManager::netWmState(xid(main)).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))
+                && WindowManager::onScreen(xid(main)).size() == size;
+        }, 5000)) << "WM_STATE " << WindowManager::wmState(xid(main)) << ", _NET_WM_STATE "
+                  << WindowManager::netWmState(xid(main)).join(QLatin1Char(' ')).toStdString() << ", " << whereIs(main);
+        EXPECT_FALSE(main->isMinimized());
+    }
+
+    // The playing video over the video area, with a picture, and the windows
+    // still known by their roles.
+    void expectVideoAndRoles(const char *after)
+    {
+        SCOPED_TRACE(after);
+        frmWM *video = forms->frmWM();
+        EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(xid(video)) == WindowManager::Normal; }, 5000));
+        EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
+        EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
+        EXPECT_TRUE(waitFor([&] {
+            return roleOnTheServer(main) == QStringLiteral("frmMain1") && roleOnTheServer(video) == QStringLiteral("frmWM")
+                && roleOnTheServer(forms->frmDown2()) == QStringLiteral("frmDown2");
+        }, 3000)) << "roles: " << roleOnTheServer(main).toStdString() << ' ' << roleOnTheServer(video).toStdString() << ' '
+                  << roleOnTheServer(forms->frmDown2()).toStdString();
+    }
+
+    // Always-on-top still on for the main window, the video and the bar.
+    void expectKeptOnTop(const char *after)
+    {
+        SCOPED_TRACE(after);
+        auto above = [](const QWidget *w) { return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); };
+        EXPECT_TRUE(waitFor([&] { return above(main) && above(forms->frmWM()) && above(forms->frmDown2()); }, 3000))
+            << above(main) << above(forms->frmWM()) << above(forms->frmDown2());
+    }
+
+    // A new play request (a zap) shows its picture too.
+    void expectZapShows()
+    {
+        playClip();
+        EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black after a zap";
+    }
+};
+
+// After a minimise and the task bar's restore, a size change and the
+// compact view leave the main window on the screen (the restore leaves no
+// iconic state behind for the next time the window is mapped).
+TEST_F(ViewModesRestore, SizeChangesAfterTheTaskBarsRestoreKeepTheWindowShown)
+{
+    playClip();
+    minimiseAndRestore();
+    expectMainShown(QSize(321, 257));
+
+    main->FormReSize(1.3f);
+    settle(400);
+    expectMainShown(QSize(417, 334));
+    EXPECT_TRUE(forms->frmWM()->isVisible());
+    test::screenshot("resized-after-restore");
+
+    minimiseAndRestore();
+    main->imgTop_Click();
+    settle(400);
+    expectMainShown(QSize(321, 19));
+    main->imgTop_Click();
+    settle(400);
+    // Back from the compact view at 5000 twips high; the region shows the skin.
+    expectMainShown(QSize(321, 333));
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
+    test::screenshot("compact-after-restore");
+}
+
+// With always-on-top on, a minimise and restore and a round trip through
+// the compact view bring the video back with its picture; the windows keep
+// their roles, and the next play request shows too.
+TEST_F(ViewModesRestore, AlwaysOnTopMinimiseAndCompactViewKeepTheVideo)
+{
+    playClip();
+    main->imgTv_Click();
+    ASSERT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
+    settle(300);
+
+    minimiseAndRestore();
+    expectMainShown(QSize(321, 257));
+    expectVideoAndRoles("minimise and restore");
+    expectKeptOnTop("minimise and restore");
+    test::screenshot("on-top-restored-after-minimise");
+
+    main->imgTop_Click();
+    settle(400);
+    main->imgTop_Click();
+    ASSERT_TRUE(waitFor([&] { return forms->frmWM()->isVisible(); }, 5000));
+    expectMainShown(QSize(321, 333));
+    expectVideoAndRoles("compact view and back");
+    expectKeptOnTop("compact view and back");
+    test::screenshot("on-top-restored-from-compact");
+
+    expectZapShows();
+    test::screenshot("on-top-zap");
+}
+
+// A round trip through full screen, then a minimise and restore: the video
+// is back with its picture, and so is the next one.
+TEST_F(ViewModesRestore, FullScreenThenMinimiseKeepsTheVideo)
+{
+    playClip();
+    frmWM *video = forms->frmWM();
+    main->imgFull_Click();
+    ASSERT_TRUE(waitFor([&] { return WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return video->isActiveWindow(); }, 3000));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return !WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); }, 5000));
+    settle(300);
+
+    minimiseAndRestore();
+    expectMainShown(QSize(321, 257));
+    expectVideoAndRoles("full screen, minimise and restore");
+    test::screenshot("restored-after-full-screen-and-minimise");
+
+    expectZapShows();
+    test::screenshot("zap-after-full-screen-and-minimise");
+}

@@ -194,3 +194,54 @@ TEST_F(MainWindow, LogoOpensTheHomePage)
               QStringList{QStringLiteral("Navigate http://127.0.0.1:8417 navOpenInNewWindow _BLANK")});
     EXPECT_FALSE(env.components.webBrowsers.first()->isVisible());
 }
+
+// A drag of the knob with the pointer pulled far past each end of the track
+// and back, in steps, at scale 1 and 2.4: the knob never leaves the track
+// (15 × s to 291 × s), not even for one step; held at the left stop it does
+// not seek, held at the right stop it seeks to the end; inside it seeks to
+// its own place.
+TEST_F(MainWindow, KnobDragStaysOnTheTrackPastBothEnds)
+{
+    play(QStringLiteral("src"), QStringLiteral("M"), QStringLiteral("티"));
+    wmPlayer()->duration = 278;
+    ImageControl *knob = main->imgPro;
+    for (float s : {1.0f, 2.4f}) {
+        SCOPED_TRACE(s);
+        main->FormReSize(s);
+        knob->setLeft(150 * s);
+        const double grip = 5; // pixels right of the knob's left edge
+        main->imgPro_MouseDown(Qt::LeftButton, {}, grip * 15, 0);
+        // Where the pointer goes (pixels of the main window): right, far past
+        // the end, back and far past the start, in steps of 23 pixels.
+        QList<double> pointer;
+        for (double p = 150 * s + grip; p < 420 * s; p += 23)
+            pointer.append(p);
+        for (double p = 420 * s; p > -120 * s; p -= 23)
+            pointer.append(p);
+        for (double p : pointer) {
+            wmPlayer()->calls.clear();
+            wmPlayer()->position.reset();
+            // The pointer's x arrives in twips relative to the knob.
+            main->imgPro_MouseMove(Qt::LeftButton, {}, (p - knob->Left()) * 15, 0);
+            const double left = knob->Left();
+            ASSERT_GE(left, 15 * s - 1e-3) << "pointer at " << p;
+            ASSERT_LE(left, 291 * s + 1e-3) << "pointer at " << p;
+            const float wanted = static_cast<float>(p - grip);
+            if (wanted <= 15 * s) {
+                EXPECT_FLOAT_EQ(static_cast<float>(left), 15 * s) << "pointer at " << p;
+                EXPECT_FALSE(wmPlayer()->position.has_value()) << "pointer at " << p;
+            } else if (wanted >= 291 * s) {
+                EXPECT_FLOAT_EQ(static_cast<float>(left), 291 * s) << "pointer at " << p;
+                ASSERT_TRUE(wmPlayer()->position.has_value()) << "pointer at " << p;
+                EXPECT_DOUBLE_EQ(*wmPlayer()->position, 278) << "pointer at " << p;
+            } else {
+                EXPECT_NEAR(left, wanted, 1e-3) << "pointer at " << p;
+                ASSERT_TRUE(wmPlayer()->position.has_value()) << "pointer at " << p;
+                EXPECT_NEAR(*wmPlayer()->position, left / s - 18, 1e-3) << "pointer at " << p;
+            }
+        }
+        main->imgPro_MouseUp(Qt::LeftButton, {}, 0, 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(knob->Left()), 15 * s);
+        EXPECT_EQ(main->Seek_flag, 0);
+    }
+}
