@@ -18,6 +18,7 @@
 #include "remote/frmRemocon.h"
 #include "startup/frmLoding.h"
 
+#include <QCloseEvent>
 #include <QFile>
 
 #include <cmath>
@@ -115,6 +116,12 @@ void frmMain1::Form_Unload()
     // them; the other windows go on running.
     forms().keyHook().remove();
     removeWorkingPlaylist();
+}
+
+void frmMain1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    imgEnd_Click();
 }
 
 void frmMain1::removeWorkingPlaylist()

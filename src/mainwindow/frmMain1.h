@@ -19,6 +19,14 @@ public:
 
     void Form_Load() override;
     void Form_Unload() override;
+
+protected:
+    // Closed by the desktop (Alt + F4, the frame's close button): the
+    // program ends as by its exit button, rather than leave the video, the
+    // panel and the bar behind without their main window.
+    void closeEvent(QCloseEvent *event) override;
+
+public:
     void Form_Resize() override;
 
     // Lays the window, its controls and the windows it carries out for

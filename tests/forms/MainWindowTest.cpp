@@ -169,19 +169,19 @@ TEST_F(MainWindow, ExitButton)
     }
 }
 
-// Closed any other way, the main window removes the hook and the working
-// playlist and leaves the other windows running.
-TEST_F(MainWindow, CloseLeavesTheOtherWindowsRunning)
+// Closed by the desktop, the main window ends the program as its exit
+// button does: the hook and the working playlist go, and no player, panel
+// or bar is left on screen without it.
+TEST_F(MainWindow, DesktopCloseEndsTheProgram)
 {
     play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
     touchPlayplay();
     main->close();
-    EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
     EXPECT_FALSE(forms.keyHook().isInstalled());
     EXPECT_FALSE(QFile::exists(playplay()));
-    EXPECT_FALSE(forms.hasEnded());
-    EXPECT_TRUE(forms.frmRemocon()->isVisible());
-    EXPECT_TRUE(forms.frmWM()->isVisible());
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_FALSE(forms.frmRemocon()->isVisible());
+    EXPECT_FALSE(forms.frmWM()->isVisible());
 }
 
 // The logo opens the service's home page in a new browser window.
