@@ -14,9 +14,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Enough of a file's start to tell a playlist from media.
-constexpr qsizetype HeadBytes = 4096;
-
 // ---------------------------------------------------------------- characters
 
 bool isBlank(QChar c)
@@ -335,7 +332,7 @@ bool looksLikeRam(QStringView text)
 Kind classify(QByteArrayView bytes, bool *binary)
 {
     *binary = false;
-    const QByteArrayView head = bytes.first(std::min(bytes.size(), HeadBytes));
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), DecisionBytes));
     const bool wide = hasUtf16Bom(head);
     if (!wide && hasMediaSignature(head)) {
         *binary = true;

@@ -38,9 +38,13 @@ struct Result {
 // The largest playlist looked at; longer input is cut here (Truncated).
 inline constexpr qsizetype MaxPlaylistBytes = 1 << 20;
 
-// Decides by the first bytes (up to the first 4 KiB suffice) whether `head`
-// starts a playlist. Leading blanks, a UTF-8 BOM and blank lines are skipped.
+// The bytes of a source's start that decide whether it is a playlist.
+inline constexpr qsizetype DecisionBytes = 4096;
+
+// Decides by the first DecisionBytes whether `head` starts a playlist.
+// Leading blanks, a UTF-8 BOM and blank lines are skipped.
 Kind detect(const QByteArray &head);
+inline bool startsPlaylist(const QByteArray &head) { return detect(head) != Kind::Media; }
 
 // Detects and parses. `base` is the address the bytes came from (an URL or a
 // local path); relative hrefs are resolved against it. `codePage` decodes

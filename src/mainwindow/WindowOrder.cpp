@@ -59,9 +59,12 @@ void applyKeptOnTop(FormWindow *window)
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = w;
-    event.type = atom(c, "_NET_WM_STATE");
+    // Atoms stay the same for as long as the display connection does.
+    static const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    static const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+    event.type = state;
     event.data.data32[0] = window->isKeptOnTop() ? 1 : 0; // add or remove
-    event.data.data32[1] = atom(c, "_NET_WM_STATE_ABOVE");
+    event.data.data32[1] = above;
     event.data.data32[2] = 0;
     event.data.data32[3] = 1; // from a normal application
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,

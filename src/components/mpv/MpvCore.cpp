@@ -209,7 +209,6 @@ void MpvCore::stop()
 
 void MpvCore::setPause(bool on)
 {
-    m_pause = on;
     if (m_handle)
         setPropertyFlag("pause", on);
 }

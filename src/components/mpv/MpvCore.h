@@ -125,7 +125,6 @@ private:
     bool m_mute = false;
     double m_volume = 100;
     bool m_keepAspect = false;
-    bool m_pause = false;
 
     uint64_t m_loadSerial = 0;
     bool m_awaitingReply = false;

@@ -278,7 +278,7 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
     const bool probed = look && m_probe.address == address;
     if (probed && m_probe.done) {
         // The probe has already seen what the address holds.
-        if (m_probe.result.ok && playlist::detect(m_probe.result.head.left(4096)) != playlist::Kind::Media)
+        if (m_probe.result.ok && playlist::startsPlaylist(m_probe.result.head))
             return expand(address, m_probe.result.head, false) ? Attempt::Replaced : Attempt::Failed;
     }
     if (!loadIntoMpv(address))
@@ -395,7 +395,7 @@ void MpvPlayer::onLocalRead(quint64 attempt, const LocalReadResult &result)
         return;
     bool underway = false;
     if (result.ok) {
-        if (playlist::detect(result.head.left(4096)) != playlist::Kind::Media && m_queue.item().depth < PlayQueue::MaxDepth) {
+        if (playlist::startsPlaylist(result.head) && m_queue.item().depth < PlayQueue::MaxDepth) {
             if (expand(result.path, result.head, true)) {
                 beginItem();
                 proceed();
@@ -428,7 +428,7 @@ void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffRe
     m_sniff.pending = false;
     m_sniff.cancel.reset();
     m_probeIsSniff = false;
-    if (result.ok && playlist::detect(result.head.left(4096)) != playlist::Kind::Media) {
+    if (result.ok && playlist::startsPlaylist(result.head)) {
         // mpv cannot play the list it was given: its entries play instead.
         m_core->stop();
         if (expand(address, result.head, false)) {

@@ -80,6 +80,12 @@ public:
     bool mpvMute() const { return m_core->mpvMute(); }
     double mpvVolume() const { return m_core->mpvVolume(); }
 
+    // mpv's volume percent for the sound device's value (two channels of 0
+    // to 65535, a linear amplitude each): mpv's volume is cubic, so the
+    // amplitude's cube root keeps the slider's scale (half the value is
+    // half the amplitude, -6 dB).
+    static double volumePercent(quint32 deviceVolume);
+
 signals:
     void bufferingChanged(bool start);
     void failed();           // nothing more of the source can be played
@@ -125,12 +131,6 @@ private:
     void setBuffering(bool on);
     void applyVolume(quint32 volume);
 
-public:
-    // mpv's volume percent for the sound device's value (two channels of 0
-    // to 65535, a linear amplitude each): mpv's volume is cubic, so the
-    // amplitude's cube root keeps the slider's scale (half the value is
-    // half the amplitude, -6 dB).
-    static double volumePercent(quint32 deviceVolume);
 
     MpvOptions m_options;
     QWidget *m_video = nullptr;

@@ -19,9 +19,6 @@
 namespace mivona {
 namespace {
 
-// Enough to recognise any playlist form, and to see binary bytes of media.
-constexpr qsizetype DecisionBytes = 4096;
-
 struct Transfer {
     QByteArray body;
     QByteArray contentType;
@@ -51,8 +48,7 @@ size_t onData(char *data, size_t size, size_t count, void *user)
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
     t->body.append(data, static_cast<qsizetype>(n));
-    if (t->body.size() >= DecisionBytes && !t->decidedMedia
-        && playlist::detect(t->body.left(DecisionBytes)) == playlist::Kind::Media) {
+    if (t->body.size() >= playlist::DecisionBytes && !t->decidedMedia && !playlist::startsPlaylist(t->body)) {
         t->decidedMedia = true;
         return 0; // enough: it is media
     }
@@ -100,19 +96,24 @@ LocalReadResult readLocalHead(const QString &path)
         result.error = QStringLiteral("not a regular file");
         return result;
     }
-    const qsizetype want = playlist::MaxPlaylistBytes + 1;
-    result.head.resize(want);
     qsizetype got = 0;
-    while (got < want) {
-        const ssize_t n = ::read(fd, result.head.data() + got, static_cast<size_t>(want - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
+    auto readUpTo = [&](qsizetype want) {
+        result.head.resize(want);
+        while (got < want) {
+            const ssize_t n = ::read(fd, result.head.data() + got, static_cast<size_t>(want - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        result.head.truncate(got);
+    };
+    // The start decides; only a playlist is read on, to the size cap.
+    readUpTo(playlist::DecisionBytes);
+    if (got == playlist::DecisionBytes && playlist::startsPlaylist(result.head))
+        readUpTo(playlist::MaxPlaylistBytes + 1);
     ::close(fd);
-    result.head.truncate(got);
     result.ok = true;
     return result;
 }

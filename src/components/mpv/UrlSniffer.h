@@ -33,7 +33,7 @@ struct SniffResult {
 struct LocalReadResult {
     bool ok = false;
     QString path;          // absolute
-    QByteArray head;       // up to the largest playlist looked at, and one byte more
+    QByteArray head;       // the start that decides; a playlist up to the cap, and one byte more
     QString error;
 };
 LocalReadResult readLocalHead(const QString &path);
