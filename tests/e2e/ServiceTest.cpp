@@ -416,8 +416,9 @@ TEST_F(PlainHttpService, ConnectionsWithoutARequestHeadGetNoAnswer)
     std::vector<std::unique_ptr<RawConnection>> connections;
     for (const auto &opening : openings) {
         connections.push_back(std::make_unique<RawConnection>(service->port()));
-        if (!opening.bytes.isEmpty())
+        if (!opening.bytes.isEmpty()) {
             ASSERT_TRUE(connections.back()->send(opening.bytes)) << opening.what;
+        }
     }
     // Well past the default mode's limits (half a second for a request,
     // one for the first byte).
