@@ -274,6 +274,13 @@ void frmMain1::Form_Resize()
     // Only once the load step has placed the windows this one carries.
     if (!m_loaded)
         return;
+    if (isMinimized()) {
+        // Minimised, by our button or by the desktop (a task bar, a
+        // window-manager key): nothing it carries stays on the screen alone.
+        Mini_flag = true;
+        closeCarriedWindows();
+        return;
+    }
     // While the programme browser is not open, the compact bar stands under.
     class frmDown2 *down2 = forms().frmDown2();
     if (!forms().frmDown()->isVisible()) {
@@ -285,8 +292,6 @@ void frmMain1::Form_Resize()
     class frmRemocon *remocon = forms().frmRemocon();
     remocon->Move(Left() + Width() + 200, Top() - 200);
     remocon->show();
-    if (isMinimized())
-        Mini_flag = true;
     if (windowState() != Qt::WindowNoState || !Mini_flag)
         return;
     // Restored after a minimise: the players that play come back.
@@ -393,6 +398,12 @@ void frmMain1::imgMini_Click()
     if (imgTop->ToolTipText() == QStringLiteral("원래대로"))
         return; // not from compact view
     showMinimized();
+    closeCarriedWindows();
+    Mini_flag = true;
+}
+
+void frmMain1::closeCarriedWindows()
+{
     forms().unload(Form::frmDown);
     forms().unload(Form::frmDown2);
     forms().unload(Form::frmRemocon);
@@ -401,7 +412,6 @@ void frmMain1::imgMini_Click()
     if (forms().frmRP()->isVisible())
         forms().frmRP()->hide();
     forms().unload(Form::frmWeb);
-    Mini_flag = true;
 }
 
 void frmMain1::imgMain_Click()

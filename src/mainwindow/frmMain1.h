@@ -82,6 +82,8 @@ private:
     void placeVisibleBrowsers();
     void placeCentredUnder(FormWindow *window, double top);
     void removeWorkingPlaylist();
+    // What a minimise takes off the screen until the restore.
+    void closeCarriedWindows();
 
     WebBrowserControl *m_webBrowser1 = nullptr;
     bool m_loaded = false;

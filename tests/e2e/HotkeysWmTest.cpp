@@ -511,3 +511,40 @@ TEST_F(Hotkeys, CtrlAndADigitLayTheMainWindowOut)
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+1")));
     EXPECT_TRUE(waitFor([&] { return mainSize() == QSize(321, 257); }, 3000)) << mainSize().width();
 }
+
+// Moves while the video is full screen count for the windows' places: on
+// leaving full screen the player stands over the video area of the main
+// window where that window now is, not where it stood before.
+TEST_F(Hotkeys, SpaceAndRightWhileFullScreenThenEscPutThePlayerOnTheMovedWindow)
+{
+    if (!shown(QStringLiteral("frmWM"))) {
+        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+m")));
+        ASSERT_TRUE(pictureShows()) << "no picture in the player window";
+    }
+    const auto before = shown(QStringLiteral("frmMain1"));
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+7")));
+    ASSERT_TRUE(waitFor([&] {
+        const auto player = shown(QStringLiteral("frmWM"));
+        return player && player->rect == QRect(0, 0, 1280, 1024);
+    }, 5000));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Right")));
+        ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+        settle(200);
+    }
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape")));
+    std::optional<XWindow> main, player;
+    EXPECT_TRUE(waitFor([&] {
+        main = shown(QStringLiteral("frmMain1"));
+        player = shown(QStringLiteral("frmWM"));
+        return main && player && player->rect.size() == QSize(294, 222) && main->rect.x() != before->rect.x();
+    }, 5000)) << (player ? ::testing::PrintToString(player->rect) : "no player window");
+    ASSERT_TRUE(main && player);
+    // Four moves of 100 twips: 26 or 27 pixels.
+    EXPECT_NEAR(main->rect.x() - before->rect.x(), 26.7, 1) << ::testing::PrintToString(main->rect);
+    EXPECT_NEAR(player->rect.x() - main->rect.x(), 14, 1) << ::testing::PrintToString(player->rect);
+    EXPECT_NEAR(player->rect.y() - main->rect.y(), 19, 1) << ::testing::PrintToString(player->rect);
+    screenshot(grabScreen(main->rect), "full-screen-moved-then-left");
+}

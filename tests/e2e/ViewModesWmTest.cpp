@@ -219,6 +219,55 @@ TEST_F(ViewModes, KnobFollowsThePlayerAndADragSeeksIt)
     EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
 }
 
+// Dragged with the real pointer past either end of the track, the knob
+// stays between 15 and 291 at every step and after the release; released
+// left of the track's start, the clip plays on from its start.
+TEST_F(ViewModes, KnobDraggedPastTheEndsStaysOnTheTrack)
+{
+    playClip();
+    ImageControl *knob = main->imgPro;
+    ASSERT_TRUE(waitFor([&] { return knob->Left() > 30; }, 5000)) << knob->Left();
+    auto expectOnTrack = [&](const char *when) {
+        EXPECT_GE(knob->Left(), 15) << when;
+        EXPECT_LE(knob->Left(), 291) << when;
+    };
+    // Press in the knob, pull it in steps to `by` pixels from where it was
+    // pressed and back a little, then let go.
+    auto drag = [&](int by, const char *way) {
+        SCOPED_TRACE(way);
+        const QPoint grip = onScreen(knob, QPoint(knob->width() / 2, knob->height() / 2));
+        ASSERT_TRUE(pointerTo(grip));
+        settle();
+        ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return main->Seek_flag == 1; }, 3000));
+        for (int i = 1; i <= 8; ++i) {
+            ASSERT_TRUE(pointerTo(grip + QPoint(by * i / 8, 0)));
+            settle(50);
+            expectOnTrack("during the drag");
+        }
+        ASSERT_TRUE(pointerTo(grip + QPoint(by - (by > 0 ? 20 : -20), 0)));
+        settle(50);
+        expectOnTrack("moving back beyond the end");
+        ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitFor([&] { return main->Seek_flag == 0; }, 3000));
+        expectOnTrack("after the release");
+    };
+
+    drag(-300, "past the start");
+    EXPECT_LE(knob->Left(), 20);
+    // Sought to the start, not counted from the end: the clip goes on.
+    EXPECT_TRUE(waitFor([&] { return position() >= 0 && position() < 1.5; }, 3000)) << position();
+    QTest::qWait(700);
+    EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
+    EXPECT_GT(position(), 0.3);
+    EXPECT_LT(position(), 3.0);
+
+    drag(500, "past the end");
+    EXPECT_GE(knob->Left(), 285);
+    settle(300);
+    expectOnTrack("once the timer has moved it");
+}
+
 // Full screen shows the video on the whole screen, as the window manager's
 // full-screen state; Esc on the keyboard leaves it and the video is back
 // over the video area.
@@ -544,4 +593,33 @@ TEST_F(ViewModesRestore, FullScreenThenMinimiseKeepsTheVideo)
 
     expectZapShows();
     test::screenshot("zap-after-full-screen-and-minimise");
+}
+
+// A minimise by the window manager takes the video, the bar and the panel
+// away as the button does; after its restore, the button's minimise and a
+// second restore bring the video back with its picture and its role.
+TEST_F(ViewModesRestore, MinimiseByTheWindowManagerIsTheButtonsMinimise)
+{
+    playClip();
+    ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(xid(main))}));
+    ASSERT_TRUE(waitFor([&] { return main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
+        << "WM_STATE " << WindowManager::wmState(xid(main));
+    EXPECT_TRUE(waitFor([&] {
+        return !forms->frmWM()->isVisible() && !(forms->isLoaded(Form::frmDown2) && forms->frmDown2()->isVisible())
+            && !(forms->isLoaded(Form::frmRemocon) && forms->frmRemocon()->isVisible());
+    }, 3000));
+    EXPECT_NE(WindowManager::wmState(xid(forms->frmWM())), WindowManager::Normal);
+    EXPECT_TRUE(main->Mini_flag);
+    test::screenshot("minimised-by-the-window-manager");
+
+    ASSERT_TRUE(activateByTheDesktop(main));
+    ASSERT_TRUE(waitFor([&] { return !main->isMinimized() && forms->frmWM()->isVisible(); }, 5000));
+    expectMainShown(QSize(321, 257));
+    expectVideoAndRoles("the window manager's minimise and restore");
+
+    minimiseAndRestore();
+    expectMainShown(QSize(321, 257));
+    expectVideoAndRoles("then the button's minimise and a restore");
+    EXPECT_TRUE(forms->frmRemocon()->isVisible());
+    test::screenshot("restored-after-both-minimises");
 }

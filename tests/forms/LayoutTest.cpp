@@ -160,6 +160,34 @@ TEST_F(Layout, MinimiseAndRestore)
     EXPECT_TRUE(forms.frmWM()->isVisible());
 }
 
+// A minimise by the desktop (the task bar, a window-manager key) takes the
+// same windows away as the button, also from compact view; the restore
+// brings them back as after the button.
+TEST_F(Layout, MinimiseByTheDesktopIsTheButtonsMinimise)
+{
+    play("M");
+    wmPlayer()->playState = MediaPlayerControl::Playing;
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact view" : "full view");
+        if (compact)
+            main->imgTop_Click();
+        forms.frmWeb();
+        main->showMinimized();
+        flush();
+        EXPECT_TRUE(main->Mini_flag);
+        EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
+        EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
+        EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
+        EXPECT_FALSE(forms.frmWM()->isVisible());
+
+        main->showNormal();
+        EXPECT_FALSE(main->Mini_flag);
+        EXPECT_TRUE(forms.frmRemocon()->isVisible());
+        EXPECT_TRUE(forms.frmDown2()->isVisible());
+        EXPECT_TRUE(forms.frmWM()->isVisible());
+    }
+}
+
 // Always on top while the browser bar is shown: the bar is topmost; the
 // lit face is shown while it is on; off puts everything back.
 TEST_F(Layout, AlwaysOnTop)
