@@ -66,19 +66,54 @@ QList<QRect> roundRectRegion(int x1, int y1, int x2, int y2, int ellipseWidth, i
     return rows;
 }
 
-QPointF clampToScreen(const QRectF &window, const QSizeF &screen)
+QPointF clampToScreen(const QRectF &window, const QRectF &screen)
 {
     double left = window.left();
     double top = window.top();
-    if (left <= 0)
-        left = 0;
-    if (screen.width() - window.width() <= left)
-        left = screen.width() - window.width();
-    if (top <= 0)
-        top = 0;
-    if (screen.height() - window.height() <= top)
-        top = screen.height() - window.height();
+    if (left <= screen.left())
+        left = screen.left();
+    if (screen.left() + screen.width() - window.width() <= left)
+        left = screen.left() + screen.width() - window.width();
+    if (top <= screen.top())
+        top = screen.top();
+    if (screen.top() + screen.height() - window.height() <= top)
+        top = screen.top() + screen.height() - window.height();
     return {left, top};
+}
+
+QRectF screenOf(const QRectF &window, const QList<QRectF> &screens)
+{
+    if (screens.isEmpty())
+        return {};
+    const QPointF centre = window.center();
+    for (const QRectF &screen : screens) {
+        if (screen.contains(centre))
+            return screen;
+    }
+    const QRectF *best = nullptr;
+    double bestArea = 0;
+    for (const QRectF &screen : screens) {
+        const QRectF common = screen.intersected(window);
+        const double area = common.width() * common.height();
+        if (area > bestArea) {
+            best = &screen;
+            bestArea = area;
+        }
+    }
+    if (best)
+        return *best;
+    // Off every screen: the nearest one (the first of equals).
+    auto distance = [&](const QRectF &screen) {
+        const double dx = std::max({screen.left() - centre.x(), 0.0, centre.x() - screen.right()});
+        const double dy = std::max({screen.top() - centre.y(), 0.0, centre.y() - screen.bottom()});
+        return std::hypot(dx, dy);
+    };
+    best = &screens.first();
+    for (const QRectF &screen : screens) {
+        if (distance(screen) < distance(*best))
+            best = &screen;
+    }
+    return *best;
 }
 
 bool containsInclusive(const QRectF &rect, double x, double y)

@@ -26,7 +26,13 @@ int regionExtent(double twips, double twipsPerPixel);
 // Holds a window inside the screen after a drag: each edge that is at or
 // beyond the screen's edge is set onto it (left and top first). All values
 // in twips; the window's full size counts.
-QPointF clampToScreen(const QRectF &window, const QSizeF &screen);
+QPointF clampToScreen(const QRectF &window, const QRectF &screen);
+
+// The screen a window stands on, of the desktop's screens: the one under
+// the window's centre, else the one it overlaps most, else the one nearest
+// its centre (the first, the primary, of equals). An empty rectangle when
+// there is no screen.
+QRectF screenOf(const QRectF &window, const QList<QRectF> &screens);
 
 // Whether (x, y) lies in `rect`, edges included.
 bool containsInclusive(const QRectF &rect, double x, double y);

@@ -116,7 +116,8 @@ void SkinnedWindow::clampToScreen()
     const ScreenInfo *screen = context().platform.screen;
     if (!screen)
         return;
-    const QPointF p = geometry::clampToScreen(QRectF(Left(), Top(), Width(), Height()), QSizeF(screen->sizeTwips()));
+    const QRectF window(Left(), Top(), Width(), Height());
+    const QPointF p = geometry::clampToScreen(window, geometry::screenOf(window, screen->screensTwips()));
     Move(p.x(), p.y());
 }
 

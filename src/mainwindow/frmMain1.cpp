@@ -260,8 +260,8 @@ void frmMain1::FormReSize(float scaleF)
         placeCompactBarCentred(Top() + 3820 * s);
     class frmRemocon *remocon = forms().frmRemocon();
     if (remocon->isVisible() && context().platform.screen) {
-        const QPointF p = geometry::clampToScreen(QRectF(remocon->Left(), remocon->Top(), remocon->Width(), remocon->Height()),
-                                                  QSizeF(context().platform.screen->sizeTwips()));
+        const QRectF panel(remocon->Left(), remocon->Top(), remocon->Width(), remocon->Height());
+        const QPointF p = geometry::clampToScreen(panel, geometry::screenOf(panel, context().platform.screen->screensTwips()));
         remocon->Move(p.x(), p.y());
     }
     Scale_pre = s;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -65,8 +67,11 @@ public:
 class ScreenInfo {
 public:
     virtual ~ScreenInfo() = default;
-    // Size of the screen in twips.
+    // Size of the (primary) screen in twips.
     virtual QSize sizeTwips() const = 0;
+    // Every screen of the desktop (each monitor), in twips of the desktop,
+    // the primary first.
+    virtual QList<QRectF> screensTwips() const = 0;
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
 };

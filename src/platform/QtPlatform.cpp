@@ -104,6 +104,22 @@ QSize QtScreenInfo::sizeTwips() const
     return QSize(static_cast<int>(px.width() * TwipsPerPixel), static_cast<int>(px.height() * TwipsPerPixel));
 }
 
+QList<QRectF> QtScreenInfo::screensTwips() const
+{
+    QList<QRectF> screens;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screens.append(primary->geometry());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->geometry());
+    }
+    for (QRectF &screen : screens)
+        screen = QRectF(screen.topLeft() * TwipsPerPixel, screen.size() * TwipsPerPixel);
+    if (screens.isEmpty())
+        screens.append(QRectF(QPointF(0, 0), QSizeF(sizeTwips())));
+    return screens;
+}
+
 QtPlatform::QtPlatform(const QString &programTitle, const QString &lockPath)
     : m_messageBox(programTitle), m_lock(lockPath)
 {

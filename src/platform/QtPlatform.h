@@ -64,10 +64,11 @@ private:
     int m_fd = -1;
 };
 
-// The primary screen, 15 twips to the pixel.
+// The desktop's screens, 15 twips to the pixel.
 class QtScreenInfo final : public ScreenInfo {
 public:
     QSize sizeTwips() const override;
+    QList<QRectF> screensTwips() const override;
     double twipsPerPixelX() const override { return TwipsPerPixel; }
     double twipsPerPixelY() const override { return TwipsPerPixel; }
 };

@@ -136,6 +136,25 @@ TEST_F(Skinned, ReleaseClampsToEachScreenEdge)
     EXPECT_DOUBLE_EQ(free->Left(), 5000 - 400 * 15);
 }
 
+// With a second monitor right of the first, a window dropped onto it stays
+// there, and one dropped past its far edge lands on that edge.
+TEST_F(Skinned, ReleaseOnASecondMonitorIsHeldByThatMonitor)
+{
+    env.screen.monitors = {QRectF(0, 0, 1024 * 15, 768 * 15), QRectF(1024 * 15, 0, 1280 * 15, 1024 * 15)};
+    struct Case { QPoint travel; double left, top; } cases[] = {
+        {{900, 300}, 5000 + 900 * 15, 2000 + 300 * 15},
+        {{1700, 0}, (1024 + 1280) * 15 - 4815, 2000},
+        {{900, 800}, 5000 + 900 * 15, 1024 * 15 - 3855},
+    };
+    for (const Case &c : cases) {
+        TestWindow *w = make();
+        drag(w, c.travel);
+        EXPECT_DOUBLE_EQ(w->Left(), c.left) << c.travel.x() << "," << c.travel.y();
+        EXPECT_DOUBLE_EQ(w->Top(), c.top) << c.travel.x() << "," << c.travel.y();
+        forms.unload(Form::frmMain1);
+    }
+}
+
 // A press and release without a move still runs the release placement;
 // a window that does not drag ignores the press.
 TEST_F(Skinned, ReleaseWithoutMoveAndNonDraggingWindow)

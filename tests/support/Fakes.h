@@ -178,9 +178,14 @@ public:
 class FakeScreen final : public ScreenInfo {
 public:
     QSize sizeTwips() const override { return size; }
+    QList<QRectF> screensTwips() const override
+    {
+        return monitors.isEmpty() ? QList<QRectF>{QRectF(QPointF(0, 0), QSizeF(size))} : monitors;
+    }
     double twipsPerPixelX() const override { return 15; }
     double twipsPerPixelY() const override { return 15; }
     QSize size{1024 * 15, 768 * 15};
+    QList<QRectF> monitors; // none: one screen of `size`
 };
 
 // A whole context of fakes, with a temporary data folder.

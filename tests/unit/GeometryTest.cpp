@@ -76,7 +76,7 @@ TEST(Units, TwipsToPixelsRoundsHalfToEven)
 // height counts, also where it exceeds the visible region.
 TEST(ClampToScreen, EachEdge)
 {
-    const QSizeF screen(1024 * 15, 768 * 15);
+    const QRectF screen(0, 0, 1024 * 15, 768 * 15);
     struct Case { QRectF window; QPointF expected; } cases[] = {
         {{-300, 500, 4815, 3855}, {0, 500}},
         {{0, 500, 4815, 3855}, {0, 500}},
@@ -94,7 +94,36 @@ TEST(ClampToScreen, EachEdge)
 // A window wider than the screen ends at screen width − window width.
 TEST(ClampToScreen, WiderThanScreen)
 {
-    EXPECT_EQ(clampToScreen(QRectF(100, 100, 20000, 3000), QSizeF(15360, 11520)), QPointF(15360 - 20000, 100));
+    EXPECT_EQ(clampToScreen(QRectF(100, 100, 20000, 3000), QRectF(0, 0, 15360, 11520)), QPointF(15360 - 20000, 100));
+}
+
+// Two monitors side by side, the second one lower and smaller: a window is
+// held inside the monitor it was dropped on, by that monitor's own edges.
+TEST(ClampToScreen, OnTheMonitorItStandsOn)
+{
+    const QList<QRectF> monitors = {QRectF(0, 0, 1600 * 15, 900 * 15), QRectF(1600 * 15, 120 * 15, 1280 * 15, 1024 * 15)};
+    struct Case { QRectF window; QRectF monitor; QPointF expected; } cases[] = {
+        // Wholly on the second monitor: it stays where it is.
+        {{30000, 6000, 4815, 3855}, monitors[1], {30000, 6000}},
+        // Its centre on the second monitor, its left on the first.
+        {{22000, 6000, 4815, 3855}, monitors[1], {24000, 6000}},
+        // Past the second monitor's right and above its top.
+        {{40000, 100, 4815, 3855}, monitors[1], {24000 + 19200 - 4815, 1800}},
+        // Its centre on the first monitor, its right on the second.
+        {{20000, 6000, 4815, 3855}, monitors[0], {24000 - 4815, 6000}},
+        // Beyond every monitor, below the first: the one it overlaps most.
+        {{1000, 12000, 4815, 3855}, monitors[0], {1000, 13500 - 3855}},
+        // Off the whole desktop: the nearest monitor.
+        {{-90000, -90000, 4815, 3855}, monitors[0], {0, 0}},
+        {{45000, 2000, 4815, 3855}, monitors[1], {24000 + 19200 - 4815, 2000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.x() << "," << c.window.y());
+        const QRectF monitor = screenOf(c.window, monitors);
+        EXPECT_EQ(monitor, c.monitor);
+        EXPECT_EQ(clampToScreen(c.window, monitor), c.expected);
+    }
+    EXPECT_EQ(screenOf(QRectF(0, 0, 10, 10), {}), QRectF());
 }
 
 TEST(ContainsInclusive, EdgesBelong)
