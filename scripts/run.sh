@@ -5,7 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh -DMIVONA_BUILD_TESTS=OFF -DMIVONA_BUILD_BENCH=OFF
+# A first build leaves the tests out; a build folder that has them keeps them.
+if [ -f build/CMakeCache.txt ]; then
+  bash scripts/build.sh
+else
+  bash scripts/build.sh -DMIVONA_BUILD_TESTS=OFF -DMIVONA_BUILD_BENCH=OFF
+fi
 
 port="${MIVONA_SERVICE_PORT:-8417}"
 mkdir -p build/run

@@ -620,6 +620,7 @@ TEST_F(ViewModesRestore, MinimiseByTheWindowManagerIsTheButtonsMinimise)
     minimiseAndRestore();
     expectMainShown(QSize(321, 257));
     expectVideoAndRoles("then the button's minimise and a restore");
-    EXPECT_TRUE(forms->frmRemocon()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(xid(forms->frmRemocon())) == WindowManager::Normal; }, 3000))
+        << "the panel is not on the screen";
     test::screenshot("restored-after-both-minimises");
 }
