@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "EndSignals.h"
+#include "components/curl/CurlGlobal.h"
 #include "components/mpv/MpvCore.h"
 
 #include <QApplication>
@@ -49,6 +50,9 @@ int main(int argc, char **argv)
     }
 
     prepareEnvironment();
+    // libcurl's set-up, while this is the only thread (the QApplication
+    // starts others).
+    mivona::initialiseNetworking();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     // libmpv needs the C locale for numbers.

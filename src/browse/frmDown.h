@@ -1,8 +1,6 @@
 #pragma once
 
-#include "mainwindow/SkinnedWindow.h"
-
-class QLabel;
+#include "browse/BrowserWindow.h"
 
 namespace mivona {
 
@@ -10,14 +8,11 @@ namespace mivona {
 // page of the service, the current programme's title, play, stop and
 // collapse. (The tree, the web view and the buttons come with the
 // category menus.)
-class frmDown final : public SkinnedWindow {
+class frmDown final : public BrowserWindow {
     Q_OBJECT
 public:
     explicit frmDown(Forms &forms);
     void Form_Load() override;
-    void Form_Unload() override;
-
-    QLabel *Text1;
 };
 
 } // namespace mivona

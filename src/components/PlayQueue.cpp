@@ -4,6 +4,8 @@
 
 namespace mivona {
 
+using namespace Qt::Literals::StringLiterals;
+
 void PlayQueue::open(const QString &source)
 {
     m_items = {Item{source, QString(), 0, true}};
@@ -83,6 +85,15 @@ PlayQueue::Next PlayQueue::advance()
     const bool played = m_anyPlayed;
     restart();
     return played ? Next::Finished : Next::Failed;
+}
+
+QStringList rolloverCandidates(const QString &source)
+{
+    if (source.startsWith(u"mms://", Qt::CaseInsensitive)) {
+        const QString rest = source.mid(3);
+        return {u"mmsh"_s + rest, u"mmst"_s + rest, u"http"_s + rest};
+    }
+    return {source};
 }
 
 } // namespace mivona

@@ -82,4 +82,9 @@ private:
     bool m_anyPlayed = false;
 };
 
+// The addresses to try, in order, for one source: an "mms://" address rolls
+// over to "mmsh://", "mmst://" and then "http://" on the same host and path;
+// any other address is tried as it is.
+QStringList rolloverCandidates(const QString &source);
+
 } // namespace mivona

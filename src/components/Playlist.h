@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 // Playlists that the player component resolves itself: Windows Media ASX
 // (the standard XML-ish form and the jukebox's own text), the "[Reference]"
@@ -66,10 +65,5 @@ AddressKind classifyAddress(const QString &address);
 // only from a list that was itself read from a local file (a list from the
 // network never names a file, a device or a pipe of this machine).
 bool mayPlay(const QString &address, bool fromLocalList);
-
-// The addresses to try, in order, for one source: an "mms://" address rolls
-// over to "mmsh://", "mmst://" and then "http://" on the same host and path;
-// any other address is tried as it is.
-QStringList candidates(const QString &source);
 
 } // namespace mivona::playlist

@@ -4,6 +4,7 @@
 #include "components/curl/CurlTransfer.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
+#include "components/DeferredBrowser.h"
 #include "components/WebBrowserControl.h"
 #include "components/WebBrowserFactory.h"
 
@@ -115,9 +116,13 @@ RealAudioControl *RealComponents::createRealAudio(QWidget *window)
 
 WebBrowserControl *RealComponents::createWebBrowser(QWidget *window)
 {
-    if (WebBrowserFactory *factory = loadBrowserPlugin())
-        return factory->createWebBrowser(window, m_platform.shell);
-    return new BlankBrowser(window, m_platform.shell);
+    // The engine (and its plugin) comes with the first page shown in place.
+    ShellService *shell = m_platform.shell;
+    return new DeferredBrowser(window, shell, [shell](QWidget *parent) -> WebBrowserControl * {
+        if (WebBrowserFactory *factory = loadBrowserPlugin())
+            return factory->createWebBrowser(parent, shell);
+        return new BlankBrowser(parent, shell);
+    });
 }
 
 std::unique_ptr<InternetTransfer> RealComponents::createInternetTransfer()

@@ -1,6 +1,6 @@
 #include "components/SchemeMemory.h"
 
-#include "components/Playlist.h"
+#include "components/PlayQueue.h"
 
 #include <QUrl>
 
@@ -27,7 +27,7 @@ QString SchemeMemory::endpoint(const QString &address)
 
 QStringList SchemeMemory::candidates(const QString &source) const
 {
-    QStringList list = playlist::candidates(source);
+    QStringList list = rolloverCandidates(source);
     if (list.size() < 2)
         return list;
     const QString working = m_workingSchemes.value(hostKey(source));
@@ -59,7 +59,7 @@ bool SchemeMemory::knows(const QString &address) const
 {
     if (m_workingSchemes.contains(hostKey(address)))
         return true;
-    const QStringList all = playlist::candidates(address);
+    const QStringList all = rolloverCandidates(address);
     return all.size() > 1 && isWebServer(all.last());
 }
 

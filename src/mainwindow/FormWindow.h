@@ -53,6 +53,10 @@ public:
     // anew on its next touch.
     void Unload();
 
+    // Another window by name, for what every window has (its place, show,
+    // hide, stacking): made, hidden and loaded, if it is closed.
+    FormWindow *reach(Form form) const { return m_forms.window(form); }
+
     // Load and unload steps; the registry runs them.
     virtual void Form_Load() {}
     virtual void Form_Unload() {}

@@ -65,6 +65,21 @@ class frmRemocon *Forms::frmRemocon() { return get<class frmRemocon>(Form::frmRe
 class frmDown *Forms::frmDown() { return get<class frmDown>(Form::frmDown); }
 class frmDown2 *Forms::frmDown2() { return get<class frmDown2>(Form::frmDown2); }
 
+MainWindowHost *Forms::mainWindow()
+{
+    return frmMain1();
+}
+
+void Forms::installKeyHook()
+{
+    m_keyHook->install();
+}
+
+void Forms::removeKeyHook()
+{
+    m_keyHook->remove();
+}
+
 void Forms::End()
 {
     if (m_ended)
@@ -106,6 +121,17 @@ FormWindow *Forms::window(Form form)
 bool Forms::isLoaded(Form form) const
 {
     return !m_windows[static_cast<size_t>(form)].isNull();
+}
+
+FormWindow *Forms::ifLoaded(Form form) const
+{
+    return m_windows[static_cast<size_t>(form)].data();
+}
+
+bool Forms::isShown(Form form) const
+{
+    const FormWindow *w = ifLoaded(form);
+    return w && w->isVisible();
 }
 
 void Forms::unload(Form form)

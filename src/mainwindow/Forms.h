@@ -13,6 +13,7 @@ namespace mivona {
 struct Context;
 class FormWindow;
 class KeyHook;
+class MainWindowHost;
 
 // Every window of the program, by name.
 enum class Form {
@@ -37,6 +38,14 @@ QString formName(Form form);
 // does not exist creates it hidden and runs its load step first; a closed
 // window is created anew on the next touch. Windows reach each other only
 // through here.
+//
+// A window's file names only what it uses of the others: the main window
+// through MainWindowHost (mainWindow()), the players through
+// playback/PlayerWindow.h, the browser titles through
+// browse/BrowserWindow.h, and any window's place, visibility and stacking
+// as a FormWindow by name (FormWindow::reach, window(), ifLoaded()). A new
+// window derives from FormWindow or SkinnedWindow, takes its name in Form
+// and is registered with one factory line in Forms' constructor.
 class Forms final : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +67,13 @@ public:
     T *get(Form form) { return qobject_cast<T *>(window(form)); }
 
     bool isLoaded(Form form) const;
+    // The window if it is loaded, else nullptr: asks, never creates. For a
+    // question about a window that needs no answer from a closed one.
+    FormWindow *ifLoaded(Form form) const;
+    template <typename T>
+    T *ifLoaded(Form form) const { return qobject_cast<T *>(ifLoaded(form)); }
+    // Loaded and on the screen (a closed window is not made to answer).
+    bool isShown(Form form) const;
     // Runs Form_Unload and destroys the window; nothing when not loaded.
     void unload(Form form);
     // Destroys every window without their unload handling.
@@ -75,8 +91,14 @@ public:
     class frmDown *frmDown();
     class frmDown2 *frmDown2();
 
+    // The main window as the other windows use it (created on first touch,
+    // as any window); nullptr when the main window is not the program's.
+    MainWindowHost *mainWindow();
+
     // The program's keyboard hook (installed by the main window's load step).
     KeyHook &keyHook() { return *m_keyHook; }
+    void installKeyHook();
+    void removeKeyHook();
 
     // Ends the program at once: every window disappears and no window's
     // unload step runs.

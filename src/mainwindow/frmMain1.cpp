@@ -1,7 +1,5 @@
 #include "mainwindow/frmMain1.h"
 
-#include "browse/frmDown.h"
-#include "browse/frmDown2.h"
 #include "components/ComponentFactory.h"
 #include "components/MediaPlayerControl.h"
 #include "components/RealAudioControl.h"
@@ -10,13 +8,8 @@
 #include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/WindowOrder.h"
-#include "playback/KeyHook.h"
 #include "playback/PlayerGeometry.h"
-#include "playback/frmRP.h"
-#include "playback/frmWM.h"
-#include "playback/frmWeb.h"
-#include "remote/frmRemocon.h"
-#include "startup/frmLoding.h"
+#include "playback/PlayerWindow.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -96,9 +89,9 @@ void frmMain1::Form_Load()
     // At the bottom of the stacking order, so the player windows lie above it.
     SetWindowPos(this, InsertAfter::Bottom);
 
-    class frmRemocon *remocon = forms().frmRemocon();
+    FormWindow *remocon = reach(Form::frmRemocon);
     remocon->Move(Left() + Width() + 300, Top() - 500);
-    class frmDown2 *down2 = forms().frmDown2();
+    FormWindow *down2 = reach(Form::frmDown2);
     down2->Move(Left() + Width() / 2 - down2->Width() / 2, Top() + Height() - 20);
 
     removeWorkingPlaylist();
@@ -107,14 +100,24 @@ void frmMain1::Form_Load()
     remocon->show();
     m_loaded = true;
     // Last, so that nothing above runs with the hotkeys active.
-    forms().keyHook().install();
+    forms().installKeyHook();
+}
+
+bool frmMain1::isAlwaysOnTop() const
+{
+    return imgTv->ToolTipText() == QStringLiteral("보통");
+}
+
+bool frmMain1::isCompactView() const
+{
+    return imgTop->ToolTipText() == QStringLiteral("원래대로");
 }
 
 void frmMain1::Form_Unload()
 {
     // Closed by the desktop: the hotkeys go and the working playlist with
     // them; the other windows go on running.
-    forms().keyHook().remove();
+    forms().removeKeyHook();
     removeWorkingPlaylist();
 }
 
@@ -135,22 +138,22 @@ void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
 {
     str라티 = 라티;
     if (선택 == QLatin1String("M")) {
-        if (forms().frmRP()->isVisible())
+        if (reach(Form::frmRP)->isVisible())
             forms().unload(Form::frmRP);
-        class frmWM *wm = forms().frmWM();
+        FormWindow *wm = reach(Form::frmWM);
         wm->show();
-        placePlayer(wm, wm->MediaPlayer1, *this, Scale_pre);
-        wm->MediaPlayer1->setAutoStart(true);
-        wm->MediaPlayer1->Open(채널);
+        placePlayer(wm, players::MediaPlayer1(forms()), *this, Scale_pre);
+        players::MediaPlayer1(forms())->setAutoStart(true);
+        players::MediaPlayer1(forms())->Open(채널);
     } else if (선택 == QLatin1String("R")) {
-        if (forms().frmWM()->isVisible())
+        if (reach(Form::frmWM)->isVisible())
             forms().unload(Form::frmWM);
-        class frmRP *rp = forms().frmRP();
+        FormWindow *rp = reach(Form::frmRP);
         rp->show();
-        placePlayer(rp, rp->RealAudio1, *this, Scale_pre);
-        rp->RealAudio1->setVisible(true);
-        rp->RealAudio1->SetSource(채널);
-        rp->RealAudio1->DoPlay();
+        placePlayer(rp, players::RealAudio1(forms()), *this, Scale_pre);
+        players::RealAudio1(forms())->setVisible(true);
+        players::RealAudio1(forms())->SetSource(채널);
+        players::RealAudio1(forms())->DoPlay();
     }
 }
 
@@ -170,24 +173,24 @@ void frmMain1::imgRealOff_Click()
 
 void frmMain1::imgEnd_Click()
 {
-    forms().keyHook().remove();
+    forms().removeKeyHook();
     removeWorkingPlaylist();
     forms().End();
 }
 
 void frmMain1::placeVisiblePlayers(bool focusFirst)
 {
-    class frmWM *wm = forms().frmWM();
+    FormWindow *wm = reach(Form::frmWM);
     if (wm->isVisible()) {
         if (focusFirst)
             wm->activateWindow();
-        placePlayer(wm, wm->MediaPlayer1, *this, Scale_pre);
+        placePlayer(wm, players::MediaPlayer1(forms()), *this, Scale_pre);
     }
-    class frmRP *rp = forms().frmRP();
+    FormWindow *rp = reach(Form::frmRP);
     if (rp->isVisible()) {
         if (focusFirst)
             rp->activateWindow();
-        placePlayer(rp, rp->RealAudio1, *this, Scale_pre);
+        placePlayer(rp, players::RealAudio1(forms()), *this, Scale_pre);
     }
 }
 
@@ -198,14 +201,14 @@ void frmMain1::placeCentredUnder(FormWindow *window, double top)
 
 void frmMain1::placeCompactBarCentred(double top)
 {
-    placeCentredUnder(forms().frmDown2(), top);
+    placeCentredUnder(reach(Form::frmDown2), top);
 }
 
 void frmMain1::placeVisibleBrowsers()
 {
-    if (forms().frmDown()->isVisible())
-        placeCentredUnder(forms().frmDown(), Top() + 3800 * Scale_pre);
-    if (forms().frmDown2()->isVisible())
+    if (reach(Form::frmDown)->isVisible())
+        placeCentredUnder(reach(Form::frmDown), Top() + 3800 * Scale_pre);
+    if (reach(Form::frmDown2)->isVisible())
         placeCompactBarCentred(Top() + 3820 * Scale_pre);
 }
 
@@ -244,21 +247,21 @@ void frmMain1::FormReSize(float scaleF)
     imgTv->setHeight(19 * s);
     show();
 
-    class frmWM *wm = forms().frmWM();
+    FormWindow *wm = reach(Form::frmWM);
     if (wm->isVisible()) {
         wm->activateWindow();
-        placePlayer(wm, wm->MediaPlayer1, *this, s);
+        placePlayer(wm, players::MediaPlayer1(forms()), *this, s);
     }
-    class frmRP *rp = forms().frmRP();
+    FormWindow *rp = reach(Form::frmRP);
     if (rp->isVisible()) {
         rp->activateWindow();
-        placePlayer(rp, rp->RealAudio1, *this, s);
+        placePlayer(rp, players::RealAudio1(forms()), *this, s);
     }
-    if (forms().frmDown()->isVisible())
-        placeCentredUnder(forms().frmDown(), Top() + 3800 * s);
-    if (forms().frmDown2()->isVisible())
+    if (reach(Form::frmDown)->isVisible())
+        placeCentredUnder(reach(Form::frmDown), Top() + 3800 * s);
+    if (reach(Form::frmDown2)->isVisible())
         placeCompactBarCentred(Top() + 3820 * s);
-    class frmRemocon *remocon = forms().frmRemocon();
+    FormWindow *remocon = reach(Form::frmRemocon);
     if (remocon->isVisible() && context().platform.screen) {
         const QRectF panel(remocon->Left(), remocon->Top(), remocon->Width(), remocon->Height());
         const QPointF p = geometry::clampToScreen(panel, geometry::screenOf(panel, context().platform.screen->screensTwips()));
@@ -282,32 +285,32 @@ void frmMain1::Form_Resize()
         return;
     }
     // While the programme browser is not open, the compact bar stands under.
-    class frmDown2 *down2 = forms().frmDown2();
-    if (!forms().frmDown()->isVisible()) {
+    FormWindow *down2 = reach(Form::frmDown2);
+    if (!reach(Form::frmDown)->isVisible()) {
         down2->show();
         placeCompactBarCentred(Top() + 3820 * Scale_pre);
     }
-    if (imgTv->ToolTipText() == QStringLiteral("보통"))
+    if (isAlwaysOnTop())
         SetWindowPos(down2, InsertAfter::Topmost);
-    class frmRemocon *remocon = forms().frmRemocon();
+    FormWindow *remocon = reach(Form::frmRemocon);
     remocon->Move(Left() + Width() + 200, Top() - 200);
     remocon->show();
     if (windowState() != Qt::WindowNoState || !Mini_flag)
         return;
     // Restored after a minimise: the players that play come back.
-    if (forms().frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing)
-        SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
-    if (forms().frmRP()->RealAudio1->GetPlayState() == RealAudioControl::Playing)
-        SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
+    if (players::MediaPlayer1(forms())->PlayState() == MediaPlayerControl::Playing)
+        SetWindowPos(reach(Form::frmWM), InsertAfter::Topmost);
+    if (players::RealAudio1(forms())->GetPlayState() == RealAudioControl::Playing)
+        SetWindowPos(reach(Form::frmRP), InsertAfter::Topmost);
     Mini_flag = false;
 }
 
 void frmMain1::imgTop_Click()
 {
-    class frmWM *wm = forms().frmWM();
+    FormWindow *wm = reach(Form::frmWM);
     if (wm->isVisible())
         SetWindowPos(wm, InsertAfter::Bottom);
-    class frmRP *rp = forms().frmRP();
+    FormWindow *rp = reach(Form::frmRP);
     if (rp->isVisible())
         SetWindowPos(rp, InsertAfter::Bottom);
     forms().unload(Form::frmWeb);
@@ -318,25 +321,25 @@ void frmMain1::imgTop_Click()
         setHeight(290);
         imgTop->setToolTipText(QStringLiteral("원래대로"));
         forms().unload(Form::frmDown);
-        forms().frmDown2()->hide();
-        forms().frmRemocon()->hide();
-        if (forms().frmWM()->isVisible())
-            forms().frmWM()->hide();
-        if (forms().frmRP()->isVisible())
-            forms().frmRP()->hide();
+        reach(Form::frmDown2)->hide();
+        reach(Form::frmRemocon)->hide();
+        if (reach(Form::frmWM)->isVisible())
+            reach(Form::frmWM)->hide();
+        if (reach(Form::frmRP)->isVisible())
+            reach(Form::frmRP)->hide();
     } else if (state == QStringLiteral("원래대로")) {
         setHeight(5000);
         imgTop->setToolTipText(QStringLiteral("간략화"));
         placeCompactBarCentred(Top() + 3820);
-        forms().frmDown2()->show();
-        forms().frmRemocon()->show();
-        if (forms().frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing) {
-            forms().frmWM()->show();
-            SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
+        reach(Form::frmDown2)->show();
+        reach(Form::frmRemocon)->show();
+        if (players::MediaPlayer1(forms())->PlayState() == MediaPlayerControl::Playing) {
+            reach(Form::frmWM)->show();
+            SetWindowPos(reach(Form::frmWM), InsertAfter::Topmost);
         }
-        if (forms().frmRP()->RealAudio1->GetPlayState() == RealAudioControl::Playing) {
-            forms().frmRP()->show();
-            SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
+        if (players::RealAudio1(forms())->GetPlayState() == RealAudioControl::Playing) {
+            reach(Form::frmRP)->show();
+            SetWindowPos(reach(Form::frmRP), InsertAfter::Topmost);
         }
     }
 }
@@ -346,31 +349,31 @@ void frmMain1::imgTv_Click()
     const QString state = imgTv->ToolTipText();
     if (state == QStringLiteral("항상위")) {
         SetWindowPos(this, InsertAfter::Topmost);
-        class frmDown2 *down2 = forms().frmDown2();
-        if (forms().frmDown()->isVisible()) {
+        FormWindow *down2 = reach(Form::frmDown2);
+        if (reach(Form::frmDown)->isVisible()) {
             forms().unload(Form::frmDown);
             down2->hide();
             placeCompactBarCentred(Top() + Height() - 20);
         }
         SetWindowPos(down2, InsertAfter::Topmost);
-        if (forms().frmWM()->isVisible())
-            SetWindowPos(forms().frmWM(), InsertAfter::Topmost);
-        if (forms().frmRP()->isVisible())
-            SetWindowPos(forms().frmRP(), InsertAfter::Topmost);
+        if (reach(Form::frmWM)->isVisible())
+            SetWindowPos(reach(Form::frmWM), InsertAfter::Topmost);
+        if (reach(Form::frmRP)->isVisible())
+            SetWindowPos(reach(Form::frmRP), InsertAfter::Topmost);
         imgTv->setToolTipText(QStringLiteral("보통"));
         imgTv->setPicture(QStringLiteral(":/skins/imgTvLit.svg"));
     } else if (state == QStringLiteral("보통")) {
-        if (forms().frmWM()->isVisible()) {
-            SetWindowPos(forms().frmWM(), InsertAfter::Bottom);
+        if (reach(Form::frmWM)->isVisible()) {
+            SetWindowPos(reach(Form::frmWM), InsertAfter::Bottom);
             activateWindow();
         }
-        if (forms().frmRP()->isVisible()) {
-            SetWindowPos(forms().frmRP(), InsertAfter::Bottom);
+        if (reach(Form::frmRP)->isVisible()) {
+            SetWindowPos(reach(Form::frmRP), InsertAfter::Bottom);
             activateWindow();
         }
         SetWindowPos(this, InsertAfter::Bottom);
-        if (forms().frmDown2()->isVisible())
-            SetWindowPos(forms().frmDown2(), InsertAfter::Bottom);
+        if (reach(Form::frmDown2)->isVisible())
+            SetWindowPos(reach(Form::frmDown2), InsertAfter::Bottom);
         imgTv->setToolTipText(QStringLiteral("항상위"));
         imgTv->setPicture(QString());
     }
@@ -378,24 +381,24 @@ void frmMain1::imgTv_Click()
 
 void frmMain1::imgFull_Click()
 {
-    if (imgTv->ToolTipText() == QStringLiteral("보통")) {
+    if (isAlwaysOnTop()) {
         SetWindowPos(this, InsertAfter::Bottom);
         imgTv->setToolTipText(QStringLiteral("항상위"));
         imgTv->setPicture(QString());
-        if (forms().frmWM()->isVisible())
-            SetWindowPos(forms().frmWM(), InsertAfter::Bottom);
-        if (forms().frmRP()->isVisible())
-            SetWindowPos(forms().frmRP(), InsertAfter::Bottom);
+        if (reach(Form::frmWM)->isVisible())
+            SetWindowPos(reach(Form::frmWM), InsertAfter::Bottom);
+        if (reach(Form::frmRP)->isVisible())
+            SetWindowPos(reach(Form::frmRP), InsertAfter::Bottom);
     }
-    if (forms().frmWM()->isVisible())
-        forms().frmWM()->MediaPlayer1->setDisplaySize(MediaPlayerControl::FullScreen);
-    if (forms().frmRP()->isVisible())
-        forms().frmRP()->RealAudio1->SetFullScreen();
+    if (reach(Form::frmWM)->isVisible())
+        players::MediaPlayer1(forms())->setDisplaySize(MediaPlayerControl::FullScreen);
+    if (reach(Form::frmRP)->isVisible())
+        players::RealAudio1(forms())->SetFullScreen();
 }
 
 void frmMain1::imgMini_Click()
 {
-    if (imgTop->ToolTipText() == QStringLiteral("원래대로"))
+    if (isCompactView())
         return; // not from compact view
     showMinimized();
     closeCarriedWindows();
@@ -407,10 +410,10 @@ void frmMain1::closeCarriedWindows()
     forms().unload(Form::frmDown);
     forms().unload(Form::frmDown2);
     forms().unload(Form::frmRemocon);
-    if (forms().frmWM()->isVisible())
-        forms().frmWM()->hide();
-    if (forms().frmRP()->isVisible())
-        forms().frmRP()->hide();
+    if (reach(Form::frmWM)->isVisible())
+        reach(Form::frmWM)->hide();
+    if (reach(Form::frmRP)->isVisible())
+        reach(Form::frmRP)->hide();
     forms().unload(Form::frmWeb);
 }
 
@@ -418,16 +421,16 @@ void frmMain1::imgMain_Click()
 {
     // The click brought this window forward; the video stays above it.
     if (imgTv->ToolTipText() != QStringLiteral("항상위"))
-        return;
-    if (forms().frmWM()->isVisible())
-        SetWindowPos(forms().frmWM(), InsertAfter::NoTopmost);
-    if (forms().frmRP()->isVisible())
-        SetWindowPos(forms().frmRP(), InsertAfter::NoTopmost);
+        return; // always-on-top on, or no state the button knows
+    if (reach(Form::frmWM)->isVisible())
+        SetWindowPos(reach(Form::frmWM), InsertAfter::NoTopmost);
+    if (reach(Form::frmRP)->isVisible())
+        SetWindowPos(reach(Form::frmRP), InsertAfter::NoTopmost);
 }
 
 void frmMain1::Tm1_Timer()
 {
-    MediaPlayerControl *player = forms().frmWM()->MediaPlayer1;
+    MediaPlayerControl *player = players::MediaPlayer1(forms());
     const std::optional<double> position = player->CurrentPosition();
     if (!position || !std::isfinite(*position) || !(*position > 0))
         return;
@@ -450,7 +453,7 @@ void frmMain1::imgPro_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, double 
     if (Seek_flag == 1) {
         const float s = Scale_pre;
         const float left = static_cast<float>(imgPro->Left());
-        MediaPlayerControl *player = forms().frmWM()->MediaPlayer1;
+        MediaPlayerControl *player = players::MediaPlayer1(forms());
         if (14 * s >= left) {
             imgPro->setLeft(15 * s);
             return;
@@ -478,7 +481,7 @@ void frmMain1::imgPro_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, double 
         if (const std::optional<double> duration = player->Duration())
             player->setCurrentPosition(*duration * (static_cast<double>(moved) / s - 18) / 278);
     }
-    forms().frmWM()->activateWindow();
+    reach(Form::frmWM)->activateWindow();
 }
 
 void frmMain1::imgPro_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, double, double)
@@ -491,8 +494,8 @@ void frmMain1::afterDragStep()
 {
     placeVisiblePlayers(false);
     placeVisibleBrowsers();
-    class frmWeb *web = forms().frmWeb();
-    if (web->isVisible())
+    // Only a web overlay that is there follows; none is made for a drag.
+    if (FormWindow *web = forms().ifLoaded(Form::frmWeb); web && web->isVisible())
         web->Move(Left() + 200, Top() + 280);
 }
 

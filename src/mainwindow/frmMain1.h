@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/MainWindowHost.h"
 #include "mainwindow/SkinnedWindow.h"
 
 #include <QTimer>
@@ -12,7 +13,7 @@ class WebBrowserControl;
 // The main player window: the skin with the video area, the caption
 // buttons and the seek knob. The player windows float over its video area;
 // the remote panel and the compact bar stand beside and under it.
-class frmMain1 final : public SkinnedWindow {
+class frmMain1 final : public SkinnedWindow, public MainWindowHost {
     Q_OBJECT
 public:
     explicit frmMain1(Forms &forms);
@@ -29,17 +30,12 @@ protected:
 public:
     void Form_Resize() override;
 
-    // Lays the window, its controls and the windows it carries out for
-    // the scale factor.
-    void FormReSize(float scaleF);
+    FormWindow &form() override { return *this; }
+    void FormReSize(float scaleF) override;
+    void PlayCH(QString &채널, QString &선택, QString &라티) override;
+    bool isAlwaysOnTop() const override;
+    bool isCompactView() const override;
 
-    // Every play request ends here: the source, the player kind ("M" or
-    // "R") and the content mark ("티", "라" or "동").
-    void PlayCH(QString &채널, QString &선택, QString &라티);
-
-    float Scale_pre = 1.0f;
-    QString str라티;
-    QString Ch_String;
     bool Mini_flag = false;
     qint16 Seek_flag = 0;
     qint32 Seek_X = 0;
@@ -64,7 +60,7 @@ public:
     void imgEnd_Click();
     void imgTop_Click();
     void imgTv_Click();
-    void imgFull_Click();
+    void imgFull_Click() override;
     void imgMini_Click();
     void imgMain_Click();
     void Tm1_Timer();

@@ -1,12 +1,8 @@
 #include "playback/KeyHook.h"
 
-#include "browse/frmDown.h"
-#include "browse/frmDown2.h"
 #include "mainwindow/Context.h"
-#include "mainwindow/frmMain1.h"
-#include "playback/frmRP.h"
-#include "playback/frmWM.h"
-#include "playback/frmWeb.h"
+#include "mainwindow/FormWindow.h"
+#include "mainwindow/MainWindowHost.h"
 #include "remote/frmRemocon.h"
 
 #include <QCoreApplication>
@@ -106,7 +102,7 @@ void KeyHook::perform(const Action &action)
         QString source = channelAddress(channelTable().at(action.channel), m_forms.context().settings.channelHost);
         QString kind = QStringLiteral("M");
         QString mark = QStringLiteral("티");
-        m_forms.frmMain1()->PlayCH(source, kind, mark);
+        m_forms.mainWindow()->PlayCH(source, kind, mark);
         return;
     }
     case Action::WindowBlock:
@@ -120,10 +116,10 @@ void KeyHook::perform(const Action &action)
         moveWindows(action.dx, action.dy);
         return;
     case Action::Resize:
-        m_forms.frmMain1()->FormReSize(action.scale);
+        m_forms.mainWindow()->FormReSize(action.scale);
         return;
     case Action::FullScreen:
-        m_forms.frmMain1()->imgFull_Click();
+        m_forms.mainWindow()->imgFull_Click();
         return;
     }
 }
@@ -131,11 +127,14 @@ void KeyHook::perform(const Action &action)
 void KeyHook::moveWindows(int dx, int dy)
 {
     // The main window and what stands with it; windows not there yet are
-    // made hidden. The panel and the jukebox stay where they are.
-    FormWindow *windows[] = {m_forms.frmMain1(), m_forms.frmDown(), m_forms.frmDown2(),
-                             m_forms.frmRP(),    m_forms.frmWM(),   m_forms.frmWeb()};
-    for (FormWindow *w : windows)
-        w->Move(w->Left() + dx, w->Top() + dy);
+    // made hidden, but for the web overlay, which is placed whenever it
+    // shows. The panel and the jukebox stay where they are.
+    FormWindow *windows[] = {m_forms.window(Form::frmMain1), m_forms.window(Form::frmDown), m_forms.window(Form::frmDown2),
+                             m_forms.window(Form::frmRP),    m_forms.window(Form::frmWM),   m_forms.ifLoaded(Form::frmWeb)};
+    for (FormWindow *w : windows) {
+        if (w)
+            w->Move(w->Left() + dx, w->Top() + dy);
+    }
 }
 
 } // namespace mivona

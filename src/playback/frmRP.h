@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/FormWindow.h"
+#include "playback/PlayerWindow.h"
 
 namespace mivona {
 
@@ -8,7 +8,7 @@ class RealAudioControl;
 
 // The RealAudio player window, over the main window's video area. Its
 // control shows only the video image.
-class frmRP final : public FormWindow {
+class frmRP final : public PlayerWindow {
     Q_OBJECT
 public:
     explicit frmRP(Forms &forms);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/FormWindow.h"
+#include "playback/PlayerWindow.h"
 
 namespace mivona {
 
@@ -8,7 +8,7 @@ class MediaPlayerControl;
 
 // The Windows Media player window: one borderless window over the main
 // window's video area, holding the player control.
-class frmWM final : public FormWindow {
+class frmWM final : public PlayerWindow {
     Q_OBJECT
 public:
     explicit frmWM(Forms &forms);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/FormWindow.h"
+#include "playback/PlayerWindow.h"
 
 namespace mivona {
 
@@ -8,7 +8,7 @@ class WebBrowserControl;
 
 // The web overlay: the service's banner page over the video area while a
 // stream buffers.
-class frmWeb final : public FormWindow {
+class frmWeb final : public PlayerWindow {
     Q_OBJECT
 public:
     explicit frmWeb(Forms &forms);

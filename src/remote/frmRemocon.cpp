@@ -1,18 +1,14 @@
 #include "remote/frmRemocon.h"
 
 #include "components/ComponentFactory.h"
-#include "components/MediaPlayerControl.h"
-#include "components/RealAudioControl.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
-#include "mainwindow/frmMain1.h"
-#include "playback/KeyHook.h"
+#include "mainwindow/MainWindowHost.h"
 #include "playback/OpenFile.h"
+#include "playback/PlayerWindow.h"
 #include "playback/Volume.h"
-#include "playback/frmRP.h"
-#include "playback/frmWM.h"
 
 #include <QTimer>
 
@@ -129,8 +125,8 @@ void frmRemocon::Form_Load()
     // The banner loads once the panel is up, so no page load delays the
     // windows' first paint.
     QTimer::singleShot(0, this, &frmRemocon::navigateBanner);
-    class frmMain1 *main = forms().frmMain1();
-    Move(main->Left() + main->Width() + 300, main->Top() - 500);
+    const FormWindow &main = forms().mainWindow()->form();
+    Move(main.Left() + main.Width() + 300, main.Top() - 500);
 }
 
 void frmRemocon::imgMain_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)
@@ -185,7 +181,7 @@ void frmRemocon::navigateBanner()
 
 void frmRemocon::imgPower_Click()
 {
-    forms().keyHook().remove();
+    forms().removeKeyHook();
     forms().End();
 }
 
@@ -203,7 +199,7 @@ void frmRemocon::imgR_Click(int Index)
 {
     // Worked out in double and rounded once, so that ×4 gives exactly 1.9f
     // and not the 1.9000001f of single-precision steps.
-    forms().frmMain1()->FormReSize(static_cast<float>(1.0 + 0.3 * Index));
+    forms().mainWindow()->FormReSize(static_cast<float>(1.0 + 0.3 * Index));
 }
 
 void frmRemocon::imgS_Click(int Index)
@@ -222,16 +218,14 @@ void frmRemocon::imgS_Click(int Index)
         QString source = chosen;
         QString kind = request.kind;
         QString mark = request.mark;
-        forms().frmMain1()->PlayCH(source, kind, mark);
+        forms().mainWindow()->PlayCH(source, kind, mark);
         return;
     }
     case 3:
-        forms().frmWM()->MediaPlayer1->Stop();
-        forms().frmRP()->RealAudio1->DoStop();
+        players::stop(forms());
         return;
     case 4:
-        forms().frmWM()->MediaPlayer1->Play();
-        forms().frmRP()->RealAudio1->DoPlay();
+        players::play(forms());
         return;
     default:
         return; // the jukebox buttons come with the jukebox
@@ -242,16 +236,14 @@ void frmRemocon::imgVolOn_Click()
 {
     imgVolOn->hide();
     imgVolOff->show();
-    forms().frmWM()->MediaPlayer1->setMute(true);
-    forms().frmRP()->RealAudio1->SetMute(true);
+    players::setMute(forms(), true);
 }
 
 void frmRemocon::imgVolOff_Click()
 {
     imgVolOn->show();
     imgVolOff->hide();
-    forms().frmWM()->MediaPlayer1->setMute(false);
-    forms().frmRP()->RealAudio1->SetMute(false);
+    players::setMute(forms(), false);
 }
 
 void frmRemocon::imgVol_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, double x, double)

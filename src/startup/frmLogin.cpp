@@ -5,7 +5,6 @@
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
-#include "mainwindow/frmMain1.h"
 #include "startup/LoginRequest.h"
 #include "startup/frmLoding.h"
 #include "text/CodePage.h"
@@ -141,7 +140,7 @@ void frmLogin::cmdOK_Click()
         m_inet->OpenURL(startup::visitLogUrl(ctx.settings.service, record.id));
         Forms &registry = forms();
         registry.unload(Form::frmLogin);
-        registry.frmMain1()->show();
+        registry.window(Form::frmMain1)->show();
         return;
     }
     case startup::LoginAnswer::WrongPassword:

@@ -3,7 +3,6 @@
 #include "components/ComponentFactory.h"
 #include "components/InternetTransfer.h"
 #include "mainwindow/Context.h"
-#include "mainwindow/frmMain1.h"
 #include "startup/LoginRequest.h"
 #include "startup/SavedLogin.h"
 #include "startup/frmLoding.h"
@@ -59,7 +58,7 @@ void frmspl::Form_Load()
     Forms &registry = forms();
     registry.unload(Form::frmspl);
     if (automatic)
-        registry.frmMain1()->show();
+        registry.window(Form::frmMain1)->show();
     else
         registry.frmLogin()->show();
 }

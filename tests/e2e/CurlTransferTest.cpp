@@ -17,12 +17,6 @@
 
 namespace mivona {
 
-void PrintTo(const FetchResult &r, std::ostream *os)
-{
-    *os << "{ok=" << r.ok << ", status=" << r.httpStatus << ", error=\"" << r.error.toStdString()
-        << "\", text=\"" << r.text.left(80).toStdString() << "\"}";
-}
-
 namespace {
 
 using test::ClosedPort;
@@ -131,33 +125,39 @@ protected:
 
 };
 
-TEST_F(CurlTransferTest, ReturnsTheBodyAsText)
+struct SuccessCase {
+    const char *name;
+    std::string path;
+    QString text; // the whole body, as text
+    int status;
+};
+
+void PrintTo(const SuccessCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferSuccess : public CurlTransferTest,
+                            public ::testing::WithParamInterface<SuccessCase> {};
+
+// A reply of the service comes back whole as text, with its status and no
+// error.
+TEST_P(CurlTransferSuccess, GivesTheWholeBodyAsText)
 {
     CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(server->url("/plain"));
+    const FetchResult r = transfer.OpenURL(server->url(GetParam().path));
     EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
-    EXPECT_EQ(r.text, QStringLiteral("hello"));
-    EXPECT_EQ(r.httpStatus, 200);
-    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(r.text, GetParam().text);
+    EXPECT_EQ(r.httpStatus, GetParam().status);
+    EXPECT_TRUE(r.error.isEmpty()) << ::testing::PrintToString(r);
 }
 
-TEST_F(CurlTransferTest, EmptyReplyIsEmptyText)
-{
-    CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(server->url("/empty"));
-    EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
-    EXPECT_TRUE(r.text.isEmpty());
-}
-
-// The cap is a limit, not a size the reply must stay under: a body of
-// exactly the cap is whole.
-TEST_F(CurlTransferTest, BodyOfExactlyTheCapIsAccepted)
-{
-    CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(server->url("/exact-cap"));
-    EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
-    EXPECT_EQ(r.text.size(), kCap);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CurlTransferSuccess,
+    ::testing::Values(
+        SuccessCase{"ReturnsTheBodyAsText", "/plain", QStringLiteral("hello"), 200},
+        SuccessCase{"EmptyReplyIsEmptyText", "/empty", QString(), 204},
+        // The cap is a limit, not a size the reply must stay under: a body
+        // of exactly the cap is whole.
+        SuccessCase{"BodyOfExactlyTheCapIsAccepted", "/exact-cap", QString(kCap, QLatin1Char('x')), 200}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- redirects ----------------------------------------------------------------
 
@@ -335,44 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "CP949", "ok"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ContentTypeCase {
-    const char *header;
-    const char *charset;
-};
-
-void PrintTo(const ContentTypeCase &c, std::ostream *os) { *os << c.header; }
-
-class CharsetFromContentType : public ::testing::TestWithParam<ContentTypeCase> {};
-
-TEST_P(CharsetFromContentType, PicksTheCharsetParameter)
-{
-    EXPECT_EQ(charsetFromContentType(GetParam().header), QByteArray(GetParam().charset));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Headers, CharsetFromContentType,
-    ::testing::Values(ContentTypeCase{"text/html; charset=EUC-KR", "EUC-KR"},
-                      ContentTypeCase{"text/html;charset=utf-8", "utf-8"},
-                      ContentTypeCase{"text/html; CHARSET=\"euc-kr\"", "euc-kr"},
-                      ContentTypeCase{"text/html; charset = utf-8 ", "utf-8"},
-                      ContentTypeCase{"text/plain; format=flowed; charset=ks_c_5601-1987", "ks_c_5601-1987"},
-                      ContentTypeCase{"text/plain; charset=\"utf-8\"; format=flowed", "utf-8"},
-                      // a quoted value of another parameter may hold ';' and "charset="
-                      ContentTypeCase{"text/plain; title=\"a;charset=x\"; charset=cp949", "cp949"},
-                      ContentTypeCase{"text/plain; xcharset=latin1", ""},
-                      ContentTypeCase{"text/plain; charset=", ""},
-                      ContentTypeCase{"text/plain; charset", ""},
-                      ContentTypeCase{"text/plain", ""},
-                      ContentTypeCase{"charset=utf-8", ""}, // no media type: no parameters
-                      ContentTypeCase{"", ""}));
-
-TEST(IconvNameForCharset, KoreanLabelsDecodeAsCp949)
-{
-    for (const char *label : {"euc-kr", "EUC-KR", "ks_c_5601-1987", "KS_C_5601-1987", "windows-949"})
-        EXPECT_EQ(iconvNameForCharset(label), QByteArray("CP949")) << label;
-    EXPECT_EQ(iconvNameForCharset("utf-8"), QByteArray("utf-8"));
-}
-
 // --- failures from the service ----------------------------------------------
 
 struct HttpFailureCase {
@@ -413,20 +375,49 @@ INSTANTIATE_TEST_SUITE_P(
         HttpFailureCase{"RedirectToFile", "/to-file", "Redirect to another origin refused: file:", 302}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The call must end at the total time-out even though the server keeps the
-// connection open and sends nothing more.
-TEST_F(CurlTransferTest, ServerThatStallsAfterHeadersTimesOut)
+struct TimeOutCase {
+    const char *name;
+    // The address fetched; a server of the case's own is kept in `own` for
+    // the length of the call.
+    std::function<QString(std::unique_ptr<RawTcpServer> &own)> address;
+    int status; // the status reported with the error
+};
+
+void PrintTo(const TimeOutCase &c, std::ostream *os) { *os << c.name; }
+
+class CurlTransferTimeOut : public CurlTransferTest,
+                            public ::testing::WithParamInterface<TimeOutCase> {};
+
+// The call must end at the total time-out however long the server keeps the
+// connection open without finishing its reply.
+TEST_P(CurlTransferTimeOut, EndsAtTheTotalTimeOut)
 {
+    std::unique_ptr<RawTcpServer> own;
+    const QString url = GetParam().address(own);
     CurlOptions options = smallCap();
     options.totalTimeoutSeconds = 1;
     CurlTransfer transfer(options);
     const auto started = std::chrono::steady_clock::now();
-    const FetchResult r = transfer.OpenURL(server->url("/stall"));
+    const FetchResult r = transfer.OpenURL(url);
     const auto took = std::chrono::steady_clock::now() - started;
     expectFailure(r, "timed out");
-    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_EQ(r.httpStatus, GetParam().status);
     EXPECT_LT(took, kEndedByTimeOut) << "did not end at the time-out";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CurlTransferTimeOut,
+    ::testing::Values(
+        // Headers sent, then nothing more on an open connection.
+        TimeOutCase{"ServerThatStallsAfterHeadersTimesOut", [](auto &) { return server->url("/stall"); }, 200},
+        // The request taken, no reply at all.
+        TimeOutCase{"ServerThatNeverAnswersTimesOut",
+                    [](auto &own) {
+                        own = std::make_unique<RawTcpServer>(RawTcpServer::neverAnswer(kStallSeconds));
+                        return own->url("/x");
+                    },
+                    0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- failures of the connection ---------------------------------------------
 
@@ -437,19 +428,6 @@ TEST(CurlTransferConnection, RefusedConnectionIsAnError)
     const FetchResult r = transfer.OpenURL(closed.url("/x"));
     expectFailure(r, "Couldn't connect");
     EXPECT_EQ(r.httpStatus, 0);
-}
-
-TEST(CurlTransferConnection, ServerThatNeverAnswersTimesOut)
-{
-    RawTcpServer silent(RawTcpServer::neverAnswer(kStallSeconds));
-    CurlOptions options;
-    options.totalTimeoutSeconds = 1;
-    CurlTransfer transfer(options);
-    const auto started = std::chrono::steady_clock::now();
-    const FetchResult r = transfer.OpenURL(silent.url("/x"));
-    const auto took = std::chrono::steady_clock::now() - started;
-    expectFailure(r, "timed out");
-    EXPECT_LT(took, kEndedByTimeOut) << "did not end at the time-out";
 }
 
 struct BrokenServerCase {

@@ -22,14 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QScreen>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 
 #include <fcntl.h>
 #include <ostream>
@@ -39,40 +36,22 @@
 #include <unistd.h>
 
 using namespace mivona;
-using mivona::test::runXTool;
+using mivona::test::pointerTo;
 using mivona::test::isPicture;
 using mivona::test::waitFor;
 using mivona::test::xdotool;
+using mivona::test::xid;
 using mivona::test::WindowManager;
 
 namespace {
-
-// The X window that stands for `w` now.
-quint64 xid(const QWidget *w)
-{
-    return w->windowHandle() ? w->windowHandle()->winId() : 0;
-}
-
-std::string text(const QRect &r)
-{
-    std::ostringstream os;
-    os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
-    return os.str();
-}
 
 std::string text(const WindowManager::WindowFacts &w)
 {
     std::ostringstream os;
     os << "0x" << std::hex << w.id << std::dec << (w.mapped ? " mapped" : " unmapped") << " role \"" << w.role.toStdString()
        << "\" name \"" << w.name.toStdString() << "\" class \"" << w.wmClass.toStdString() << "\" "
-       << text(WindowManager::onScreen(w.id));
+       << ::testing::PrintToString(WindowManager::onScreen(w.id));
     return os.str();
-}
-
-// What the screen shows there, whichever window it comes from.
-QImage grabScreen(const QRect &r)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
 }
 
 // The share of pixels that differ between two pictures of one place.
@@ -169,7 +148,7 @@ protected:
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         // The pointer away from every window, so that no tooltip comes up.
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")}));
+        ASSERT_TRUE(pointerTo(QPoint(1270, 1010)));
     }
 
     void TearDown() override
@@ -185,8 +164,8 @@ protected:
     {
         const QStringList roles = programRoles();
         auto active = [&] {
-            const QByteArray id = runXTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
-            return !id.isEmpty() && roles.contains(WindowManager::role(id.toULongLong()));
+            const quint64 id = test::activeWindow();
+            return id != 0 && roles.contains(WindowManager::role(id));
         };
         if (waitFor(active, 2000))
             return true;
@@ -225,21 +204,21 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
 
     const QRect mainRect = WindowManager::onScreen(xid(main));
     const QRect playerRect = WindowManager::onScreen(xid(player));
-    EXPECT_TRUE(mainRect.contains(playerRect)) << "player " << text(playerRect) << ", main window " << text(mainRect);
+    EXPECT_TRUE(mainRect.contains(playerRect)) << "player " << ::testing::PrintToString(playerRect) << ", main window " << ::testing::PrintToString(mainRect);
     // The control is a pixel larger than its window, which clips it.
     const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & playerRect;
-    ASSERT_FALSE(videoRect.isEmpty()) << "player " << text(playerRect);
+    ASSERT_FALSE(videoRect.isEmpty()) << "player " << ::testing::PrintToString(playerRect);
 
     // Moving: two looks a moment apart show two different pictures.
     QImage first, second;
     const bool moving = waitFor([&] {
-        first = grabScreen(videoRect);
+        first = WindowManager::grabScreen(videoRect);
         QTest::qWait(400);
-        second = grabScreen(videoRect);
+        second = WindowManager::grabScreen(videoRect);
         return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
     }, 15000);
     test::screenshot(GetParam().screenshot);
-    EXPECT_TRUE(moving) << "no moving picture in " << text(videoRect) << " (changed " << changed(first, second) << ")\n" << log();
+    EXPECT_TRUE(moving) << "no moving picture in " << ::testing::PrintToString(videoRect) << " (changed " << changed(first, second) << ")\n" << log();
     // Trying the outputs that do not work here must leave the program's
     // files alone: a descriptor closed under its owner is handed out again
     // and then closed under the next one (the browser engine aborts on it,

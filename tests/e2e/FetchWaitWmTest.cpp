@@ -38,28 +38,15 @@
 #include <thread>
 
 using namespace mivona;
+using mivona::test::onTheScreen;
+using mivona::test::pointerTo;
 using mivona::test::waitFor;
 using mivona::test::xdotool;
+using mivona::test::xid;
 using mivona::test::WindowManager;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool pointerTo(QPoint global)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-}
-
-quint64 xid(const QWidget *w)
-{
-    return w->windowHandle() ? w->windowHandle()->winId() : 0;
-}
-
-// Where a point of a widget is on the screen, as the X server has it.
-QPoint onScreen(const QWidget *w, QPoint p)
-{
-    return WindowManager::onScreen(xid(w->window())).topLeft() + w->mapTo(w->window(), p);
-}
 
 // Repeats `done` on the calling thread, which need not run an event loop.
 bool pollUntil(const std::function<bool()> &done, int ms)
@@ -214,7 +201,7 @@ TEST_P(HeldInput, ReachesNothingBeforeTheReplyAndArrivesAfter)
     if (view) {
         ASSERT_TRUE(waitFor([&] { return view->title() == QStringLiteral("keys 0 clicks 0"); }, 30000)) << view->title().toStdString();
     }
-    ASSERT_TRUE(pointerTo(onScreen(target, target->rect().center())));
+    ASSERT_TRUE(pointerTo(onTheScreen(target, target->rect().center())));
     QTest::qWait(200);
 
     InputLog log(target);
@@ -316,7 +303,7 @@ TEST_F(LoginWhileTheServiceHangs, WindowStaysAliveAndOneLoginRuns)
     const quint64 window = xid(login);
     const QRect area = WindowManager::onScreen(window);
     ASSERT_FALSE(area.isEmpty());
-    const QPoint button = onScreen(login->cmdOK, login->cmdOK->rect().center());
+    const QPoint button = onTheScreen(login->cmdOK, login->cmdOK->rect().center());
 
     // Closes the real box as a member would, after it has been up a moment;
     // and, while the login waits, looks at the pointer.

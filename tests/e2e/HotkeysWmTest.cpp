@@ -5,6 +5,7 @@
 // and the requests the service received.
 #include "LocalService.h"
 #include "Printers.h"
+#include "RealProgram.h"
 #include "Wait.h"
 #include "WindowManager.h"
 
@@ -14,10 +15,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -29,16 +28,12 @@
 #include <ostream>
 #include <sys/prctl.h>
 
-QT_BEGIN_NAMESPACE
-static void PrintTo(const QRect &r, std::ostream *os)
-{
-    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
-}
-QT_END_NAMESPACE
-
 using namespace mivona;
 using mivona::test::runXTool;
 using mivona::test::isPicture;
+using mivona::test::pointerTo;
+using mivona::test::screenshot;
+using mivona::test::settle;
 using mivona::test::waitFor;
 using mivona::test::xdotool;
 using mivona::test::WindowManager;
@@ -53,12 +48,6 @@ QString hex(quint64 window)
 bool keys(const QString &how, const QString &combination)
 {
     return xdotool({how, QStringLiteral("--delay"), QStringLiteral("20"), combination});
-}
-
-// Lets the X server, the window manager and the program catch up.
-void settle(int ms)
-{
-    QTest::qWait(ms);
 }
 
 // A held key only repeats if the X server repeats it. Xvfb does by default;
@@ -117,33 +106,10 @@ struct XWindow {
     QRect rect; // on the screen, in pixels
 };
 
-// xwininfo's "Absolute upper-left X:  333" and the like.
-std::optional<QRect> screenRect(quint64 window)
-{
-    const QString info = QString::fromUtf8(runXTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), hex(window)}));
-    auto field = [&](const char *name) -> std::optional<int> {
-        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
-        const QRegularExpressionMatch m = re.match(info);
-        return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
-    };
-    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
-    const auto w = field("Width"), h = field("Height");
-    if (!x || !y || !w || !h)
-        return std::nullopt;
-    return QRect(*x, *y, *w, *h);
-}
-
 // The window's own picture.
 QImage grab(quint64 window)
 {
     return QImage::fromData(runXTool(QStringLiteral("import"), {QStringLiteral("-window"), hex(window), QStringLiteral("png:-")}, 10000));
-}
-
-// What the screen shows there, the windows over it included.
-QImage grabScreen(const QRect &r)
-{
-    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
-    return QImage::fromData(runXTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, QStringLiteral("png:-")}, 10000));
 }
 
 // The share of pixels of `area` that differ between two pictures of one window.
@@ -157,14 +123,6 @@ double changed(const QImage &a, const QImage &b, const QRect &area)
         for (int x = r.left(); x <= r.right(); ++x)
             differ += a.pixel(x, y) != b.pixel(x, y);
     return r.isEmpty() ? 0.0 : double(differ) / (r.width() * r.height());
-}
-
-// Saves a picture when MIVONA_SCREENSHOTS names a folder.
-void screenshot(const QImage &shot, const char *name)
-{
-    const QString folder = qEnvironmentVariable("MIVONA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        shot.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 // A skin rectangle of the panel in twips, as pixels of the panel.
@@ -204,6 +162,8 @@ protected:
                 || (shown(QStringLiteral("frmMain1")) && shown(QStringLiteral("frmRemocon"))
                     && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp")));
         }, 30000) && program->state() == QProcess::Running;
+        if (const auto main = shown(QStringLiteral("frmMain1")))
+            home = main->rect;
     }
 
     static void TearDownTestSuite()
@@ -227,8 +187,68 @@ protected:
         ASSERT_TRUE(up) << "the program did not come up with its main window and panel";
         ASSERT_EQ(program->state(), QProcess::Running);
         // The pointer away from every window, so that it lights nothing.
-        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1010")}));
+        ASSERT_TRUE(pointerTo(QPoint(1270, 1010)));
         ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+        // The tests share one program: each finds its windows as it came up,
+        // whatever ran before it, and looks only at the requests from here on.
+        ASSERT_NO_FATAL_FAILURE(putWindowsBack());
+        ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+        mark = service->requestLog().size();
+    }
+
+    // Out of full screen, laid out at 1.0, the main window where it came up
+    // and the panel on the screen. What is so already is left alone.
+    static void putWindowsBack()
+    {
+        const QRect screen(0, 0, 1280, 1024);
+        const auto player = shown(QStringLiteral("frmWM"));
+        if (player && player->rect == screen) {
+            ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape")));
+            ASSERT_TRUE(waitFor([&] {
+                const auto p = shown(QStringLiteral("frmWM"));
+                return p && p->rect != screen;
+            }, 5000)) << "the player stays full screen";
+        }
+        auto main = shown(QStringLiteral("frmMain1"));
+        ASSERT_TRUE(main);
+        if (main->rect.size() != home.size()) {
+            ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+1")));
+            ASSERT_TRUE(waitFor([&] {
+                main = shown(QStringLiteral("frmMain1"));
+                return main && main->rect.size() == home.size();
+            }, 3000)) << "the main window is not laid out at 1.0 again";
+        }
+        // Space + Left or Right: 100 twips a press and again on the release.
+        // Space let go before the arrow leaves out the release's move.
+        const int steps = static_cast<int>(std::lround((home.x() - main->rect.x()) * 15 / 100.0));
+        if (steps != 0) {
+            const QString arrow = steps > 0 ? QStringLiteral("Right") : QStringLiteral("Left");
+            ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+            const bool odd = std::abs(steps) % 2 == 1;
+            for (int i = 0; i < std::abs(steps) / 2; ++i) {
+                ASSERT_TRUE(keys(QStringLiteral("key"), arrow));
+            }
+            if (odd) {
+                ASSERT_TRUE(keys(QStringLiteral("keydown"), arrow));
+            }
+            ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+            if (odd) {
+                ASSERT_TRUE(keys(QStringLiteral("keyup"), arrow));
+            }
+            ASSERT_TRUE(waitFor([&] {
+                main = shown(QStringLiteral("frmMain1"));
+                return main && main->rect.topLeft() == home.topLeft();
+            }, 3000)) << "the main window is not back where it came up: " << ::testing::PrintToString(main ? main->rect : QRect())
+                      << " for " << ::testing::PrintToString(home);
+        }
+        ASSERT_EQ(main->rect.y(), home.y());
+        if (!shown(QStringLiteral("frmRemocon"))) {
+            ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+            ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r")));
+            ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+            ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("frmRemocon")).has_value(); }, 10000)) << "the panel stays hidden";
+        }
+        settle(100);
     }
 
     void TearDown() override
@@ -250,9 +270,9 @@ protected:
             if (!ok)
                 continue;
             const QString role = WindowManager::role(id);
-            const std::optional<QRect> rect = screenRect(id);
-            if (role.startsWith(QStringLiteral("frm")) && rect)
-                windows.append(XWindow{id, role, *rect});
+            const QRect rect = WindowManager::onScreen(id);
+            if (role.startsWith(QStringLiteral("frm")) && !rect.isNull())
+                windows.append(XWindow{id, role, rect});
         }
         return windows;
     }
@@ -271,9 +291,8 @@ protected:
     static bool focusOnTheProgram()
     {
         auto active = [] {
-            const QByteArray id = runXTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
-            const QString role = id.isEmpty() ? QString() : WindowManager::role(id.toULongLong());
-            return role.startsWith(QStringLiteral("frm"));
+            const quint64 id = test::activeWindow();
+            return id != 0 && WindowManager::role(id).startsWith(QStringLiteral("frm"));
         };
         if (active())
             return true;
@@ -282,15 +301,10 @@ protected:
         return waitFor(active, 3000);
     }
 
-    static qsizetype count(const QString &line)
-    {
-        return service->requestLog().count(line);
-    }
-
-    static std::string logText(qsizetype from = 0)
-    {
-        return service->requestLog().mid(from).join(QLatin1Char('\n')).toStdString();
-    }
+    // The requests the service received since the test began.
+    QStringList since() const { return service->requestLog().mid(mark); }
+    qsizetype count(const QString &line) const { return since().count(line); }
+    std::string logText() const { return since().join(QLatin1Char('\n')).toStdString(); }
 
     static bool pictureInPlayer()
     {
@@ -318,6 +332,8 @@ protected:
     static inline QTemporaryDir *data = nullptr;
     static inline QProcess *program = nullptr;
     static inline bool up = false;
+    static inline QRect home; // the main window as it came up
+    qsizetype mark = 0;       // the request log's length at the test's start
 };
 
 } // namespace
@@ -331,7 +347,6 @@ TEST_F(Hotkeys, ChannelKeyPlaysTheFirstChannelAndHoldingItDoesNotRestart)
     std::string why;
     ASSERT_TRUE(ensureAutoRepeat(&why)) << why;
     const QString stream = QStringLiteral("GET /imbclivetv");
-    ASSERT_EQ(count(stream), 0) << logText();
 
     ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("ctrl+alt+m")));
     ASSERT_TRUE(waitFor([&] { return count(stream) > 0; }, 10000)) << logText();
@@ -344,25 +359,23 @@ TEST_F(Hotkeys, ChannelKeyPlaysTheFirstChannelAndHoldingItDoesNotRestart)
     EXPECT_EQ(count(stream), asked) << "the stream was started again while the keys were held:\n" << logText();
     EXPECT_TRUE(pictureInPlayer());
     if (const auto main = shown(QStringLiteral("frmMain1")))
-        screenshot(grabScreen(main->rect), "hotkey-channel-m");
+        screenshot(WindowManager::grabScreen(main->rect), "hotkey-channel-m");
 }
 
 // Ctrl + Alt + 2 switches to the fifth row of the table: the Windows Media
 // playlist of the channel, then the stream it names.
 TEST_F(Hotkeys, ChannelKeyTwoSwitchesToTheFifthRowsChannel)
 {
-    const qsizetype before = service->requestLog().size();
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+2")));
-    auto since = [&] { return service->requestLog().mid(before); };
-    ASSERT_TRUE(waitFor([&] { return since().contains(QStringLiteral("GET /live/h2tv")); }, 10000)) << logText(before);
+    ASSERT_TRUE(waitFor([&] { return since().contains(QStringLiteral("GET /live/h2tv")); }, 10000)) << logText();
     const QStringList log = since();
     const qsizetype playlist = log.indexOf(QStringLiteral("GET /onair/H_2TV.asx"));
-    ASSERT_GE(playlist, 0) << logText(before);
-    EXPECT_LT(playlist, log.indexOf(QStringLiteral("GET /live/h2tv"))) << logText(before);
-    EXPECT_FALSE(log.contains(QStringLiteral("GET /imbclivetv"))) << logText(before);
+    ASSERT_GE(playlist, 0) << logText();
+    EXPECT_LT(playlist, log.indexOf(QStringLiteral("GET /live/h2tv"))) << logText();
+    EXPECT_FALSE(log.contains(QStringLiteral("GET /imbclivetv"))) << logText();
     settle(500); // past the last frame of the channel it replaces
     EXPECT_TRUE(pictureShows()) << "no picture in the player window";
-    screenshot(grabScreen(QRect(0, 0, 1280, 1024)), "hotkey-channel-2");
+    screenshot(WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "hotkey-channel-2");
 }
 
 // Space + Right moves the main window and the windows that stand with it
@@ -444,8 +457,7 @@ TEST_F(Hotkeys, PanelButtonLightsUnderThePointer)
     const QRect play = twipsRect(1605, 1890, 2565, 3225);   // imgS(4)
     const QRect terrestrial = twipsRect(255, 825, 900, 1155); // imgCN(0)
     auto pointAt = [&](const QRect &r) {
-        const QPoint p = panel->rect.topLeft() + r.center();
-        return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        return pointerTo(panel->rect.topLeft() + r.center());
     };
 
     const QImage plain = grab(panel->id);
@@ -506,7 +518,7 @@ TEST_F(Hotkeys, CtrlAndADigitLayTheMainWindowOut)
     settle(300);
     EXPECT_EQ(mainSize(), QSize(417, 334));
     if (const auto main = shown(QStringLiteral("frmMain1")))
-        screenshot(grabScreen(main->rect), "hotkey-main-1.3");
+        screenshot(WindowManager::grabScreen(main->rect), "hotkey-main-1.3");
 
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+1")));
     EXPECT_TRUE(waitFor([&] { return mainSize() == QSize(321, 257); }, 3000)) << mainSize().width();
@@ -546,5 +558,5 @@ TEST_F(Hotkeys, SpaceAndRightWhileFullScreenThenEscPutThePlayerOnTheMovedWindow)
     EXPECT_NEAR(main->rect.x() - before->rect.x(), 26.7, 1) << ::testing::PrintToString(main->rect);
     EXPECT_NEAR(player->rect.x() - main->rect.x(), 14, 1) << ::testing::PrintToString(player->rect);
     EXPECT_NEAR(player->rect.y() - main->rect.y(), 19, 1) << ::testing::PrintToString(player->rect);
-    screenshot(grabScreen(main->rect), "full-screen-moved-then-left");
+    screenshot(WindowManager::grabScreen(main->rect), "full-screen-moved-then-left");
 }

@@ -106,11 +106,13 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
         ASSERT_TRUE(waitFor([&] {
             return service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
         }, 30000));
-        // The windows' titles are their own, with nothing appended.
-        EXPECT_TRUE(waitFor([] {
-            return !test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Mivona32a$")}).isEmpty();
+        // The windows' titles are their own, with nothing appended. (Only
+        // this program's windows: other tests may share the display.)
+        const QString pid = QString::number(program.processId());
+        EXPECT_TRUE(waitFor([&] {
+            return !test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Mivona32a$")}).isEmpty();
         }, 5000));
-        EXPECT_TRUE(test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(" — ")}).isEmpty());
+        EXPECT_TRUE(test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(" — ")}).isEmpty());
         // The main window is up; a list is being played from the jukebox.
         QFile playplay(data.filePath(QStringLiteral("playplay")));
         ASSERT_TRUE(playplay.open(QIODevice::WriteOnly));

@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -29,49 +28,16 @@
 #include <ostream>
 #include <sstream>
 
-// Rectangles and sizes in failure messages.
-QT_BEGIN_NAMESPACE
-static void PrintTo(const QRect &r, std::ostream *os)
-{
-    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
-}
-static void PrintTo(const QSize &s, std::ostream *os)
-{
-    *os << s.width() << 'x' << s.height();
-}
-QT_END_NAMESPACE
-
 using namespace mivona;
+using mivona::test::onTheScreen;
+using mivona::test::pointerTo;
+using mivona::test::settle;
 using mivona::test::waitFor;
 using mivona::test::xdotool;
+using mivona::test::xid;
 using mivona::test::WindowManager;
 
 namespace {
-
-bool pointerTo(QPoint global)
-{
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-}
-
-std::string text(const QRect &r)
-{
-    std::ostringstream os;
-    PrintTo(r, &os);
-    return os.str();
-}
-
-// The X window that stands for `w` now. (When Qt makes a window's native
-// window anew, QWidget::winId() can still name the old one.)
-quint64 xid(const QWidget *w)
-{
-    return w->windowHandle() ? w->windowHandle()->winId() : 0;
-}
-
-// Lets the X server, the window manager and the program catch up.
-void settle(int ms = 150)
-{
-    QTest::qWait(ms);
-}
 
 class ViewModes : public test::WithLocalService {
 protected:
@@ -129,18 +95,7 @@ protected:
         const QRect r = WindowManager::onScreen(xid(player->widget()));
         if (r.isEmpty())
             return false;
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 4)
-            for (int x = 0; x < shot.width(); x += 4)
-                colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
-        return colours.size() >= 6;
-    }
-
-    // Where a point of a control of the main window is on the screen.
-    QPoint onScreen(const QWidget *control, QPoint p) const
-    {
-        return WindowManager::onScreen(xid(main)).topLeft() + control->mapTo(main, p);
+        return test::isPicture(QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage());
     }
 
     // Whether the window stands on the screen where the program has put it
@@ -155,7 +110,7 @@ protected:
     // program has put it (twips), for a failure message.
     static std::string whereIs(const FormWindow *w)
     {
-        return "on the screen " + text(WindowManager::onScreen(xid(w))) + ", Qt " + text(w->geometry()) + ", twips "
+        return "on the screen " + ::testing::PrintToString(WindowManager::onScreen(xid(w))) + ", Qt " + ::testing::PrintToString(w->geometry()) + ", twips "
             + std::to_string(w->Left()) + "," + std::to_string(w->Top()) + " " + std::to_string(w->Width()) + "x"
             + std::to_string(w->Height());
     }
@@ -190,7 +145,7 @@ TEST_F(ViewModes, KnobFollowsThePlayerAndADragSeeksIt)
     EXPECT_NEAR(knob->Left(), position() / duration * 278 + 18, 28 * 0.5);
 
     // Press in the knob's middle and pull it forward to 70 % of the track.
-    const QPoint grip = onScreen(knob, QPoint(knob->width() / 2, knob->height() / 2));
+    const QPoint grip = onTheScreen(knob, QPoint(knob->width() / 2, knob->height() / 2));
     ASSERT_TRUE(pointerTo(grip));
     settle();
     ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
@@ -235,7 +190,7 @@ TEST_F(ViewModes, KnobDraggedPastTheEndsStaysOnTheTrack)
     // pressed and back a little, then let go.
     auto drag = [&](int by, const char *way) {
         SCOPED_TRACE(way);
-        const QPoint grip = onScreen(knob, QPoint(knob->width() / 2, knob->height() / 2));
+        const QPoint grip = onTheScreen(knob, QPoint(knob->width() / 2, knob->height() / 2));
         ASSERT_TRUE(pointerTo(grip));
         settle();
         ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
@@ -283,7 +238,7 @@ TEST_F(ViewModes, FullScreenFillsTheScreenAndEscLeavesIt)
     main->imgFull_Click();
     EXPECT_TRUE(waitFor([&] {
         return WindowManager::onScreen(xid(video)) == screenRect && WindowManager::onScreen(xid(player->widget())).size() == screenRect.size();
-    }, 5000)) << "window " << whereIs(video) << ", video " << text(WindowManager::onScreen(xid(player->widget())));
+    }, 5000)) << "window " << whereIs(video) << ", video " << ::testing::PrintToString(WindowManager::onScreen(xid(player->widget())));
     EXPECT_TRUE(waitFor(fullScreenState, 3000))
         << "_NET_WM_STATE: " << WindowManager::netWmState(xid(video)).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
@@ -292,7 +247,7 @@ TEST_F(ViewModes, FullScreenFillsTheScreenAndEscLeavesIt)
     ASSERT_TRUE(waitFor([&] { return video->isActiveWindow(); }, 3000)) << "the video window has no keyboard focus";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(waitFor([&] { return playerRect() == normal && WindowManager::onScreen(xid(player->widget())).size() == QSize(295, 223); }, 5000))
-        << "window " << text(playerRect()) << ", video " << text(WindowManager::onScreen(xid(player->widget())));
+        << "window " << ::testing::PrintToString(playerRect()) << ", video " << ::testing::PrintToString(WindowManager::onScreen(xid(player->widget())));
     EXPECT_FALSE(fullScreenState());
     EXPECT_TRUE(video->isVisible());
     EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
@@ -411,11 +366,11 @@ TEST_F(ViewModes, LayoutOnTheScreenAtBothScalesAndCompact)
     EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);
     EXPECT_EQ(WindowManager::onScreen(xid(main)).size(), QSize(642, 514));
     EXPECT_TRUE(waitFor([&] { return playerRect() == expectedPlayer(2); }, 3000))
-        << text(playerRect()) << "; main " << whereIs(main) << "; player " << whereIs(forms->frmWM());
+        << ::testing::PrintToString(playerRect()) << "; main " << whereIs(main) << "; player " << whereIs(forms->frmWM());
     EXPECT_EQ(WindowManager::onScreen(xid(player->widget())).size(), QSize(590, 446));
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
     const QRect remocon = WindowManager::onScreen(xid(forms->frmRemocon()));
-    EXPECT_TRUE(main->screen()->geometry().contains(remocon)) << text(remocon);
+    EXPECT_TRUE(main->screen()->geometry().contains(remocon)) << ::testing::PrintToString(remocon);
     test::screenshot("scale2");
 
     main->imgTop_Click();

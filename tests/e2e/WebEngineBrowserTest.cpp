@@ -355,13 +355,20 @@ TEST(WebEngineBrowser, APageShowsNoDialogs)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// A page that cannot be loaded completes no navigation.
+// A page that cannot be loaded completes no navigation. The engine's own
+// end of the load is awaited first (the view's handler of it is connected
+// before this one, so it has run by then): a load that is merely slow
+// cannot pass for one that completed nothing.
 TEST(WebEngineBrowser, FailedLoadRaisesNoNavigateComplete)
 {
+    QList<bool> finished; // outlives the view, which may still report
     View v;
+    QObject::connect(v.browser->view()->page(), &QWebEnginePage::loadFinished, &v.window,
+                     [&](bool ok) { finished.append(ok); });
     v.browser->Navigate(QStringLiteral("http://127.0.0.1:9/nothing"));
-    QTest::qWait(1500);
-    EXPECT_TRUE(v.completed.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }, 15000)) << "the load never ended";
+    EXPECT_EQ(finished, QList<bool>{false});
+    EXPECT_TRUE(v.completed.isEmpty()) << ::testing::PrintToString(v.completed);
 }
 
 #include "WebEngineBrowserTest.moc"

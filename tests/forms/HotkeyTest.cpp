@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "browse/frmDown2.h"
 #include "mainwindow/Forms.h"
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 using namespace mivona;
+using mivona::test::wmPlayer;
 
 namespace {
 
@@ -45,8 +47,7 @@ protected:
     {
         key(w, QEvent::KeyRelease, k, mods, autoRepeat);
     }
-    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
-    int opens() { return forms.isLoaded(Form::frmWM) ? static_cast<int>(wmPlayer()->calls.filter(QStringLiteral("Open ")).size()) : 0; }
+    int opens() { return forms.isLoaded(Form::frmWM) ? static_cast<int>(wmPlayer(forms)->calls.filter(QStringLiteral("Open ")).size()) : 0; }
 
     test::FakeEnvironment env;
     Forms forms{env.context};
@@ -69,7 +70,7 @@ TEST_F(Hotkeys, ChannelKeysInEveryWindow)
         press(w, Qt::Key_M, ctrlAlt, true);
         release(w, Qt::Key_M, ctrlAlt);
         EXPECT_EQ(opens(), before + 1) << w->objectName().toStdString();
-        EXPECT_EQ(wmPlayer()->source, QStringLiteral("mms://127.0.0.1:8417/imbclivetv"));
+        EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("mms://127.0.0.1:8417/imbclivetv"));
     }
     // Held while another window takes the focus: the press arriving there
     // unflagged is still a repeat of the key that is down.
@@ -93,14 +94,14 @@ TEST_F(Hotkeys, ChannelKeysInEveryWindow)
     release(main, Qt::Key_M, ctrlAlt);
 
     press(main, Qt::Key_2, ctrlAlt);
-    EXPECT_EQ(wmPlayer()->source, QStringLiteral("http://127.0.0.1:8417/onair/H_2TV.asx"));
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://127.0.0.1:8417/onair/H_2TV.asx"));
     EXPECT_EQ(main->str라티, QStringLiteral("티"));
     EXPECT_TRUE(forms.frmWM()->isVisible());
 
     // The keypad's digits select nothing.
-    const QString last = wmPlayer()->source;
+    const QString last = wmPlayer(forms)->source;
     press(main, Qt::Key_1, ctrlAlt | Qt::KeypadModifier);
-    EXPECT_EQ(wmPlayer()->source, last);
+    EXPECT_EQ(wmPlayer(forms)->source, last);
 }
 
 // Space + arrows move the main window and what stands with it by 100 twips,
@@ -121,8 +122,8 @@ TEST_F(Hotkeys, SpaceMovesAndPanel)
     EXPECT_DOUBLE_EQ(forms.frmWM()->Left(), wmLeft + 300);
     EXPECT_DOUBLE_EQ(forms.frmDown2()->Left(), barLeft + 300);
     EXPECT_DOUBLE_EQ(forms.frmRemocon()->Left(), panelLeft);
-    EXPECT_TRUE(forms.isLoaded(Form::frmWeb)); // made, hidden, to be moved
-    EXPECT_FALSE(forms.frmWeb()->isVisible());
+    // The web overlay is placed whenever it shows: none is made to be moved.
+    EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
 
     const double top = main->Top();
     press(main, Qt::Key_Up);
@@ -134,10 +135,10 @@ TEST_F(Hotkeys, SpaceMovesAndPanel)
     EXPECT_TRUE(forms.frmRemocon()->isVisible());
 
     press(main, Qt::Key_M);
-    EXPECT_TRUE(wmPlayer()->mute);
+    EXPECT_TRUE(wmPlayer(forms)->mute);
     EXPECT_TRUE(forms.frmRemocon()->imgVolOff->isVisible());
     press(main, Qt::Key_S);
-    EXPECT_FALSE(wmPlayer()->mute);
+    EXPECT_FALSE(wmPlayer(forms)->mute);
     release(main, Qt::Key_Space);
     // Space no longer held: arrows go to the windows again.
     press(main, Qt::Key_Right);
@@ -188,17 +189,17 @@ TEST_F(Hotkeys, ShiftedDigitsAsXDeliversThem)
     send(QEvent::KeyPress, Qt::Key_Exclam, ctrlAlt | shift, 10, 0x21, "!");
     send(QEvent::KeyRelease, Qt::Key_Exclam, ctrlAlt | shift, 10, 0x21, "!");
     ASSERT_TRUE(forms.isLoaded(Form::frmWM));
-    EXPECT_EQ(wmPlayer()->source, QStringLiteral("http://127.0.0.1:8417/onair/H_1TV.asx"));
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://127.0.0.1:8417/onair/H_1TV.asx"));
 
     send(QEvent::KeyPress, Qt::Key_Dollar, Qt::ControlModifier | shift, 13, 0x24, "$");
     send(QEvent::KeyRelease, Qt::Key_Dollar, Qt::ControlModifier | shift, 13, 0x24, "$");
     EXPECT_EQ(main->Scale_pre, 1.9f);
 
     // Keypad 3 (Num Lock on) and keypad 2 (off): consumed, nothing chosen.
-    const QString last = wmPlayer()->source;
+    const QString last = wmPlayer(forms)->source;
     send(QEvent::KeyPress, Qt::Key_3, ctrlAlt | Qt::KeypadModifier, 89, 0xffb3, "3");
     send(QEvent::KeyPress, Qt::Key_Down, ctrlAlt | Qt::KeypadModifier, 88, 0xff99, "");
-    EXPECT_EQ(wmPlayer()->source, last);
+    EXPECT_EQ(wmPlayer(forms)->source, last);
     send(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, 87, 0xffb1, "1");
     EXPECT_EQ(main->Scale_pre, 1.9f);
 }

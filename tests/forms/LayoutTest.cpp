@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
@@ -13,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QLabel>
 
 using namespace mivona;
+using mivona::test::wmPlayer;
+using mivona::test::raPlayer;
+using mivona::test::flushDeletes;
+using mivona::test::play;
 
 namespace {
 
@@ -28,16 +32,6 @@ protected:
         main->show();
     }
 
-    void play(const char *kind)
-    {
-        QString source = QStringLiteral("src");
-        QString k = QString::fromLatin1(kind);
-        QString mark = QStringLiteral("티");
-        main->PlayCH(source, k, mark);
-    }
-    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
-    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static QRectF rect(const ImageControl *c) { return QRectF(c->Left(), c->Top(), c->Width(), c->Height()); }
 
@@ -52,7 +46,7 @@ protected:
 // the window, the controls, the player window and control, the corners.
 TEST_F(Layout, FormReSizeScalesEverything)
 {
-    play("M");
+    play(main, "M");
     struct Case {
         float s;
         QSizeF window;
@@ -75,7 +69,7 @@ TEST_F(Layout, FormReSizeScalesEverything)
         EXPECT_EQ(rect(main->imgMain()), QRectF(0, 0, 321 * c.s, 257 * c.s));
         frmWM *wm = forms.frmWM();
         EXPECT_EQ(QRectF(wm->Left() - main->Left(), wm->Top() - main->Top(), wm->Width(), wm->Height()), c.player);
-        EXPECT_EQ(QSizeF(wmPlayer()->Width(), wmPlayer()->Height()), c.control);
+        EXPECT_EQ(QSizeF(wmPlayer(forms)->Width(), wmPlayer(forms)->Height()), c.control);
         // The region's corner ellipse: the first row is cut in by the
         // ellipse, the row at half the corner height is whole.
         const QRegion region = main->mask();
@@ -135,8 +129,8 @@ TEST_F(Layout, RestoreShowsOnlyAPlayingPlayer)
 // the panel and the bar back and the player only if it plays.
 TEST_F(Layout, MinimiseAndRestore)
 {
-    play("M");
-    wmPlayer()->playState = MediaPlayerControl::Playing;
+    play(main, "M");
+    wmPlayer(forms)->playState = MediaPlayerControl::Playing;
     main->imgTop_Click();
     main->imgMini_Click();
     EXPECT_FALSE(main->isMinimized());
@@ -145,7 +139,7 @@ TEST_F(Layout, MinimiseAndRestore)
 
     forms.frmWeb();
     main->imgMini_Click();
-    flush();
+    flushDeletes();
     EXPECT_TRUE(main->Mini_flag);
     EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
     EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
@@ -165,15 +159,15 @@ TEST_F(Layout, MinimiseAndRestore)
 // brings them back as after the button.
 TEST_F(Layout, MinimiseByTheDesktopIsTheButtonsMinimise)
 {
-    play("M");
-    wmPlayer()->playState = MediaPlayerControl::Playing;
+    play(main, "M");
+    wmPlayer(forms)->playState = MediaPlayerControl::Playing;
     for (bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "compact view" : "full view");
         if (compact)
             main->imgTop_Click();
         forms.frmWeb();
         main->showMinimized();
-        flush();
+        flushDeletes();
         EXPECT_TRUE(main->Mini_flag);
         EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
         EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
@@ -192,7 +186,7 @@ TEST_F(Layout, MinimiseByTheDesktopIsTheButtonsMinimise)
 // lit face is shown while it is on; off puts everything back.
 TEST_F(Layout, AlwaysOnTop)
 {
-    play("M");
+    play(main, "M");
     main->imgTv_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
     EXPECT_EQ(main->imgTv->picture(), QStringLiteral(":/skins/imgTvLit.svg"));
@@ -217,17 +211,17 @@ TEST_F(Layout, AlwaysOnTop)
 // visible player for full screen.
 TEST_F(Layout, FullScreenSwitchesAlwaysOnTopOff)
 {
-    play("M");
+    play(main, "M");
     main->imgTv_Click();
     main->imgFull_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
     EXPECT_FALSE(main->imgTv->hasPicture());
     EXPECT_FALSE(isTopmost(main));
-    EXPECT_EQ(wmPlayer()->displaySize, MediaPlayerControl::FullScreen);
+    EXPECT_EQ(wmPlayer(forms)->displaySize, MediaPlayerControl::FullScreen);
 
-    play("R");
+    play(main, "R");
     main->imgFull_Click();
-    EXPECT_TRUE(raPlayer()->calls.contains(QStringLiteral("SetFullScreen")));
+    EXPECT_TRUE(raPlayer(forms)->calls.contains(QStringLiteral("SetFullScreen")));
 }
 
 // Every resize re-places the panel (200 twips right, 200 higher) and shows
@@ -254,7 +248,7 @@ TEST_F(Layout, ResizePlacesThePanelAndTheBar)
 // always-on-top is off, and changes nothing when it is on.
 TEST_F(Layout, SkinClickZOrder)
 {
-    play("M");
+    play(main, "M");
     main->imgMain_Click();
     EXPECT_FALSE(isTopmost(forms.frmWM()));
     EXPECT_TRUE(forms.frmWM()->isVisible());
@@ -270,7 +264,7 @@ TEST_F(Layout, AlwaysOnTopClosesTheBrowser)
     forms.frmDown()->show();
     forms.frmDown2()->hide();
     main->imgTv_Click();
-    flush();
+    flushDeletes();
     EXPECT_FALSE(forms.isLoaded(Form::frmDown));
     frmDown2 *down2 = forms.frmDown2();
     EXPECT_TRUE(down2->isVisible());
@@ -290,7 +284,7 @@ TEST_F(Layout, BrowserFollowsAndKeepsItsTitle)
     EXPECT_DOUBLE_EQ(down->Left(), main->Left() + main->Width() / 2 - down->Width() / 2);
     down->Text1->setText(QStringLiteral("명화 극장"));
     main->imgTop_Click();
-    flush();
+    flushDeletes();
     EXPECT_FALSE(forms.isLoaded(Form::frmDown));
     EXPECT_EQ(main->Ch_String, QStringLiteral("명화 극장"));
     EXPECT_EQ(forms.frmDown()->Text1->text(), QStringLiteral("명화 극장"));

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <ostream>
+
 using namespace mivona;
 
 namespace {
@@ -87,38 +89,6 @@ TEST_F(Login, AnswerCodeIsCharactersThreeAndFour)
     }
 }
 
-// A successful login writes the 61-byte record — the ID padded, the
-// password field blank, the flag not "Y" — sends the visit log with the
-// 30-character field and opens the main window.
-TEST_F(Login, SuccessSavesTheRecordWithoutThePassword)
-{
-    type(QStringLiteral("demo"), QStringLiteral("secret"));
-    reply(loginUrl(QStringLiteral("demo"), QStringLiteral("secret")), QStringLiteral("\r\nok"));
-    window->cmdOK_Click();
-    const QByteArray file = loginFile();
-    ASSERT_EQ(file.size(), 61);
-    EXPECT_EQ(file.left(30), padded("demo"));
-    EXPECT_EQ(file.mid(30, 30), QByteArray(30, ' '));
-    EXPECT_FALSE(file.contains("secret"));
-    EXPECT_NE(file.at(60), 'Y');
-    EXPECT_EQ(env.components.transfer.requested.last(),
-              Service + QStringLiteral("/mivona/log/log.asp?id=demo") + QStringLiteral("%20").repeated(26));
-    EXPECT_TRUE(forms.isLoaded(Form::frmMain1) && forms.frmMain1()->isVisible());
-    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
-}
-
-// A 31-character ID is stored cut to 30, and the visit log carries the cut field.
-TEST_F(Login, LongIdIsCutToThirty)
-{
-    const QString id = QStringLiteral("abcdefghij").repeated(3) + QStringLiteral("Z");
-    type(id, QStringLiteral("pw"));
-    reply(loginUrl(id, QStringLiteral("pw")), QStringLiteral("--ok"));
-    window->cmdOK_Click();
-    EXPECT_EQ(loginFile().left(30), id.left(30).toLatin1());
-    EXPECT_EQ(env.components.transfer.requested.last(),
-              Service + QStringLiteral("/mivona/log/log.asp?id=") + id.left(30));
-}
-
 // "&" and "=" in the ID or password are encoded and cannot change the query;
 // Korean is sent as its code-page bytes.
 TEST_F(Login, QueryValuesAreEncoded)
@@ -170,24 +140,70 @@ TEST_F(Login, UnreachableServiceIsToldAndNothingIsLost)
     EXPECT_TRUE(forms.isLoaded(Form::frmMain1));
 }
 
-// Ticking before the first login writes a nameless record marked "Y"; the
-// login then fills in the ID and keeps the mark; unticking clears nothing.
-TEST_F(Login, RememberBox)
-{
-    tick();
-    QByteArray file = loginFile();
-    ASSERT_EQ(file.size(), 61);
-    EXPECT_EQ(file.left(60), QByteArray(60, ' '));
-    EXPECT_EQ(file.at(60), 'Y');
+namespace {
 
-    type(QStringLiteral("demo"), QStringLiteral("pw"));
-    reply(loginUrl(QStringLiteral("demo"), QStringLiteral("pw")), QStringLiteral("\r\nok"));
+struct SavedRecordCase {
+    const char *name;
+    QString id;
+    QString password;
+    QString answer;    // the service's reply, a success
+    bool ticked;       // the remember box ticked before the login
+    QByteArray field;  // the ID field as saved
+    QString visitId;   // the visit log's id value
+};
+
+void PrintTo(const SavedRecordCase &c, std::ostream *os) { *os << c.name; }
+
+class SavedRecord : public Login, public ::testing::WithParamInterface<SavedRecordCase> {};
+
+} // namespace
+
+// A successful login writes the 61-byte record: the ID padded (or cut) to
+// 30, the password field blank, the flag "Y" only when the remember box is
+// ticked (ticking before the first login writes a nameless record marked
+// "Y", which the login then fills in); it sends the visit log with the
+// 30-character field and opens the main window.
+TEST_P(SavedRecord, IsWrittenOnSuccess)
+{
+    const SavedRecordCase &c = GetParam();
+    if (c.ticked) {
+        tick();
+        const QByteArray nameless = loginFile();
+        ASSERT_EQ(nameless.size(), 61);
+        EXPECT_EQ(nameless.left(60), QByteArray(60, ' '));
+        EXPECT_EQ(nameless.at(60), 'Y');
+    }
+    type(c.id, c.password);
+    reply(loginUrl(c.id, c.password), c.answer);
     window->cmdOK_Click();
-    file = loginFile();
-    EXPECT_EQ(file.left(30), padded("demo"));
+    const QByteArray file = loginFile();
+    ASSERT_EQ(file.size(), 61);
+    EXPECT_EQ(file.left(30), c.field);
     EXPECT_EQ(file.mid(30, 30), QByteArray(30, ' '));
-    EXPECT_EQ(file.at(60), 'Y');
+    EXPECT_FALSE(file.contains(c.password.toLatin1()));
+    if (c.ticked) {
+        EXPECT_EQ(file.at(60), 'Y');
+    } else {
+        EXPECT_NE(file.at(60), 'Y');
+    }
+    EXPECT_EQ(env.components.transfer.requested.last(), Service + QStringLiteral("/mivona/log/log.asp?id=") + c.visitId);
+    EXPECT_TRUE(forms.isLoaded(Form::frmMain1) && forms.frmMain1()->isVisible());
+    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, SavedRecord,
+    ::testing::Values(
+        SavedRecordCase{"SuccessSavesTheRecordWithoutThePassword", QStringLiteral("demo"), QStringLiteral("secret"),
+                        QStringLiteral("\r\nok"), false, padded("demo"),
+                        QStringLiteral("demo") + QStringLiteral("%20").repeated(26)},
+        // A 31-character ID is stored cut to 30, and the visit log carries the cut field.
+        SavedRecordCase{"LongIdIsCutToThirty", QStringLiteral("abcdefghij").repeated(3) + QStringLiteral("Z"),
+                        QStringLiteral("pw"), QStringLiteral("--ok"), false, QByteArray("abcdefghij").repeated(3),
+                        QStringLiteral("abcdefghij").repeated(3)},
+        SavedRecordCase{"RememberBox", QStringLiteral("demo"), QStringLiteral("pw"), QStringLiteral("\r\nok"), true,
+                        padded("demo"), QStringLiteral("demo") + QStringLiteral("%20").repeated(26)}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Ticking after a rejected attempt keeps no ID: the record names nobody,
 // so the next start asks again, whatever the rejected ID was. Unticking

@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "browse/frmDown2.h"
 #include "components/MediaPlayerControl.h"
@@ -13,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 
 using namespace mivona;
+using mivona::test::wmPlayer;
+using mivona::test::raPlayer;
+using mivona::test::flushDeletes;
 
 namespace {
 
@@ -39,9 +42,6 @@ protected:
 
     void play(QString source, QString kind, QString mark) { main->PlayCH(source, kind, mark); }
 
-    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
-    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     test::FakeEnvironment env;
     Forms forms{env.context};
@@ -88,26 +88,26 @@ TEST_F(MainWindow, PlayChByKind)
     play(QStringLiteral("mms://h/tv"), QStringLiteral("M"), QStringLiteral("티"));
     EXPECT_EQ(main->str라티, QStringLiteral("티"));
     ASSERT_TRUE(forms.frmWM()->isVisible());
-    EXPECT_EQ(wmPlayer()->calls.mid(wmPlayer()->calls.indexOf(QStringLiteral("AutoStart=1"))),
+    EXPECT_EQ(wmPlayer(forms)->calls.mid(wmPlayer(forms)->calls.indexOf(QStringLiteral("AutoStart=1"))),
               (QStringList{QStringLiteral("AutoStart=1"), QStringLiteral("Open mms://h/tv")}));
-    EXPECT_EQ(wmPlayer()->displaySize, MediaPlayerControl::FitToSize);
+    EXPECT_EQ(wmPlayer(forms)->displaySize, MediaPlayerControl::FitToSize);
     EXPECT_DOUBLE_EQ(forms.frmWM()->Left(), 5000 + 210);
     EXPECT_DOUBLE_EQ(forms.frmWM()->Top(), 2000 + 280);
     EXPECT_DOUBLE_EQ(forms.frmWM()->Width(), 4410);
-    EXPECT_DOUBLE_EQ(wmPlayer()->Width(), 295);
+    EXPECT_DOUBLE_EQ(wmPlayer(forms)->Width(), 295);
 
     play(QStringLiteral("/clips/a.rm"), QStringLiteral("R"), QStringLiteral("라"));
     flushDeletes();
     EXPECT_FALSE(forms.isLoaded(Form::frmWM)); // it was visible: closed
     ASSERT_TRUE(forms.frmRP()->isVisible());
-    EXPECT_EQ(raPlayer()->calls.mid(raPlayer()->calls.indexOf(QStringLiteral("SetSource /clips/a.rm"))),
+    EXPECT_EQ(raPlayer(forms)->calls.mid(raPlayer(forms)->calls.indexOf(QStringLiteral("SetSource /clips/a.rm"))),
               (QStringList{QStringLiteral("SetSource /clips/a.rm"), QStringLiteral("DoPlay")}));
-    EXPECT_TRUE(raPlayer()->isVisible());
+    EXPECT_TRUE(raPlayer(forms)->isVisible());
 
     play(QStringLiteral("x"), QStringLiteral("m"), QStringLiteral("동"));
     EXPECT_EQ(main->str라티, QStringLiteral("동"));
     EXPECT_TRUE(forms.frmRP()->isVisible());
-    EXPECT_EQ(raPlayer()->calls.count(QStringLiteral("DoPlay")), 1);
+    EXPECT_EQ(raPlayer(forms)->calls.count(QStringLiteral("DoPlay")), 1);
 }
 
 // A second "M" reuses the window; the new source replaces the old.
@@ -117,8 +117,8 @@ TEST_F(MainWindow, SecondRequestReusesTheWindow)
     frmWM *first = forms.frmWM();
     play(QStringLiteral("b"), QStringLiteral("M"), QStringLiteral("티"));
     EXPECT_EQ(forms.frmWM(), first);
-    EXPECT_EQ(wmPlayer()->source, QStringLiteral("b"));
-    EXPECT_EQ(wmPlayer()->calls.count(QStringLiteral("Open b")), 1);
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("b"));
+    EXPECT_EQ(wmPlayer(forms)->calls.count(QStringLiteral("Open b")), 1);
 }
 
 // A hidden, loaded window of the other kind is left as it is; exactly one
@@ -145,9 +145,9 @@ TEST_F(MainWindow, GeometryAtScale)
     EXPECT_FLOAT_EQ(static_cast<float>(wm->Height()), 7992.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(wm->Left() - main->Left()), 504.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(wm->Top() - main->Top()), 672.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(wmPlayer()->Width()), 708.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(wmPlayer()->Height()), 535.2f);
-    EXPECT_EQ(wmPlayer()->widget()->size(), QSize(708, 535));
+    EXPECT_FLOAT_EQ(static_cast<float>(wmPlayer(forms)->Width()), 708.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(wmPlayer(forms)->Height()), 535.2f);
+    EXPECT_EQ(wmPlayer(forms)->widget()->size(), QSize(708, 535));
 }
 
 // The exit button removes the hook and the working playlist and ends the
@@ -203,7 +203,7 @@ TEST_F(MainWindow, LogoOpensTheHomePage)
 TEST_F(MainWindow, KnobDragStaysOnTheTrackPastBothEnds)
 {
     play(QStringLiteral("src"), QStringLiteral("M"), QStringLiteral("티"));
-    wmPlayer()->duration = 278;
+    wmPlayer(forms)->duration = 278;
     ImageControl *knob = main->imgPro;
     for (float s : {1.0f, 2.4f}) {
         SCOPED_TRACE(s);
@@ -219,8 +219,8 @@ TEST_F(MainWindow, KnobDragStaysOnTheTrackPastBothEnds)
         for (double p = 420 * s; p > -120 * s; p -= 23)
             pointer.append(p);
         for (double p : pointer) {
-            wmPlayer()->calls.clear();
-            wmPlayer()->position.reset();
+            wmPlayer(forms)->calls.clear();
+            wmPlayer(forms)->position.reset();
             // The pointer's x arrives in twips relative to the knob.
             main->imgPro_MouseMove(Qt::LeftButton, {}, (p - knob->Left()) * 15, 0);
             const double left = knob->Left();
@@ -229,15 +229,15 @@ TEST_F(MainWindow, KnobDragStaysOnTheTrackPastBothEnds)
             const float wanted = static_cast<float>(p - grip);
             if (wanted <= 15 * s) {
                 EXPECT_FLOAT_EQ(static_cast<float>(left), 15 * s) << "pointer at " << p;
-                EXPECT_FALSE(wmPlayer()->position.has_value()) << "pointer at " << p;
+                EXPECT_FALSE(wmPlayer(forms)->position.has_value()) << "pointer at " << p;
             } else if (wanted >= 291 * s) {
                 EXPECT_FLOAT_EQ(static_cast<float>(left), 291 * s) << "pointer at " << p;
-                ASSERT_TRUE(wmPlayer()->position.has_value()) << "pointer at " << p;
-                EXPECT_DOUBLE_EQ(*wmPlayer()->position, 278) << "pointer at " << p;
+                ASSERT_TRUE(wmPlayer(forms)->position.has_value()) << "pointer at " << p;
+                EXPECT_DOUBLE_EQ(*wmPlayer(forms)->position, 278) << "pointer at " << p;
             } else {
                 EXPECT_NEAR(left, wanted, 1e-3) << "pointer at " << p;
-                ASSERT_TRUE(wmPlayer()->position.has_value()) << "pointer at " << p;
-                EXPECT_NEAR(*wmPlayer()->position, left / s - 18, 1e-3) << "pointer at " << p;
+                ASSERT_TRUE(wmPlayer(forms)->position.has_value()) << "pointer at " << p;
+                EXPECT_NEAR(*wmPlayer(forms)->position, left / s - 18, 1e-3) << "pointer at " << p;
             }
         }
         main->imgPro_MouseUp(Qt::LeftButton, {}, 0, 0);

@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
@@ -11,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QLabel>
 
 #include <cmath>
 
 using namespace mivona;
+using mivona::test::wmPlayer;
+using mivona::test::raPlayer;
+using mivona::test::flushDeletes;
+using mivona::test::play;
 
 namespace {
 
@@ -27,15 +31,7 @@ protected:
         main = forms.frmMain1();
         main->show();
     }
-    void play(const char *kind, const char *mark)
-    {
-        QString source = QStringLiteral("src"), k = QString::fromLatin1(kind), m = QString::fromUtf8(mark);
-        main->PlayCH(source, k, m);
-    }
-    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
-    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
     bool overlayShown() { return forms.isLoaded(Form::frmWeb) && forms.frmWeb()->isVisible(); }
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     test::FakeEnvironment env;
     Forms forms{env.context};
@@ -48,28 +44,28 @@ protected:
 // buffering ends. Radio: it stays until RealAudio plays (state 3).
 TEST_F(PlayerEvents, BufferingOverlayByContentMark)
 {
-    play("M", "티");
-    emit wmPlayer()->Buffering(true);
+    play(main, "M", "티");
+    emit wmPlayer(forms)->Buffering(true);
     ASSERT_TRUE(overlayShown());
     EXPECT_DOUBLE_EQ(forms.frmWeb()->Left(), main->Left() + 200);
     EXPECT_DOUBLE_EQ(forms.frmWeb()->Top(), main->Top() + 280);
     EXPECT_EQ(env.components.webBrowsers.last()->calls,
               QStringList{QStringLiteral("Navigate http://127.0.0.1:8417/mivona/banner/banner.asp")});
-    emit wmPlayer()->Buffering(true); // the same window again
+    emit wmPlayer(forms)->Buffering(true); // the same window again
     EXPECT_EQ(env.components.webBrowsers.size(), 1);
-    emit wmPlayer()->Buffering(false);
+    emit wmPlayer(forms)->Buffering(false);
     EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
 
-    play("M", "라");
-    emit wmPlayer()->Buffering(true);
-    emit wmPlayer()->Buffering(false);
+    play(main, "M", "라");
+    emit wmPlayer(forms)->Buffering(true);
+    emit wmPlayer(forms)->Buffering(false);
     EXPECT_TRUE(overlayShown());
-    play("R", "라");
-    emit raPlayer()->OnPlayStateChange(RealAudioControl::BufferingState);
+    play(main, "R", "라");
+    emit raPlayer(forms)->OnPlayStateChange(RealAudioControl::BufferingState);
     EXPECT_TRUE(overlayShown());
-    emit raPlayer()->OnPlayStateChange(RealAudioControl::Playing);
+    emit raPlayer(forms)->OnPlayStateChange(RealAudioControl::Playing);
     EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
-    emit raPlayer()->OnBuffering(0, 0);
+    emit raPlayer(forms)->OnBuffering(0, 0);
     EXPECT_TRUE(overlayShown());
 }
 
@@ -77,8 +73,8 @@ TEST_F(PlayerEvents, BufferingOverlayByContentMark)
 TEST_F(PlayerEvents, NoOverlayAtOtherScales)
 {
     main->FormReSize(1.3f);
-    play("M", "티");
-    emit wmPlayer()->Buffering(true);
+    play(main, "M", "티");
+    emit wmPlayer(forms)->Buffering(true);
     EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
 }
 
@@ -86,9 +82,9 @@ TEST_F(PlayerEvents, NoOverlayAtOtherScales)
 // timer tick makes it again, hidden. A RealAudio error changes nothing.
 TEST_F(PlayerEvents, ErrorClosesTheWindowSilently)
 {
-    play("M", "티");
-    emit wmPlayer()->Error();
-    flush();
+    play(main, "M", "티");
+    emit wmPlayer(forms)->Error();
+    flushDeletes();
     EXPECT_FALSE(forms.isLoaded(Form::frmWM));
     EXPECT_TRUE(env.messageBox.shown.isEmpty());
     main->Tm1_Timer();
@@ -99,14 +95,14 @@ TEST_F(PlayerEvents, ErrorClosesTheWindowSilently)
 // A new stream's title goes to the compact bar; an empty one changes nothing.
 TEST_F(PlayerEvents, NewStreamTitle)
 {
-    play("M", "티");
+    play(main, "M", "티");
     frmDown2 *down2 = forms.frmDown2();
     down2->Text1->setText(QStringLiteral("이전 제목"));
-    wmPlayer()->clipTitle.clear();
-    emit wmPlayer()->NewStream();
+    wmPlayer(forms)->clipTitle.clear();
+    emit wmPlayer(forms)->NewStream();
     EXPECT_EQ(down2->Text1->text(), QStringLiteral("이전 제목"));
-    wmPlayer()->clipTitle = QStringLiteral("KBS 1TV 뉴스");
-    emit wmPlayer()->NewStream();
+    wmPlayer(forms)->clipTitle = QStringLiteral("KBS 1TV 뉴스");
+    emit wmPlayer(forms)->NewStream();
     EXPECT_EQ(down2->Text1->text(), QStringLiteral("KBS 1TV 뉴스"));
     // The browser gets it too, created hidden if it was not there.
     EXPECT_EQ(forms.frmDown()->Text1->text(), QStringLiteral("KBS 1TV 뉴스"));
@@ -118,9 +114,9 @@ TEST_F(PlayerEvents, NewStreamTitle)
 // that is no number leave it where it is.
 TEST_F(PlayerEvents, TimerPlacesTheKnob)
 {
-    play("M", "티");
-    wmPlayer()->duration = 120;
-    wmPlayer()->position = 30;
+    play(main, "M", "티");
+    wmPlayer(forms)->duration = 120;
+    wmPlayer(forms)->position = 30;
     main->Tm1_Timer();
     EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 87.5f);
     EXPECT_TRUE(main->imgPro->isVisible());
@@ -133,8 +129,8 @@ TEST_F(PlayerEvents, TimerPlacesTheKnob)
         {std::nullopt, 120}, {0, 120}, {-1, 120}, {30, 0}, {30, std::nullopt}, {std::nan(""), 120}, {30, std::nan("")},
     };
     for (const Case &c : cases) {
-        wmPlayer()->position = c.position;
-        wmPlayer()->duration = c.duration;
+        wmPlayer(forms)->position = c.position;
+        wmPlayer(forms)->duration = c.duration;
         main->Tm1_Timer();
         EXPECT_EQ(main->imgPro->Left(), before);
     }
@@ -155,8 +151,8 @@ struct Knob {
 // Half-way: knob 157 at scale 1 and 314 at scale 2 seek to half the clip.
 TEST_F(PlayerEvents, KnobSeeksHalfWay)
 {
-    play("M", "티");
-    wmPlayer()->duration = 100;
+    play(main, "M", "티");
+    wmPlayer(forms)->duration = 100;
     Knob knob{main};
     for (float s : {1.0f, 2.0f}) {
         main->FormReSize(s);
@@ -165,8 +161,8 @@ TEST_F(PlayerEvents, KnobSeeksHalfWay)
         EXPECT_FALSE(main->Tm1.isActive());
         knob.move(120);       // +3 pixels
         EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 157 * s);
-        ASSERT_TRUE(wmPlayer()->position.has_value());
-        EXPECT_DOUBLE_EQ(*wmPlayer()->position, 50.0);
+        ASSERT_TRUE(wmPlayer(forms)->position.has_value());
+        EXPECT_DOUBLE_EQ(*wmPlayer(forms)->position, 50.0);
         // The timer does not move a held knob: it is stopped until release.
         EXPECT_FALSE(main->Tm1.isActive());
         knob.release();
@@ -180,25 +176,25 @@ TEST_F(PlayerEvents, KnobSeeksHalfWay)
 // slightly negative position goes to the player unchanged.
 TEST_F(PlayerEvents, KnobStops)
 {
-    play("M", "티");
-    wmPlayer()->duration = 278;
+    play(main, "M", "티");
+    wmPlayer(forms)->duration = 278;
     Knob knob{main};
     for (float s : {1.0f, 2.4f}) {
         main->FormReSize(s);
         knob.press(0);
         main->imgPro->setLeft(14 * s);
-        wmPlayer()->calls.clear();
+        wmPlayer(forms)->calls.clear();
         knob.move(0);
         EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 15 * s);
-        EXPECT_FALSE(wmPlayer()->calls.join(QLatin1Char(' ')).contains(QStringLiteral("CurrentPosition")));
+        EXPECT_FALSE(wmPlayer(forms)->calls.join(QLatin1Char(' ')).contains(QStringLiteral("CurrentPosition")));
 
         knob.move(0); // from 15 × s: back in the track, it seeks again
-        EXPECT_NEAR(*wmPlayer()->position, -3.0, 1e-4);
+        EXPECT_NEAR(*wmPlayer(forms)->position, -3.0, 1e-4);
 
         main->imgPro->setLeft(292 * s);
         knob.move(0);
         EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 291 * s);
-        EXPECT_DOUBLE_EQ(*wmPlayer()->position, 278);
+        EXPECT_DOUBLE_EQ(*wmPlayer(forms)->position, 278);
         knob.release();
     }
 }
@@ -208,20 +204,20 @@ TEST_F(PlayerEvents, KnobStops)
 // windows consistent.
 TEST_F(PlayerEvents, KnobWithoutPressAndWithoutPlayer)
 {
-    play("M", "티");
-    wmPlayer()->duration = 100;
+    play(main, "M", "티");
+    wmPlayer(forms)->duration = 100;
     main->imgPro->setLeft(100);
     Knob knob{main};
     knob.move(300);
     EXPECT_EQ(main->imgPro->Left(), 100);
-    EXPECT_FALSE(wmPlayer()->position.has_value());
+    EXPECT_FALSE(wmPlayer(forms)->position.has_value());
 
-    wmPlayer()->duration.reset();
+    wmPlayer(forms)->duration.reset();
     knob.press(0);
     knob.move(150);
     EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 110.0f);
     forms.unload(Form::frmWM);
-    flush();
+    flushDeletes();
     knob.move(150);
     EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 120.0f);
     knob.release();

@@ -1,13 +1,14 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "mainwindow/FormWindow.h"
 #include "mainwindow/Forms.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCloseEvent>
 
 using namespace mivona;
+using mivona::test::flushDeletes;
 
 namespace {
 
@@ -34,11 +35,6 @@ private:
     int &m_unloads;
     std::function<void(Forms &)> m_onLoad;
 };
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class Registry : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
@@ -10,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
 
 using namespace mivona;
+using mivona::test::wmPlayer;
+using mivona::test::raPlayer;
+using mivona::test::flushDeletes;
+using mivona::test::play;
+using mivona::test::sendMouse;
 
 namespace {
 
@@ -27,17 +31,10 @@ protected:
         panel->Move(4500, 1500); // whole pixels, so twips positions are exact
     }
 
-    static void send(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPointF global)
-    {
-        const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
     // A pointer move over the skin at (x, y) twips from its corner.
     void hover(double x, double y)
     {
-        send(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF((panel->Left() + x) / 15, (panel->Top() + y) / 15));
+        sendMouse(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF((panel->Left() + x) / 15, (panel->Top() + y) / 15));
     }
     QList<ImageControl *> faces() const { return QList<ImageControl *>{panel->imgPower} + panel->imgCN + panel->imgR + panel->imgS; }
     QStringList lit() const
@@ -48,13 +45,6 @@ protected:
                 names.append(f->objectName());
         return names;
     }
-    void play(const char *kind)
-    {
-        QString source = QStringLiteral("src"), k = QString::fromLatin1(kind), mark = QStringLiteral("티");
-        main->PlayCH(source, k, mark);
-    }
-    test::FakeMediaPlayer *wmPlayer() { return static_cast<test::FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
-    test::FakeRealAudio *raPlayer() { return static_cast<test::FakeRealAudio *>(forms.frmRP()->RealAudio1); }
 
     test::FakeEnvironment env;
     Forms forms{env.context};
@@ -120,7 +110,7 @@ TEST_F(Remote, OneFaceLitWhileCrossingIntoTheNextRow)
             const QPoint local(w.column, row);
             QWidget *under = panel->childAt(local);
             ASSERT_NE(under, nullptr);
-            send(under, QEvent::MouseMove, Qt::NoButton, QPointF(corner + local));
+            sendMouse(under, QEvent::MouseMove, Qt::NoButton, QPointF(corner + local));
             EXPECT_EQ(lit().size(), 1) << w.from << " row " << row << ": " << lit().join(QLatin1Char(' ')).toStdString();
         }
         EXPECT_EQ(lit(), QStringList{QString::fromLatin1(w.to)});
@@ -135,7 +125,7 @@ TEST_F(Remote, PointerTwipsAtAFractionalWindowPosition)
     QPointF got(-1, -1);
     QObject::connect(panel->imgMain(), &ImageControl::MouseMove, panel,
                      [&](Qt::MouseButtons, Qt::KeyboardModifiers, double x, double y) { got = QPointF(x, y); });
-    send(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF(674 + 17, 100 + 60));
+    sendMouse(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF(674 + 17, 100 + 60));
     EXPECT_EQ(got, QPointF(255, 900));
     EXPECT_EQ(lit(), QStringList{QStringLiteral("imgCN(0)")}); // 공중파's left edge
 }
@@ -154,17 +144,17 @@ TEST_F(Remote, ClampAndNoDragFromAButton)
     for (const Case &c : cases) {
         panel->Move(4500, 1500);
         const QPointF start((4500 + 1200.0) / 15, (1500 + 4800.0) / 15); // over the banner area of the skin
-        send(panel->imgMain(), QEvent::MouseButtonPress, Qt::LeftButton, start);
-        send(panel->imgMain(), QEvent::MouseMove, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
-        send(panel->imgMain(), QEvent::MouseButtonRelease, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
+        sendMouse(panel->imgMain(), QEvent::MouseButtonPress, Qt::LeftButton, start);
+        sendMouse(panel->imgMain(), QEvent::MouseMove, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
+        sendMouse(panel->imgMain(), QEvent::MouseButtonRelease, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
         EXPECT_EQ(QPointF(panel->Left(), panel->Top()), c.expected) << c.to.x() << "," << c.to.y();
     }
     panel->Move(4500, 1500);
     hover(300, 250);
     ASSERT_TRUE(panel->imgPower->isVisible());
     const QPointF onPower((4500 + 300.0) / 15, (1500 + 250.0) / 15);
-    send(panel->imgPower, QEvent::MouseButtonPress, Qt::LeftButton, onPower);
-    send(panel->imgPower, QEvent::MouseMove, Qt::LeftButton, onPower + QPointF(40, 40));
+    sendMouse(panel->imgPower, QEvent::MouseButtonPress, Qt::LeftButton, onPower);
+    sendMouse(panel->imgPower, QEvent::MouseMove, Qt::LeftButton, onPower + QPointF(40, 40));
     EXPECT_EQ(QPointF(panel->Left(), panel->Top()), QPointF(4500, 1500));
 }
 
@@ -195,12 +185,12 @@ TEST_F(Remote, VolumeSlider)
     panel->imgVol_MouseMove(Qt::LeftButton, {}, 30, 0);
     EXPECT_DOUBLE_EQ(panel->imgVol->Left(), 105);
 
-    play("M");
+    play(main, "M");
     panel->imgVolOn_Click();
     drag(110, 10);
     panel->imgVol_MouseUp(Qt::LeftButton, {}, 0, 0);
-    EXPECT_TRUE(wmPlayer()->mute);
-    EXPECT_TRUE(raPlayer()->mute);
+    EXPECT_TRUE(wmPlayer(forms)->mute);
+    EXPECT_TRUE(raPlayer(forms)->mute);
     EXPECT_FALSE(panel->imgVolOn->isVisible());
     EXPECT_TRUE(panel->imgVolOff->isVisible());
 }
@@ -209,17 +199,17 @@ TEST_F(Remote, VolumeSlider)
 // hidden for it), so its next stream starts muted; unmute undoes both.
 TEST_F(Remote, MuteReachesBothPlayers)
 {
-    play("R");
+    play(main, "R");
     forms.unload(Form::frmWM);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flushDeletes();
     panel->imgVolOn_Click();
     ASSERT_TRUE(forms.isLoaded(Form::frmWM));
     EXPECT_FALSE(forms.frmWM()->isVisible());
-    EXPECT_TRUE(wmPlayer()->mute);
-    EXPECT_TRUE(raPlayer()->mute);
+    EXPECT_TRUE(wmPlayer(forms)->mute);
+    EXPECT_TRUE(raPlayer(forms)->mute);
     panel->imgVolOff_Click();
-    EXPECT_FALSE(wmPlayer()->mute);
-    EXPECT_FALSE(raPlayer()->mute);
+    EXPECT_FALSE(wmPlayer(forms)->mute);
+    EXPECT_FALSE(raPlayer(forms)->mute);
     EXPECT_TRUE(panel->imgVolOn->isVisible());
     EXPECT_FALSE(panel->imgVolOff->isVisible());
 }
@@ -238,12 +228,12 @@ TEST_F(Remote, SizeButtons)
 // Power ends the program while a stream plays; close unloads only the panel.
 TEST_F(Remote, PowerAndClose)
 {
-    play("M");
+    play(main, "M");
     panel->imgEnd_Click();
     EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(forms.frmWM()->isVisible());
-    EXPECT_FALSE(wmPlayer()->calls.contains(QStringLiteral("Stop")));
+    EXPECT_FALSE(wmPlayer(forms)->calls.contains(QStringLiteral("Stop")));
     EXPECT_FALSE(forms.hasEnded());
 
     forms.frmRemocon()->imgPower_Click();
@@ -264,12 +254,12 @@ TEST_F(Remote, PadOpenFilePlayAndStop)
 
     env.fileDialog.answer = QStringLiteral("/videos/CLIP.MPEG");
     panel->imgS_Click(0);
-    EXPECT_EQ(wmPlayer()->source, QStringLiteral("/videos/CLIP.MPEG"));
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("/videos/CLIP.MPEG"));
     EXPECT_EQ(main->str라티, QStringLiteral("동"));
 
     env.fileDialog.answer = QStringLiteral("/videos/a.rm");
     panel->imgS_Click(0);
-    EXPECT_EQ(raPlayer()->source, QStringLiteral("/videos/a.rm"));
+    EXPECT_EQ(raPlayer(forms)->source, QStringLiteral("/videos/a.rm"));
     EXPECT_EQ(main->str라티, QStringLiteral("티"));
 
     for (const char *refused : {"/m/a.wma", "/m/a.mp3"}) {
@@ -279,10 +269,10 @@ TEST_F(Remote, PadOpenFilePlayAndStop)
         EXPECT_EQ(env.messageBox.shown, QStringList{QStringLiteral("열수 없는 형식의 파일입니다.")});
     }
 
-    wmPlayer()->calls.clear();
-    raPlayer()->calls.clear();
+    wmPlayer(forms)->calls.clear();
+    raPlayer(forms)->calls.clear();
     panel->imgS_Click(3);
     panel->imgS_Click(4);
-    EXPECT_EQ(wmPlayer()->calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Play")}));
-    EXPECT_EQ(raPlayer()->calls, (QStringList{QStringLiteral("DoStop"), QStringLiteral("DoPlay")}));
+    EXPECT_EQ(wmPlayer(forms)->calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Play")}));
+    EXPECT_EQ(raPlayer(forms)->calls, (QStringList{QStringLiteral("DoStop"), QStringLiteral("DoPlay")}));
 }

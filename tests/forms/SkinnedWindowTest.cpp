@@ -1,19 +1,19 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/SkinnedWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 
 using namespace mivona;
+using mivona::test::sendMouse;
 
 namespace {
 
@@ -58,23 +58,15 @@ protected:
         return w;
     }
 
-    // A pointer event at a screen position, as the platform delivers it.
-    static void send(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPointF global)
-    {
-        const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
 
     // Press on the skin, move by (dx, dy) pixels in `steps` steps, release.
     static void drag(TestWindow *w, QPoint dpx, Qt::MouseButton button = Qt::LeftButton, int steps = 3)
     {
         const QPointF start = QPointF(w->imgMain()->mapToGlobal(QPoint(150, 120)));
-        send(w->imgMain(), QEvent::MouseButtonPress, button, start);
+        sendMouse(w->imgMain(), QEvent::MouseButtonPress, button, start);
         for (int i = 1; i <= steps; ++i)
-            send(w->imgMain(), QEvent::MouseMove, button, start + QPointF(dpx) * i / steps);
-        send(w->imgMain(), QEvent::MouseButtonRelease, button, start + QPointF(dpx));
+            sendMouse(w->imgMain(), QEvent::MouseMove, button, start + QPointF(dpx) * i / steps);
+        sendMouse(w->imgMain(), QEvent::MouseButtonRelease, button, start + QPointF(dpx));
     }
 };
 
@@ -179,14 +171,14 @@ TEST_F(Skinned, PerButtonHighlight)
     TestWindow *w = make();
     EXPECT_FALSE(w->imgReal->isVisible());
     const QPointF overLogo = QPointF(w->imgRealOff->mapToGlobal(QPoint(10, 5)));
-    send(w->imgRealOff, QEvent::MouseMove, Qt::NoButton, overLogo);
+    sendMouse(w->imgRealOff, QEvent::MouseMove, Qt::NoButton, overLogo);
     EXPECT_TRUE(w->imgReal->isVisible());
-    send(w->imgRealOff, QEvent::MouseMove, Qt::NoButton, overLogo + QPointF(3, 0));
+    sendMouse(w->imgRealOff, QEvent::MouseMove, Qt::NoButton, overLogo + QPointF(3, 0));
     EXPECT_TRUE(w->imgReal->isVisible());
-    send(w->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF(w->imgMain()->mapToGlobal(QPoint(150, 150))));
+    sendMouse(w->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF(w->imgMain()->mapToGlobal(QPoint(150, 150))));
     EXPECT_FALSE(w->imgReal->isVisible());
     // Hot areas lie above the highlight, so a click on the lit logo reaches the hot area.
-    send(w->imgRealOff, QEvent::MouseMove, Qt::NoButton, overLogo);
+    sendMouse(w->imgRealOff, QEvent::MouseMove, Qt::NoButton, overLogo);
     EXPECT_EQ(w->childAt(QPoint(20, 5)), w->imgRealOff);
 }
 
@@ -200,7 +192,7 @@ TEST_F(Skinned, RectangleHighlightWithEdges)
     auto moveToTwips = [&](double x, double y) {
         // The skin's positions are twips from the window's own placement.
         const QPointF global(w->Left() / 15.0 + x / 15.0, w->Top() / 15.0 + y / 15.0);
-        send(w->imgMain(), QEvent::MouseMove, Qt::NoButton, global);
+        sendMouse(w->imgMain(), QEvent::MouseMove, Qt::NoButton, global);
     };
     struct Case { double x, y; bool left, right; } cases[] = {
         {300, 600, true, false},  {600, 750, true, false}, {900, 900, true, true},

@@ -10,9 +10,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <ostream>
+
 using namespace mivona;
 
 namespace {
+
+// A saved login record: the ID field, the password field (blank) and the flag.
+QByteArray record(const QByteArray &id, char flag)
+{
+    return id.leftJustified(30, ' ') + QByteArray(30, ' ') + QByteArray(1, flag);
+}
 
 class Startup : public ::testing::Test {
 protected:
@@ -21,11 +30,6 @@ protected:
         QFile f(env.context.settings.dataFile(QStringLiteral("\\login")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-    }
-
-    static QByteArray record(const QByteArray &id, char flag)
-    {
-        return id.leftJustified(30, ' ') + QByteArray(30, ' ') + QByteArray(1, flag);
     }
 
     void start() { forms.window(Form::frmspl); }
@@ -63,59 +67,72 @@ TEST_F(Startup, SecondInstanceIsRefused)
     EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\grade.exe"))));
 }
 
-// A saved login marked "Y" opens the main window at once, after the visit
-// log with the ID field padded to 30 characters.
-TEST_F(Startup, RememberedLoginOpensTheMainWindow)
-{
-    writeLogin(record("demo", 'Y'));
-    start();
-    EXPECT_TRUE(mainShown());
-    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
-    EXPECT_FALSE(forms.isLoaded(Form::frmspl));
-    EXPECT_FALSE(forms.isLoaded(Form::frmLoding));
-    const QString padded = QStringLiteral("demo") + QStringLiteral("%20").repeated(26);
-    EXPECT_EQ(env.components.transfer.requested,
-              QStringList{QStringLiteral("http://127.0.0.1:8417/mivona/log/log.asp?id=") + padded});
-}
+namespace {
 
-// A failed visit log does not stop the automatic login.
-TEST_F(Startup, FailedVisitLogStillOpensTheMainWindow)
-{
-    writeLogin(record("demo", 'Y'));
-    env.components.transfer.replies.clear(); // every request is refused
-    start();
-    EXPECT_TRUE(mainShown());
-    EXPECT_EQ(env.components.transfer.requested.size(), 1);
-}
-
-// Any other flag, an ID of blanks, and files that are short, empty or
-// binary show the login window without a request.
-TEST_F(Startup, OtherSavedLoginsShowTheLoginWindow)
+QByteArray binaryFile()
 {
     QByteArray binary(61, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<char>(0x80 + i * 7);
-    const QList<QByteArray> files = {
-        record("demo", 'N'), record("demo", 'y'), record("demo", ' '), record("", 'Y'),
-        record("demo", 'Y').left(60), QByteArray(), binary, QByteArray(5000, '\xff'),
-    };
-    for (const QByteArray &file : files) {
-        Forms registry(env.context);
-        writeLogin(file);
-        registry.window(Form::frmspl);
-        EXPECT_TRUE(registry.isLoaded(Form::frmLogin) && registry.frmLogin()->isVisible()) << file.toHex().left(20).toStdString();
-        EXPECT_FALSE(registry.isLoaded(Form::frmMain1));
+    return binary;
+}
+
+struct SavedLoginCase {
+    const char *name;
+    std::optional<QByteArray> file; // the saved login; none: no file
+    bool opensTheMainWindow;        // else the login window
+    bool serviceRefuses = false;    // every request refused
+};
+
+void PrintTo(const SavedLoginCase &c, std::ostream *os) { *os << c.name; }
+
+class SavedLogin : public Startup, public ::testing::WithParamInterface<SavedLoginCase> {};
+
+} // namespace
+
+// Only a saved login marked "Y" with an ID opens the main window at once,
+// after the visit log with the ID field padded to 30 characters (a failed
+// visit log does not stop it). Any other flag, an ID of blanks, files that
+// are short, empty or binary, and no file show the login window without a
+// request. Either way the loading window is gone.
+TEST_P(SavedLogin, DecidesTheFirstWindow)
+{
+    const SavedLoginCase &c = GetParam();
+    if (c.file)
+        writeLogin(*c.file);
+    if (c.serviceRefuses)
+        env.components.transfer.replies.clear();
+    start();
+    EXPECT_FALSE(forms.isLoaded(Form::frmLoding));
+    if (c.opensTheMainWindow) {
+        EXPECT_TRUE(mainShown());
+        EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
+        EXPECT_FALSE(forms.isLoaded(Form::frmspl));
+        const QString padded = QStringLiteral("demo") + QStringLiteral("%20").repeated(26);
+        EXPECT_EQ(env.components.transfer.requested,
+                  QStringList{QStringLiteral("http://127.0.0.1:8417/mivona/log/log.asp?id=") + padded});
+    } else {
+        EXPECT_TRUE(loginShown());
+        EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
         EXPECT_TRUE(env.components.transfer.requested.isEmpty());
     }
 }
 
-// Without a saved login the login window opens.
-TEST_F(Startup, NoSavedLoginShowsTheLoginWindow)
-{
-    start();
-    EXPECT_TRUE(loginShown());
-    EXPECT_FALSE(forms.isLoaded(Form::frmLoding)); // the login window closed it
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, SavedLogin,
+    ::testing::Values(
+        SavedLoginCase{"RememberedLoginOpensTheMainWindow", record("demo", 'Y'), true},
+        SavedLoginCase{"FailedVisitLogStillOpensTheMainWindow", record("demo", 'Y'), true, true},
+        SavedLoginCase{"FlagN", record("demo", 'N'), false},
+        SavedLoginCase{"FlagLowerCaseY", record("demo", 'y'), false},
+        SavedLoginCase{"FlagBlank", record("demo", ' '), false},
+        SavedLoginCase{"IdOfBlanks", record("", 'Y'), false},
+        SavedLoginCase{"ShortFile", record("demo", 'Y').left(60), false},
+        SavedLoginCase{"EmptyFile", QByteArray(), false},
+        SavedLoginCase{"BinaryFile", binaryFile(), false},
+        SavedLoginCase{"LongFileOfFF", QByteArray(5000, '\xff'), false},
+        SavedLoginCase{"NoSavedLoginShowsTheLoginWindow", std::nullopt, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The update's leftover goes from the program's folder; nothing is deleted
 // anywhere else, whatever its name ("root" stands for any other folder).

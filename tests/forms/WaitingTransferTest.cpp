@@ -25,14 +25,6 @@
 
 using namespace mivona;
 
-namespace mivona {
-void PrintTo(const FetchResult &r, std::ostream *os)
-{
-    *os << "{ok=" << r.ok << ", status=" << r.httpStatus << ", error=\"" << r.error.toStdString() << "\", text=\""
-        << r.text.toStdString() << "\"}";
-}
-} // namespace mivona
-
 namespace {
 
 // What the slow transfer was asked and how its calls went, shared with the

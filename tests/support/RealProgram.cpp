@@ -1,10 +1,10 @@
 #include "RealProgram.h"
+#include "WindowManager.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QSet>
 #include <QWidget>
 
 #include <unistd.h>
@@ -14,12 +14,7 @@ namespace mivona::test {
 bool pictureIn(const QWidget *w)
 {
     const QPoint o = w->mapToGlobal(QPoint(0, 0));
-    const QImage shot = w->screen()->grabWindow(0, o.x(), o.y(), w->width(), w->height()).toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            colours.insert(shot.pixel(x, y) & 0xF0F0F0u);
-    return colours.size() >= 6;
+    return isPicture(w->screen()->grabWindow(0, o.x(), o.y(), w->width(), w->height()).toImage());
 }
 
 void prepareWebEngineEnvironment()
@@ -32,10 +27,15 @@ void prepareWebEngineEnvironment()
 
 void screenshot(const char *name)
 {
+    if (!qEnvironmentVariableIsEmpty("MIVONA_SCREENSHOTS"))
+        screenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name);
+}
+
+void screenshot(const QImage &shot, const char *name)
+{
     const QString folder = qEnvironmentVariable("MIVONA_SCREENSHOTS");
     if (!folder.isEmpty())
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name)
-                                                            + QStringLiteral(".png"));
+        shot.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
 RealWindows::RealWindows(const QString &service, const QString &channelHost)

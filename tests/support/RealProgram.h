@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QImage;
 class QWidget;
 
 namespace mivona::test {
@@ -25,6 +26,8 @@ void prepareWebEngineEnvironment();
 // Saves a picture of the screen as NAME.png when MIVONA_SCREENSHOTS names a
 // folder; otherwise nothing.
 void screenshot(const char *name);
+// The same for a picture taken already.
+void screenshot(const QImage &shot, const char *name);
 
 // The program's windows with the real components and desktop services,
 // against a service, in a data folder of their own. Only what would wait

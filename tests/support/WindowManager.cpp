@@ -4,7 +4,10 @@
 #include <QProcess>
 #include <QSet>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -400,6 +403,31 @@ bool xdotool(const QStringList &arguments)
     tool.setStandardOutputFile(QProcess::nullDevice());
     tool.start(QStringLiteral("xdotool"), arguments);
     return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool pointerTo(QPoint global)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+quint64 activeWindow()
+{
+    return runXTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong();
+}
+
+quint64 xid(const QWidget *w)
+{
+    return w->windowHandle() ? w->windowHandle()->winId() : 0;
+}
+
+QPoint onTheScreen(const QWidget *w, QPoint p)
+{
+    return WindowManager::onScreen(xid(w->window())).topLeft() + w->mapTo(w->window(), p);
+}
+
+void settle(int ms)
+{
+    QTest::qWait(ms);
 }
 
 bool isPicture(const QImage &shot)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <memory>
 
 struct xcb_connection_t;
+class QWidget;
 
 namespace mivona::test {
 
@@ -114,6 +116,26 @@ QByteArray runXTool(const QString &program, const QStringList &arguments, int ti
 // command list that ends in "getmouselocation" asks the X server a question
 // after the input, so that by its end the X server has sent the input on.
 bool xdotool(const QStringList &arguments);
+
+// The pointer to a point of the screen, through the X server (xdotool).
+bool pointerTo(QPoint global);
+
+// The window that has the keyboard, as xdotool getactivewindow names it;
+// 0 when none has.
+quint64 activeWindow();
+
+// The X window that stands for `w` now. (When Qt makes a window's native
+// window anew, QWidget::winId() can still name the old one.)
+quint64 xid(const QWidget *w);
+
+// Where point `p` of widget `w` is on the screen, as the X server has its
+// window (Qt's idea of where a window stands can lag behind after the
+// window manager maps it anew).
+QPoint onTheScreen(const QWidget *w, QPoint p);
+
+// Lets the X server, the window manager and the program catch up, the
+// event loop running meanwhile.
+void settle(int ms = 150);
 
 // A picture, not one flat colour (nor a dark video area with the logo or a
 // caption): the generated clips are colourful.

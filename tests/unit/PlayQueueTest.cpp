@@ -140,6 +140,30 @@ TEST(PlayQueue, CandidatesOfAnItem)
     EXPECT_EQ(q.candidate(), QString());
 }
 
+struct CandidatesCase {
+    const char *source;
+    QStringList expected;
+};
+
+class RolloverCandidates : public ::testing::TestWithParam<CandidatesCase> {};
+
+// Catches the roll-over applied to other schemes, a case-sensitive scheme
+// test, and the host, port, path or query lost on the way.
+TEST_P(RolloverCandidates, MmsRollsOverOthersAsIs)
+{
+    EXPECT_EQ(rolloverCandidates(QString::fromUtf8(GetParam().source)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RolloverCandidates,
+    ::testing::Values(
+        CandidatesCase{"mms://h:1755/live?x=1",
+                       {u"mmsh://h:1755/live?x=1"_s, u"mmst://h:1755/live?x=1"_s, u"http://h:1755/live?x=1"_s}},
+        CandidatesCase{"MMS://H/Live", {u"mmsh://H/Live"_s, u"mmst://H/Live"_s, u"http://H/Live"_s}},
+        CandidatesCase{"mmsh://h/x", {u"mmsh://h/x"_s}},
+        CandidatesCase{"http://h/onair/H_1TV.asx", {u"http://h/onair/H_1TV.asx"_s}},
+        CandidatesCase{"/home/u/mms.mp3", {u"/home/u/mms.mp3"_s}}));
+
 // What is learnt of a host changes the rollover of later addresses there,
 // and only there: the working scheme first, MMS over TCP never where a web
 // server answers (unless that is what worked).

@@ -357,30 +357,6 @@ TEST(PlaylistLimit, LongInputIsCutAtTheLimit)
     EXPECT_EQ(r.entries.constLast().href, u"rtsp://h/0123456789.rm"_s);
 }
 
-struct CandidatesCase {
-    const char *source;
-    QStringList expected;
-};
-
-class PlaylistCandidates : public ::testing::TestWithParam<CandidatesCase> {};
-
-// Catches the roll-over applied to other schemes, a case-sensitive scheme
-// test, and the host, port, path or query lost on the way.
-TEST_P(PlaylistCandidates, MmsRollsOverOthersAsIs)
-{
-    EXPECT_EQ(candidates(QString::fromUtf8(GetParam().source)), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sources, PlaylistCandidates,
-    ::testing::Values(
-        CandidatesCase{"mms://h:1755/live?x=1",
-                       {u"mmsh://h:1755/live?x=1"_s, u"mmst://h:1755/live?x=1"_s, u"http://h:1755/live?x=1"_s}},
-        CandidatesCase{"MMS://H/Live", {u"mmsh://H/Live"_s, u"mmst://H/Live"_s, u"http://H/Live"_s}},
-        CandidatesCase{"mmsh://h/x", {u"mmsh://h/x"_s}},
-        CandidatesCase{"http://h/onair/H_1TV.asx", {u"http://h/onair/H_1TV.asx"_s}},
-        CandidatesCase{"/home/u/mms.mp3", {u"/home/u/mms.mp3"_s}}));
-
 // Only the schemes that carry media reach a player; a player's own
 // protocols and filter graphs (which read and write files) never do, and a
 // list from the network never names a local file.

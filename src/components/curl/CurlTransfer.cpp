@@ -1,5 +1,7 @@
 #include "components/curl/CurlTransfer.h"
 
+#include "components/curl/CurlGlobal.h"
+#include "text/Charset.h"
 #include "text/CodePage.h"
 
 #include <curl/curl.h>
@@ -8,7 +10,6 @@
 #include <array>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -19,12 +20,6 @@ struct EasyCleanup {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Download {
     QByteArray body;
@@ -68,67 +63,7 @@ FetchResult failure(QString error, int status = 0)
     return r;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
 } // namespace
-
-QByteArray charsetFromContentType(const QByteArray &contentType)
-{
-    const qsizetype n = contentType.size();
-    qsizetype i = contentType.indexOf(';');
-    if (i < 0)
-        return {};
-    while (i < n) {
-        // At a ';' or the end of the previous parameter.
-        while (i < n && (contentType[i] == ';' || isSpace(contentType[i])))
-            ++i;
-        const qsizetype nameStart = i;
-        while (i < n && contentType[i] != '=' && contentType[i] != ';')
-            ++i;
-        const QByteArray name = contentType.mid(nameStart, i - nameStart).trimmed();
-        if (i >= n || contentType[i] == ';')
-            continue; // a parameter without a value
-        ++i;          // '='
-        while (i < n && isSpace(contentType[i]))
-            ++i;
-        QByteArray value;
-        if (i < n && contentType[i] == '"') {
-            ++i;
-            while (i < n && contentType[i] != '"') {
-                if (contentType[i] == '\\' && i + 1 < n)
-                    ++i;
-                value.append(contentType[i]);
-                ++i;
-            }
-            // Whatever follows the closing quote up to the next ';' is junk.
-            while (i < n && contentType[i] != ';')
-                ++i;
-        } else {
-            const qsizetype valueStart = i;
-            while (i < n && contentType[i] != ';')
-                ++i;
-            value = contentType.mid(valueStart, i - valueStart).trimmed();
-        }
-        if (name.compare("charset", Qt::CaseInsensitive) == 0)
-            return value.trimmed();
-    }
-    return {};
-}
-
-QByteArray iconvNameForCharset(const QByteArray &label)
-{
-    static constexpr std::array korean = {
-        "euc-kr",        "euckr",        "cseuckr",   "ks_c_5601-1987", "ks_c_5601-1989",
-        "ksc_5601",      "ksc5601",      "ks_x_1001", "csksc56011987",  "iso-ir-149",
-        "korean",        "windows-949",  "x-windows-949", "cp949",      "uhc",
-    };
-    const QByteArray lower = label.trimmed().toLower();
-    for (const char *name : korean) {
-        if (lower == name)
-            return QByteArrayLiteral("CP949");
-    }
-    return label;
-}
 
 namespace {
 
@@ -174,7 +109,12 @@ QString originOf(const QString &url)
     return QString::fromUtf8(scheme + "://" + host + ':' + port);
 }
 
-CurlTransfer::CurlTransfer(CurlOptions options) : m_options(std::move(options)) {}
+CurlTransfer::CurlTransfer(CurlOptions options) : m_options(std::move(options))
+{
+    // Done by the program's main already; this covers the processes that
+    // make a transfer without it (tests, benchmarks), before its first fetch.
+    initialiseNetworking();
+}
 
 FetchResult CurlTransfer::OpenURL(const QString &url)
 {
@@ -182,7 +122,6 @@ FetchResult CurlTransfer::OpenURL(const QString &url)
     if (url.trimmed().isEmpty() || hasControlCharacter(url))
         return failure(QStringLiteral("Malformed address"));
 
-    initCurlOnce();
     EasyHandle curl(curl_easy_init());
     if (!curl)
         return failure(QStringLiteral("Cannot start a transfer"));
@@ -264,7 +203,7 @@ FetchResult CurlTransfer::OpenURL(const QString &url)
 
     const char *contentType = nullptr;
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
-    QByteArray codec = iconvNameForCharset(charsetFromContentType(QByteArray(contentType)));
+    QByteArray codec = text::iconvNameForCharset(text::charsetFromContentType(QByteArray(contentType)));
     if (codec.isEmpty() || !text::isKnownCodePage(codec))
         codec = m_options.codePage;
 

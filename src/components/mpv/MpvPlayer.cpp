@@ -1,6 +1,7 @@
 #include "components/mpv/MpvPlayer.h"
 
 #include "components/Playlist.h"
+#include "components/curl/CurlGlobal.h"
 #include "platform/Platform.h"
 
 #include <QEvent>
@@ -79,6 +80,10 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
 {
     if (!m_schemes)
         m_schemes = std::make_shared<SchemeMemory>();
+    // The sniffer fetches with libcurl on worker threads. Done by the
+    // program's main already; this covers a player made without it (tests,
+    // benchmarks), before its first fetch.
+    initialiseNetworking();
     m_video = new QWidget(window);
     m_video->setAttribute(Qt::WA_NativeWindow);
     m_video->setAttribute(Qt::WA_DontCreateNativeAncestors);

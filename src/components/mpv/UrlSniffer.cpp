@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,9 +120,6 @@ LocalReadResult readLocalHead(const QString &path)
 SniffResult sniffUrl(const QString &url, const SniffOptions &options,
                      const std::shared_ptr<std::atomic<bool>> &cancelled)
 {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
     SniffResult result;
     CURL *curl = curl_easy_init();
     if (!curl) {

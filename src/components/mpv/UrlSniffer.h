@@ -41,7 +41,8 @@ LocalReadResult readLocalHead(const QString &path);
 // Fetches the start of an HTTP(S) resource to tell a playlist from media by
 // its content. Stops reading as soon as the bytes cannot be a playlist, and
 // never reads more than the largest playlist looked at. Blocking; meant for
-// a worker thread. Setting `cancelled` aborts the transfer.
+// a worker thread, after initialiseNetworking() (the player calls it when
+// it is made). Setting `cancelled` aborts the transfer.
 SniffResult sniffUrl(const QString &url, const SniffOptions &options,
                      const std::shared_ptr<std::atomic<bool>> &cancelled);
 

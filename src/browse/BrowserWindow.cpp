@@ -1,0 +1,43 @@
+#include "browse/BrowserWindow.h"
+
+#include "browse/frmDown.h"
+#include "browse/frmDown2.h"
+#include "mainwindow/MainWindowHost.h"
+
+#include <QLabel>
+
+namespace mivona {
+
+BrowserWindow::BrowserWindow(Forms &forms, Form id, const QString &skin, const QString &skinName, QPoint titleAt)
+    : SkinnedWindow(forms, id, skin, DragRule{false, false}, skinName), Text1(new QLabel(this))
+{
+    setWindowTitle(QStringLiteral("Mivona"));
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(titleAt.x(), titleAt.y(), 153, 13);
+    Text1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
+}
+
+void BrowserWindow::Form_Load()
+{
+    // The top edge lies above the window, so only the bottom corners are round.
+    SetRoundRegion(0, -10, 20, 20);
+    Text1->setText(QString());
+    Text1->setText(forms().mainWindow()->Ch_String);
+}
+
+void BrowserWindow::Form_Unload()
+{
+    forms().mainWindow()->Ch_String = Text1->text();
+}
+
+void BrowserWindow::showTitle(Forms &forms, const QString &title)
+{
+    BrowserWindow *down = forms.frmDown();
+    BrowserWindow *down2 = forms.frmDown2();
+    down->Text1->setText(QString());
+    down2->Text1->setText(QString());
+    down->Text1->setText(title);
+    down2->Text1->setText(title);
+}
+
+} // namespace mivona

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "mainwindow/SkinnedWindow.h"
+
+class QLabel;
+
+namespace mivona {
+
+// What the programme browser and the compact bar share: a skinned window
+// under the main window with only its bottom corners round, and the
+// current programme's title, which goes to the main window's Ch_String on
+// unload and comes back from it on the next load.
+class BrowserWindow : public SkinnedWindow {
+    Q_OBJECT
+public:
+    void Form_Load() override;
+    void Form_Unload() override;
+
+    QLabel *Text1;
+
+    // The title of what plays now, in both windows (each made if closed,
+    // so that the title is there when it opens).
+    static void showTitle(Forms &forms, const QString &title);
+
+protected:
+    // The title label at (left, top) pixels of the skin, 153 × 13.
+    BrowserWindow(Forms &forms, Form id, const QString &skin, const QString &skinName, QPoint titleAt);
+};
+
+} // namespace mivona

@@ -1,0 +1,69 @@
+#include "components/DeferredBrowser.h"
+
+#include "platform/Platform.h"
+
+namespace mivona {
+
+namespace {
+
+bool opensInNewWindow(const QString &flags, const QString &targetFrameName)
+{
+    return flags == QLatin1String("navOpenInNewWindow") || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+DeferredBrowser::DeferredBrowser(QWidget *window, ShellService *shell, Maker make)
+    : WebBrowserControl(window), m_window(window), m_shell(shell), m_make(std::move(make)), m_stand(new QWidget(window))
+{
+}
+
+QWidget *DeferredBrowser::widget() const
+{
+    return m_view ? m_view->widget() : m_stand.data();
+}
+
+WebBrowserControl *DeferredBrowser::view()
+{
+    if (m_view || !m_make)
+        return m_view;
+    m_view = m_make(m_window);
+    if (!m_view)
+        return nullptr;
+    if (QWidget *w = m_view->widget()) {
+        if (m_stand) {
+            w->setGeometry(m_stand->geometry());
+            w->setVisible(!m_stand->isHidden());
+        }
+    }
+    delete m_stand.data();
+    connect(m_view, &WebBrowserControl::NavigateComplete2, this, &WebBrowserControl::NavigateComplete2);
+    connect(m_view, &ControlBase::fullScreenRequested, this, &ControlBase::fullScreenRequested);
+    return m_view;
+}
+
+void DeferredBrowser::Navigate(const QString &url, const QString &flags, const QString &targetFrameName)
+{
+    if (opensInNewWindow(flags, targetFrameName)) {
+        if (m_shell)
+            m_shell->open(url);
+        return;
+    }
+    if (WebBrowserControl *v = view())
+        v->Navigate(url, flags, targetFrameName);
+}
+
+void DeferredBrowser::documentText(std::function<void(const QString &)> done)
+{
+    if (m_view)
+        m_view->documentText(std::move(done));
+    else
+        done(QString());
+}
+
+QString DeferredBrowser::LocationURL() const
+{
+    return m_view ? m_view->LocationURL() : QString();
+}
+
+} // namespace mivona

@@ -1,0 +1,15 @@
+#include "components/curl/CurlGlobal.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace mivona {
+
+void initialiseNetworking()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace mivona
