@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MIVONA_BUILD_DIR:-build}
 benches=(bench_open_first_frame bench_startup bench_drag bench_playback_cpu)
-benches+=(bench_zap)
+benches+=(bench_zap bench_window_touch)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIVONA_BUILD_BENCH=ON -DMIVONA_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${benches[@]}"
 for b in "${benches[@]}"; do
