@@ -13,6 +13,9 @@
 namespace mivona::service {
 namespace {
 
+// Some 400 MB of list pages for the four categories.
+constexpr qint64 maxListRecords = 5'000'000;
+
 std::filesystem::path toPath(const QString &s)
 {
     return std::filesystem::path(s.toStdString());
@@ -89,7 +92,13 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
                        "protocols: the live channels stream whatever the request's headers (MMS over "
                        "HTTP is not refused), and a connection that sends no whole HTTP request head "
                        "(MMS over TCP) gets no answer and is held open for a minute."));
-    parser.addOptions({port, content, media, log, codePage, plainHttp, hashPassword});
+    const QCommandLineOption listRecords(QStringLiteral("list-records"),
+        QStringLiteral("Serve large lists for measuring the client: the menu page of every tree category "
+                       "(films, radio, links, foreign broadcasts) names 100 categories, and its list page "
+                       "holds N records spread evenly over them (200000 records are some 16 MB). Each list "
+                       "is made on its first request and kept. At most %1.").arg(maxListRecords),
+        QStringLiteral("N"));
+    parser.addOptions({port, content, media, log, codePage, plainHttp, listRecords, hashPassword});
 
     if (!parser.parse(arguments)) {
         *exitCode = fail(parser.errorText());
@@ -130,6 +139,13 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
     if (parser.isSet(log))
         options.logFile = toPath(parser.value(log));
     options.plainHttp = parser.isSet(plainHttp);
+    if (parser.isSet(listRecords)) {
+        options.listRecords = parser.value(listRecords).toLongLong(&ok);
+        if (!ok || options.listRecords < 0 || options.listRecords > maxListRecords) {
+            *exitCode = fail(QStringLiteral("bad number of list records %1").arg(parser.value(listRecords)));
+            return std::nullopt;
+        }
+    }
     options.codePage = parser.value(codePage).toLatin1();
     if (!text::isKnownCodePage(options.codePage)) {
         *exitCode = fail(QStringLiteral("unknown code page %1").arg(parser.value(codePage)));

@@ -15,6 +15,7 @@ struct Options {
     std::filesystem::path logFile;      // empty: no request log
     QByteArray codePage = "CP949";      // code page of text replies
     bool plainHttp = false;             // answer as an ordinary web server (--plain-http)
+    qint64 listRecords = -1;            // records of each large category list; -1: the usual lists
 };
 
 // Reads the command line; prints help or an error and returns nullopt when

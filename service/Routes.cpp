@@ -1,6 +1,7 @@
 // The service's computed pages. A new page is a function here and a row in
 // routes(); files of the content folder need neither.
 
+#include "Categories.h"
 #include "Channels.h"
 #include "Members.h"
 #include "Pages.h"
@@ -71,6 +72,8 @@ std::vector<Route> routes()
     };
     for (const Channel &channel : channels())
         table.push_back({channel.path, liveStream(channel.stream)});
+    for (Route &route : categoryRoutes())
+        table.push_back(std::move(route));
     return table;
 }
 

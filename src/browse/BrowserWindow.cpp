@@ -2,6 +2,7 @@
 
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
+#include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
 
 #include <QLabel>
@@ -15,6 +16,22 @@ BrowserWindow::BrowserWindow(Forms &forms, Form id, const QString &skin, const Q
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(titleAt.x(), titleAt.y(), 153, 13);
     Text1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
+}
+
+QList<ImageControl *> BrowserWindow::addButtonFaces(const QList<ButtonFace> &faces)
+{
+    QList<ImageControl *> controls;
+    QList<HighlightRect> rects;
+    for (const ButtonFace &f : faces) {
+        ImageControl *c = addHighlight(QStringLiteral("imgB(%1)").arg(controls.size()), f.picture);
+        c->setToolTipText(f.toolTip);
+        c->useHandPointer();
+        c->Move(f.twips.x() / 15.0, f.twips.y() / 15.0, f.twips.width() / 15.0, f.twips.height() / 15.0);
+        controls.append(c);
+        rects.append({QRectF(f.twips), c});
+    }
+    setHighlightRects(rects);
+    return controls;
 }
 
 void BrowserWindow::Form_Load()

@@ -4,6 +4,9 @@
 
 class QLabel;
 
+#include <QList>
+#include <QRect>
+
 namespace mivona {
 
 // What the programme browser and the compact bar share: a skinned window
@@ -25,6 +28,16 @@ public:
 protected:
     // The title label at (left, top) pixels of the skin, 153 × 13.
     BrowserWindow(Forms &forms, Form id, const QString &skin, const QString &skinName, QPoint titleAt);
+
+    // The lit faces of the window's buttons, imgB(0) on: each lies on its
+    // rectangle of the skin (twips), shows while the pointer is inside it
+    // (edges included) and raises the button's click.
+    struct ButtonFace {
+        QString picture;
+        QString toolTip;
+        QRect twips;
+    };
+    QList<ImageControl *> addButtonFaces(const QList<ButtonFace> &faces);
 };
 
 } // namespace mivona

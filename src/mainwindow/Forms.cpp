@@ -70,6 +70,11 @@ MainWindowHost *Forms::mainWindow()
     return frmMain1();
 }
 
+RemotePanel *Forms::remotePanel()
+{
+    return frmRemocon();
+}
+
 void Forms::installKeyHook()
 {
     m_keyHook->install();

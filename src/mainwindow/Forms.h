@@ -14,6 +14,7 @@ struct Context;
 class FormWindow;
 class KeyHook;
 class MainWindowHost;
+class RemotePanel;
 
 // Every window of the program, by name.
 enum class Form {
@@ -40,7 +41,8 @@ QString formName(Form form);
 // through here.
 //
 // A window's file names only what it uses of the others: the main window
-// through MainWindowHost (mainWindow()), the players through
+// through MainWindowHost (mainWindow()), the panel through RemotePanel
+// (remotePanel()), the players through
 // playback/PlayerWindow.h, the browser titles through
 // browse/BrowserWindow.h, and any window's place, visibility and stacking
 // as a FormWindow by name (FormWindow::reach, window(), ifLoaded()). A new
@@ -94,6 +96,9 @@ public:
     // The main window as the other windows use it (created on first touch,
     // as any window); nullptr when the main window is not the program's.
     MainWindowHost *mainWindow();
+    // The remote-control panel as the other windows use it (created on
+    // first touch, as any window).
+    RemotePanel *remotePanel();
 
     // The program's keyboard hook (installed by the main window's load step).
     KeyHook &keyHook() { return *m_keyHook; }

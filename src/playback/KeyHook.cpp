@@ -3,7 +3,7 @@
 #include "mainwindow/Context.h"
 #include "mainwindow/FormWindow.h"
 #include "mainwindow/MainWindowHost.h"
-#include "remote/frmRemocon.h"
+#include "remote/RemotePanel.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -108,9 +108,9 @@ void KeyHook::perform(const Action &action)
     case Action::WindowBlock:
         switch (action.command) {
         case Action::HidePanel: m_forms.unload(Form::frmRemocon); break;
-        case Action::ShowPanel: m_forms.frmRemocon()->show(); break;
-        case Action::Mute: m_forms.frmRemocon()->imgVolOn_Click(); break;
-        case Action::Unmute: m_forms.frmRemocon()->imgVolOff_Click(); break;
+        case Action::ShowPanel: m_forms.window(Form::frmRemocon)->show(); break;
+        case Action::Mute: m_forms.remotePanel()->imgVolOn_Click(); break;
+        case Action::Unmute: m_forms.remotePanel()->imgVolOff_Click(); break;
         case Action::None: break;
         }
         moveWindows(action.dx, action.dy);

@@ -1,6 +1,10 @@
 #include "remote/frmRemocon.h"
 
+#include "browse/CategoryPages.h"
+#include "browse/TreeView.h"
+#include "browse/frmDown.h"
 #include "components/ComponentFactory.h"
+#include "components/InternetTransfer.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/Geometry.h"
@@ -106,6 +110,8 @@ frmRemocon::frmRemocon(Forms &forms)
     }
 
     connect(imgPower, &ImageControl::Click, this, &frmRemocon::imgPower_Click);
+    for (int i = 0; i < imgCN.size(); ++i)
+        connect(imgCN[i], &ImageControl::Click, this, [this, i] { imgCN_Click(static_cast<qint16>(i)); });
     connect(imgMini, &ImageControl::Click, this, &frmRemocon::imgMini_Click);
     connect(imgEnd, &ImageControl::Click, this, &frmRemocon::imgEnd_Click);
     for (int i = 0; i < imgR.size(); ++i)
@@ -118,6 +124,8 @@ frmRemocon::frmRemocon(Forms &forms)
     connect(imgVol, &ImageControl::MouseMove, this, &frmRemocon::imgVol_MouseMove);
     connect(imgVol, &ImageControl::MouseUp, this, &frmRemocon::imgVol_MouseUp);
 }
+
+frmRemocon::~frmRemocon() = default;
 
 void frmRemocon::Form_Load()
 {
@@ -177,6 +185,71 @@ void frmRemocon::navigateBanner()
         WebBrowser2->setVisible(true);
     }
     WebBrowser2->Navigate(context().settings.service + QStringLiteral("/mivona/banner/banner2.asp"));
+}
+
+InternetTransfer &frmRemocon::Inet1()
+{
+    if (!m_inet)
+        m_inet = context().components->createInternetTransfer();
+    return *m_inet;
+}
+
+void frmRemocon::imgCN_Click(qint16 Index)
+{
+    Ch_Num = Index;
+    class frmDown *down = forms().frmDown();
+    if (!down->isVisible()) {
+        forms().unload(Form::frmDown2);
+        down->show();
+        down->placeUnderMain();
+    }
+    // The pages of the web categories; the tree categories come from the
+    // service's menu and list pages.
+    static const char *const pages[] = {"/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html", nullptr, nullptr,
+                                        nullptr, "/mivona/musicasp/mv.asp", "/mivona/musicasp/new_kmusic.asp", nullptr};
+    switch (Index) {
+    case 0: case 1: case 5: case 6:
+        down->TreeView1->hide();
+        down->WebBrowser1->setVisible(true);
+        down->WebBrowser1->Navigate(context().settings.service + QLatin1String(pages[Index]));
+        break;
+    case 2: buildTree(Index, 3, 4); break;
+    case 3: buildTree(Index, 5, 6); break;
+    case 4: buildTree(Index, 5, 7); break;
+    case 7: buildTree(Index, 5, 8); break;
+    default: break;
+    }
+}
+
+void frmRemocon::buildTree(qint16 index, int image, int selectedImage)
+{
+    class frmDown *down = forms().frmDown();
+    down->WebBrowser1->setVisible(false);
+    TreeView *tree = down->TreeView1;
+    tree->clearNodes();
+    // A fetch that fails gives no text: the tree then has nothing of it,
+    // and the list is never read out of the menu's reply.
+    auto fetch = [this](const QString &path) {
+        const FetchResult reply = Inet1().OpenURL(context().settings.service + path);
+        return reply.ok ? reply.text : QString();
+    };
+    const QString menu = fetch(categories::menuPath(index));
+    tree->beginUpdate();
+    for (const QString &name : categories::menuNames(menu)) {
+        tree->add(QString(), name, name, 1, 2);
+        if (TreeNode *node = tree->node(name))
+            tree->setTag(node, QStringLiteral("1"));
+    }
+    tree->endUpdate();
+    const QString list = fetch(categories::listPath(index));
+    tree->beginUpdate();
+    for (const categories::ProgrammeRecord &record : categories::listRecords(list)) {
+        tree->add(record.parent, record.title, record.title, image, selectedImage);
+        if (TreeNode *node = tree->node(record.title))
+            tree->setKey(node, record.key);
+    }
+    tree->endUpdate();
+    tree->show();
 }
 
 void frmRemocon::imgPower_Click()

@@ -1,24 +1,29 @@
 #pragma once
 
 #include "mainwindow/SkinnedWindow.h"
+#include "remote/RemotePanel.h"
 
 #include <QList>
+
+#include <memory>
 
 namespace mivona {
 
 class ImageControl;
+class InternetTransfer;
 class WebBrowserControl;
 
 // The remote-control panel, standing to the right of the main window:
 // power, minimise and close, the category buttons, the pad, the size
 // buttons, the volume slider with mute, and the service's banner.
-class frmRemocon final : public SkinnedWindow {
+class frmRemocon final : public SkinnedWindow, public RemotePanel {
     Q_OBJECT
 public:
     explicit frmRemocon(Forms &forms);
+    ~frmRemocon() override;
     void Form_Load() override;
 
-    qint16 Ch_Num = 0;
+    FormWindow &form() override { return *this; }
 
     ImageControl *imgPower;
     ImageControl *imgMini;
@@ -36,8 +41,13 @@ public:
     void imgEnd_Click();
     void imgR_Click(int Index);
     void imgS_Click(int Index);
-    void imgVolOn_Click();  // mute
-    void imgVolOff_Click(); // sound on again
+    void imgCN_Click(qint16 Index) override;
+    void imgVolOn_Click() override;  // mute
+    void imgVolOff_Click() override; // sound on again
+
+    // The panel's own internet transfer, for the category pages (made on
+    // first use).
+    InternetTransfer &Inet1();
     void imgVol_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
     void imgVol_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
     void imgVol_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, double x, double y);
@@ -58,7 +68,12 @@ private:
     // relative to it.
     void moveOver(ImageControl *control, double x, double y);
 
+    // A tree category: the tree rebuilt from the service's menu and list
+    // pages, programme nodes with these images.
+    void buildTree(qint16 index, int image, int selectedImage);
+
     QList<HighlightRect> m_faces; // in the order they are hidden
+    std::unique_ptr<InternetTransfer> m_inet;
 };
 
 } // namespace mivona

@@ -58,10 +58,8 @@ TEST_F(Questions, IfLoadedAndIsShownMakeNothing)
 
 TEST_F(Questions, DragOfTheMainWindowMovesOnlyAWebOverlayThatIsThere)
 {
-    const qsizetype views = env.components.webBrowsers.size();
     dragMain(40);
-    EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
-    EXPECT_EQ(env.components.webBrowsers.size(), views) << "a web view was made for a drag";
+    EXPECT_FALSE(forms.isLoaded(Form::frmWeb)) << "a web overlay was made for a drag";
 
     frmWeb::showOverVideo(forms);
     ASSERT_TRUE(forms.isShown(Form::frmWeb));

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+class QMouseEvent;
+
+namespace mivona {
+
+class TreeView;
+
+// One node of a TreeView. The view keeps what a node carries (key, text,
+// tag, image numbers); the node itself paints through QTreeWidget, so the
+// view's own item API sees it as an ordinary item.
+class TreeNode final : public QTreeWidgetItem {
+public:
+    static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
+    ~TreeNode() override;
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant &value) override;
+
+private:
+    friend class TreeView;
+    TreeNode(TreeView *view, const QString &key, const QString &text, int image, int selectedImage);
+
+    TreeView *m_view;
+    QString m_key;
+    QString m_text;
+    QString m_tag;
+    int m_image;
+    int m_selectedImage;
+    // Made during a bulk update and not yet in the tree widget (a root, or a
+    // child of a node that was there already): the group it waits in, else -1.
+    int m_deferredGroup = -1;
+};
+
+// The programme browser's tree: nodes keyed across the whole tree (one key
+// finds one node, wherever it stands), each with a text, a tag and two
+// images from the view's image list, one of them shown while the node is
+// selected. Expands and collapses by itself, also on a double-click.
+class TreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget *parent);
+    ~TreeView() override;
+
+    // A root (relativeKey empty) or a child of the node with relativeKey;
+    // nullptr, and nothing added, when the key is in the tree already or
+    // the parent key is unknown. An empty key adds a node no key finds.
+    TreeNode *add(const QString &relativeKey, const QString &key, const QString &text, int image, int selectedImage);
+    TreeNode *node(const QString &key) const;
+    // False, and nothing changed, when another node has the key.
+    bool setKey(TreeNode *node, const QString &key);
+    QString key(const TreeNode *node) const;
+    QString text(const TreeNode *node) const;
+    QString tag(const TreeNode *node) const;
+    void setTag(TreeNode *node, const QString &tag);
+    int count() const; // every node added and not yet removed
+    void clearNodes(); // every node and the key index
+
+    // Images by 1-based number into this list; 0 or a number out of range
+    // shows none.
+    void setImageList(QList<QIcon> icons);
+
+    // Between these, add() only records the nodes; endUpdate() puts them
+    // into the widget with one insertion per parent and one repaint.
+    // Everything above works meanwhile. Pairs nest.
+    void beginUpdate();
+    void endUpdate();
+
+signals:
+    void NodeClick(mivona::TreeNode *node); // a press on a node, also on the selected one
+    void DblClick();                        // a double-click anywhere on the tree
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    friend class TreeNode;
+    // The icon of image `number`, the same in every mode (no tint when selected).
+    QIcon imageIcon(int number) const;
+    void forget(TreeNode *node); // a node being deleted
+    void flushDeferred();
+
+    QHash<QString, TreeNode *> m_index;
+    QList<QIcon> m_images;
+    int m_count = 0;
+    bool m_clearing = false;
+    int m_updateDepth = 0;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+
+    // Nodes waiting for endUpdate(), grouped by the parent they go under
+    // (nullptr: roots), groups in the order of their first node.
+    struct Deferred {
+        TreeNode *parent;
+        QList<QTreeWidgetItem *> nodes;
+        bool dropped = false; // the parent was deleted, and its nodes with it
+    };
+    QList<Deferred> m_deferred;
+    QHash<TreeNode *, qsizetype> m_deferredGroup;
+};
+
+// The browser's eight 16 × 16 tree icons, numbered 1 to 8 (index 0 is
+// image 1): category closed and selected, film and film selected,
+// programme, radio selected, link selected, foreign broadcast selected.
+QList<QIcon> treeIcons();
+
+} // namespace mivona

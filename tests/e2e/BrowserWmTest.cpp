@@ -1,0 +1,225 @@
+// The programme browser with the real components, the local service and a
+// real window manager, used with the pointer as a member uses it: a
+// category button of the panel, the tree's nodes, the browser's and the
+// compact bar's buttons.
+#include "LocalService.h"
+#include "Printers.h"
+#include "RealProgram.h"
+#include "Wait.h"
+#include "WindowManager.h"
+#include "browse/CategoryPages.h"
+#include "browse/TreeView.h"
+#include "browse/frmDown.h"
+#include "browse/frmDown2.h"
+#include "components/MediaPlayerControl.h"
+#include "components/RealAudioControl.h"
+#include "components/WebBrowserControl.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/frmRP.h"
+#include "playback/frmWM.h"
+#include "remote/frmRemocon.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include <cmath>
+
+using namespace mivona;
+using mivona::test::pointerTo;
+using mivona::test::settle;
+using mivona::test::waitFor;
+using mivona::test::WindowManager;
+using mivona::test::xdotool;
+using mivona::test::xid;
+
+namespace {
+
+class Browser : public test::WithLocalService {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::WithLocalService::SetUpTestSuite();
+        wm = new WindowManager;
+    }
+    static void TearDownTestSuite()
+    {
+        delete wm;
+        wm = nullptr;
+        test::WithLocalService::TearDownTestSuite();
+    }
+
+    Browser() : real(service->address(), service->hostPort()), forms(real.forms) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
+        main = forms->frmMain1();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        panel = forms->frmRemocon();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        settle(300);
+    }
+
+    // A click where a member clicks: the pointer onto the point first, so
+    // that a lit face shows under it, then the button.
+    static bool clickAt(QPoint global, int clicks = 1)
+    {
+        if (!pointerTo(global + QPoint(1, 0)) || !pointerTo(global))
+            return false;
+        settle(150);
+        return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+                        QStringLiteral("60"), QStringLiteral("1")});
+    }
+    // The middle of a face of `w` given in twips of its skin.
+    static QPoint faceCentre(const QWidget *w, QRect twips)
+    {
+        return test::onTheScreen(w, QPoint(twips.center().x() / 15, twips.center().y() / 15));
+    }
+    bool pressCategory(int index)
+    {
+        static const QRect faces[] = {{255, 900, 570, 255},  {930, 900, 525, 255},  {1545, 900, 600, 255},
+                                      {255, 1320, 570, 255}, {930, 1320, 525, 255}, {1545, 1320, 600, 255},
+                                      {405, 1575, 720, 345}, {1230, 1575, 750, 345}};
+        return clickAt(faceCentre(panel, faces[index]));
+    }
+    // A node of the browser's tree, on the screen.
+    QPoint nodeAt(TreeNode *node) const
+    {
+        TreeView *tree = forms->frmDown()->TreeView1;
+        tree->scrollToItem(node);
+        const QRect r = tree->visualItemRect(node);
+        return test::onTheScreen(tree->viewport(), QPoint(r.left() + 40, r.center().y()));
+    }
+    // The first category of the tree and its first programme, as the
+    // service's own pages name them.
+    std::pair<QString, QString> firstProgramme(int index) const
+    {
+        const QString base = service->address();
+        auto inet = real.components->createInternetTransfer();
+        const QStringList names = categories::menuNames(inet->OpenURL(base + categories::menuPath(index)).text);
+        const auto records = categories::listRecords(inet->OpenURL(base + categories::listPath(index)).text);
+        for (const auto &r : records) {
+            if (!names.isEmpty() && r.parent == names.first())
+                return {r.parent, r.key};
+        }
+        return {};
+    }
+
+    bool videoShows(QWidget *video) const
+    {
+        const QRect r = WindowManager::onScreen(xid(video));
+        return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
+    }
+
+    static inline WindowManager *wm = nullptr;
+    test::RealWindows real;
+    std::unique_ptr<Forms> &forms;
+    frmMain1 *main = nullptr;
+    frmRemocon *panel = nullptr;
+};
+
+} // namespace
+
+// 영화 opens the browser centred under the main window with the service's
+// categories and films; a double-click on a film plays it in the Windows
+// Media window with a moving picture.
+TEST_F(Browser, FilmsCategoryPlaysADoubleClickedFilm)
+{
+    const auto [category, key] = firstProgramme(2);
+    ASSERT_FALSE(key.isEmpty()) << "the service has no film";
+    ASSERT_TRUE(pressCategory(2));
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->count() > 1; }, 10000));
+    frmDown *down = forms->frmDown();
+    EXPECT_EQ(panel->Ch_Num, 2);
+    EXPECT_DOUBLE_EQ(down->Left(), main->Width() / 2 + main->Left() - down->Width() / 2);
+    EXPECT_DOUBLE_EQ(down->Top(), main->Top() + 3800 * main->Scale_pre);
+    EXPECT_TRUE(waitFor([&] {
+        return WindowManager::onScreen(xid(down)).topLeft()
+            == QPoint(int(std::nearbyint(down->Left() / 15)), int(std::nearbyint(down->Top() / 15)));
+    }, 3000)) << ::testing::PrintToString(WindowManager::onScreen(xid(down)));
+    EXPECT_FALSE(forms->isLoaded(Form::frmDown2) && forms->frmDown2()->isVisible());
+    TreeView *tree = down->TreeView1;
+    TreeNode *categoryNode = tree->node(category);
+    ASSERT_NE(categoryNode, nullptr);
+    EXPECT_EQ(tree->tag(categoryNode), QStringLiteral("1"));
+    TreeNode *film = tree->node(key);
+    ASSERT_NE(film, nullptr);
+
+    // Open the category as a member does, then the film.
+    ASSERT_TRUE(clickAt(nodeAt(categoryNode), 2));
+    ASSERT_TRUE(waitFor([&] { return categoryNode->isExpanded(); }, 3000));
+    test::screenshot("browser-films");
+    const QString title = tree->text(film);
+    ASSERT_TRUE(clickAt(nodeAt(film), 2));
+    EXPECT_TRUE(waitFor([&] { return down->Text1->text() == title; }, 3000)) << down->Text1->text().toStdString();
+    MediaPlayerControl *player = forms->frmWM()->MediaPlayer1;
+    ASSERT_TRUE(waitFor([&] { return player->PlayState() == MediaPlayerControl::Playing; }, 15000));
+    EXPECT_TRUE(waitFor([&] { return videoShows(player->widget()); }, 8000)) << "no picture";
+    test::screenshot("browser-film-playing");
+}
+
+// 라디오 plays its programme in the RealAudio window.
+TEST_F(Browser, RadioCategoryPlaysInTheRealAudioWindow)
+{
+    const auto [category, key] = firstProgramme(3);
+    ASSERT_FALSE(key.isEmpty()) << "the service has no radio programme";
+    ASSERT_TRUE(pressCategory(3));
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
+    TreeView *tree = forms->frmDown()->TreeView1;
+    ASSERT_TRUE(clickAt(nodeAt(tree->node(category)), 2));
+    ASSERT_TRUE(waitFor([&] { return tree->node(category)->isExpanded(); }, 3000));
+    ASSERT_TRUE(clickAt(nodeAt(tree->node(key)), 2));
+    RealAudioControl *radio = forms->frmRP()->RealAudio1;
+    EXPECT_TRUE(waitFor([&] { return radio->GetPlayState() == RealAudioControl::Playing; }, 15000));
+    EXPECT_TRUE(forms->frmRP()->isVisible());
+}
+
+// Collapse and expand keep the title and load the category again; a web
+// category shows its page in the browser's web view.
+TEST_F(Browser, CollapseExpandAndAWebCategory)
+{
+    ASSERT_TRUE(pressCategory(2));
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->count() > 1; }, 10000));
+    frmDown *down = forms->frmDown();
+    down->Text1->setText(QStringLiteral("명화 극장"));
+    const qsizetype menus = service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size();
+
+    const QRect collapse(3930, 3465, 240, 120);
+    ASSERT_TRUE(clickAt(faceCentre(down, collapse)));
+    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmDown) && forms->isShown(Form::frmDown2); }, 5000));
+    frmDown2 *bar = forms->frmDown2();
+    EXPECT_EQ(bar->Text1->text(), QStringLiteral("명화 극장"));
+    EXPECT_DOUBLE_EQ(bar->Top(), main->Top() + 3840 * main->Scale_pre);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    settle(300);
+    // The expand face lit under the pointer.
+    const QRect expand(3945, 240, 195, 120);
+    ASSERT_TRUE(pointerTo(faceCentre(bar, expand)));
+    EXPECT_TRUE(waitFor([&] { return !bar->imgB[2]->isHidden(); }, 3000));
+    test::screenshot("compact-bar-face-lit");
+    ASSERT_TRUE(clickAt(faceCentre(bar, expand)));
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && !forms->isLoaded(Form::frmDown2); }, 5000));
+    EXPECT_EQ(forms->frmDown()->Text1->text(), QStringLiteral("명화 극장"));
+    EXPECT_TRUE(waitFor([&] { return service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size() == menus + 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return forms->frmDown()->TreeView1->count() > 1; }, 5000));
+
+    ASSERT_TRUE(pressCategory(5));
+    down = forms->frmDown();
+    EXPECT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000))
+        << down->WebBrowser1->LocationURL().toStdString();
+    EXPECT_TRUE(down->TreeView1->isHidden());
+    // The page drawn in the view's place (the view has no X window of its own).
+    QWidget *view = down->WebBrowser1->widget();
+    EXPECT_TRUE(waitFor([&] {
+        return test::isPicture(WindowManager::grabScreen(QRect(test::onTheScreen(view, QPoint(0, 0)), view->size())));
+    }, 10000)) << "the page shows nothing";
+    settle(500);
+    test::screenshot("browser-web-category");
+}
