@@ -3,7 +3,9 @@
 // 200,000 programmes under 100 categories fetched from the local service,
 // next to the same two replies fetched, scanned and put straight into a
 // plain QTreeWidget (one item at a time, as the widget is usually filled).
-// The real components, on the X display that bench/run.sh provides.
+// The real components, on the X display that bench/run.sh provides. Each
+// pass starts from the full tree of the pass before, as a second press
+// finds it, so both sides also clear their old tree.
 //
 // Counters (per pass):
 //   program_ms  press to the tree shown with every node and painted

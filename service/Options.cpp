@@ -13,8 +13,8 @@
 namespace mivona::service {
 namespace {
 
-// Some 400 MB of list pages for the four categories.
-constexpr qint64 maxListRecords = 5'000'000;
+// Some 160 MB for the list page of each category.
+constexpr qint64 maxListRecords = 2'000'000;
 
 std::filesystem::path toPath(const QString &s)
 {

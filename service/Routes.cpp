@@ -1,4 +1,5 @@
-// The service's computed pages. A new page is a function here and a row in
+// The service's computed pages. A new page is a function here (a family of
+// pages may have a file of its own, as the category pages do) and a row in
 // routes(); files of the content folder need neither.
 
 #include "Categories.h"

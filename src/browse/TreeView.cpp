@@ -139,14 +139,14 @@ TreeNode *TreeView::add(const QString &relativeKey, const QString &key, const QS
     } else {
         // Under a root or a node in the widget: one insertion per parent at
         // endUpdate() instead of one model notification per node.
-        auto group = m_deferredGroup.constFind(parent);
+        auto group = m_groupOf.constFind(parent);
         qsizetype g;
-        if (group != m_deferredGroup.cend()) {
+        if (group != m_groupOf.cend()) {
             g = group.value();
         } else {
             g = m_deferred.size();
             m_deferred.append(Deferred{parent, {}});
-            m_deferredGroup.insert(parent, g);
+            m_groupOf.insert(parent, g);
         }
         m_deferred[g].nodes.append(node);
         node->m_deferredGroup = static_cast<int>(g);
@@ -217,7 +217,7 @@ void TreeView::clearNodes()
     for (Deferred &group : m_deferred)
         qDeleteAll(std::exchange(group.nodes, {}));
     m_deferred.clear();
-    m_deferredGroup.clear();
+    m_groupOf.clear();
     m_index.clear();
     clear();
     m_count = 0;
@@ -293,12 +293,12 @@ void TreeView::forget(TreeNode *node)
     if (node->m_deferredGroup >= 0)
         m_deferred[node->m_deferredGroup].nodes.removeOne(node);
     // Nodes waiting to go under this one go with it.
-    auto group = m_deferredGroup.constFind(node);
-    if (group != m_deferredGroup.cend()) {
+    auto group = m_groupOf.constFind(node);
+    if (group != m_groupOf.cend()) {
         Deferred &d = m_deferred[group.value()];
         d.dropped = true;
         const QList<QTreeWidgetItem *> orphans = std::exchange(d.nodes, {});
-        m_deferredGroup.erase(group);
+        m_groupOf.erase(group);
         qDeleteAll(orphans);
     }
 }
@@ -306,7 +306,7 @@ void TreeView::forget(TreeNode *node)
 void TreeView::flushDeferred()
 {
     QList<Deferred> groups = std::exchange(m_deferred, {});
-    m_deferredGroup.clear();
+    m_groupOf.clear();
     for (const Deferred &group : groups) {
         if (group.dropped || group.nodes.isEmpty())
             continue;

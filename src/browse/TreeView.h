@@ -103,7 +103,7 @@ private:
         bool dropped = false; // the parent was deleted, and its nodes with it
     };
     QList<Deferred> m_deferred;
-    QHash<TreeNode *, qsizetype> m_deferredGroup;
+    QHash<TreeNode *, qsizetype> m_groupOf; // parent -> index in m_deferred
 };
 
 // The browser's eight 16 × 16 tree icons, numbered 1 to 8 (index 0 is

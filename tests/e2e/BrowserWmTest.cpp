@@ -5,6 +5,7 @@
 #include "LocalService.h"
 #include "Printers.h"
 #include "RealProgram.h"
+#include "TestHttpServer.h"
 #include "Wait.h"
 #include "WindowManager.h"
 #include "browse/CategoryPages.h"
@@ -23,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -222,4 +225,30 @@ TEST_F(Browser, CollapseExpandAndAWebCategory)
     }, 10000)) << "the page shows nothing";
     settle(500);
     test::screenshot("browser-web-category");
+}
+
+// Against a host that takes the connection and never answers, a tree
+// category ends within the fetch time-outs with an empty tree shown, and
+// the windows paint meanwhile.
+TEST_F(Browser, SilentServiceGivesAnEmptyTreeInTime)
+{
+    test::RawTcpServer silent(test::RawTcpServer::neverAnswer(30));
+    real.context.settings.service = silent.url("");
+    real.context.settings.fetchTimeoutSeconds = 1;
+    real.remakeComponents();
+    int painted = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++painted; });
+    ticks.start(100);
+    QElapsedTimer took;
+    took.start();
+    panel->imgCN_Click(2);
+    const qint64 ms = took.elapsed();
+    EXPECT_LT(ms, 6000) << "the two fetches held the panel for " << ms << " ms";
+    EXPECT_GE(ms, 1500) << "the fetches did not wait for the service";
+    EXPECT_GT(painted, 5) << "the event loop did not run while the fetches waited";
+    frmDown *down = forms->frmDown();
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_FALSE(down->TreeView1->isHidden());
+    EXPECT_EQ(down->TreeView1->count(), 0);
 }
