@@ -4,6 +4,7 @@
 #include "browse/frmDown2.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
+#include "playback/PlayerWindow.h"
 
 #include <QLabel>
 
@@ -18,20 +19,30 @@ BrowserWindow::BrowserWindow(Forms &forms, Form id, const QString &skin, const Q
     Text1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
 }
 
-QList<ImageControl *> BrowserWindow::addButtonFaces(const QList<ButtonFace> &faces)
+void BrowserWindow::addButtonFaces(const QList<ButtonFace> &faces)
 {
-    QList<ImageControl *> controls;
     QList<HighlightRect> rects;
     for (const ButtonFace &f : faces) {
-        ImageControl *c = addHighlight(QStringLiteral("imgB(%1)").arg(controls.size()), f.picture);
+        const int index = static_cast<int>(imgB.size());
+        ImageControl *c = addHighlight(QStringLiteral("imgB(%1)").arg(index), f.picture);
         c->setToolTipText(f.toolTip);
         c->useHandPointer();
         c->Move(f.twips.x() / 15.0, f.twips.y() / 15.0, f.twips.width() / 15.0, f.twips.height() / 15.0);
-        controls.append(c);
+        connect(c, &ImageControl::Click, this, [this, index] { imgB_Click(index); });
+        imgB.append(c);
         rects.append({QRectF(f.twips), c});
     }
     setHighlightRects(rects);
-    return controls;
+}
+
+void BrowserWindow::imgB_Click(int Index)
+{
+    switch (Index) {
+    case 0: players::play(forms()); return;
+    case 1: players::stop(forms()); return;
+    case 2: thirdButton_Click(); return;
+    default: return;
+    }
 }
 
 void BrowserWindow::Form_Load()

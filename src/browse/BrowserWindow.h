@@ -4,6 +4,10 @@
 
 class QLabel;
 
+namespace mivona {
+class ImageControl;
+}
+
 #include <QList>
 #include <QRect>
 
@@ -20,6 +24,10 @@ public:
     void Form_Unload() override;
 
     QLabel *Text1;
+    QList<ImageControl *> imgB; // play, stop, and the window's own third button
+
+    // Play and stop go to both players; the third button is the window's.
+    void imgB_Click(int Index);
 
     // The title of what plays now, in both windows (each made if closed,
     // so that the title is there when it opens).
@@ -37,7 +45,9 @@ protected:
         QString toolTip;
         QRect twips;
     };
-    QList<ImageControl *> addButtonFaces(const QList<ButtonFace> &faces);
+    void addButtonFaces(const QList<ButtonFace> &faces);
+    // Collapse into the compact bar, or expand into the browser.
+    virtual void thirdButton_Click() = 0;
 };
 
 } // namespace mivona

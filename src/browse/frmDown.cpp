@@ -8,7 +8,6 @@
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/WindowOrder.h"
 #include "platform/Platform.h"
-#include "playback/PlayerWindow.h"
 #include "remote/RemotePanel.h"
 
 #include <QLabel>
@@ -48,11 +47,9 @@ frmDown::frmDown(Forms &forms)
     WebBrowser1->setHeight(213);
     WebBrowser1->setVisible(false);
 
-    imgB = addButtonFaces({{QStringLiteral(":/skins/down_imgB0.svg"), QStringLiteral("재생"), QRect(2835, 3465, 450, 120)},
+    addButtonFaces({{QStringLiteral(":/skins/down_imgB0.svg"), QStringLiteral("재생"), QRect(2835, 3465, 450, 120)},
                            {QStringLiteral(":/skins/down_imgB1.svg"), QStringLiteral("정지"), QRect(3405, 3465, 390, 120)},
                            {QStringLiteral(":/skins/down_imgB2.svg"), QStringLiteral("창닫기"), QRect(3930, 3465, 240, 120)}});
-    for (int i = 0; i < imgB.size(); ++i)
-        connect(imgB[i], &ImageControl::Click, this, [this, i] { imgB_Click(i); });
     connect(TreeView1, &TreeView::NodeClick, this, &frmDown::TreeView1_NodeClick);
     connect(TreeView1, &TreeView::DblClick, this, &frmDown::TreeView1_DblClick);
 }
@@ -100,30 +97,17 @@ void frmDown::TreeView1_DblClick()
     forms().mainWindow()->PlayCH(source, kind, mark);
 }
 
-void frmDown::imgB_Click(int Index)
+void frmDown::thirdButton_Click()
 {
-    switch (Index) {
-    case 0:
-        players::play(forms());
-        return;
-    case 1:
-        players::stop(forms());
-        return;
-    case 2: {
-        MainWindowHost *host = forms().mainWindow();
-        host->Ch_String = Text1->text();
-        Unload();
-        const FormWindow &main = host->form();
-        FormWindow *bar = reach(Form::frmDown2);
-        bar->Move(main.Width() / 2 + main.Left() - bar->Width() / 2, main.Top() + 3840 * host->Scale_pre);
-        bar->show();
-        if (host->isAlwaysOnTop())
-            SetWindowPos(bar, InsertAfter::Topmost);
-        return;
-    }
-    default:
-        return;
-    }
+    MainWindowHost *host = forms().mainWindow();
+    host->Ch_String = Text1->text();
+    Unload();
+    const FormWindow &main = host->form();
+    FormWindow *bar = reach(Form::frmDown2);
+    bar->Move(main.Width() / 2 + main.Left() - bar->Width() / 2, main.Top() + 3840 * host->Scale_pre);
+    bar->show();
+    if (host->isAlwaysOnTop())
+        SetWindowPos(bar, InsertAfter::Topmost);
 }
 
 } // namespace mivona

@@ -6,7 +6,6 @@
 
 namespace mivona {
 
-class ImageControl;
 class TreeNode;
 class TreeView;
 class WebBrowserControl;
@@ -22,18 +21,20 @@ public:
 
     TreeView *TreeView1;
     WebBrowserControl *WebBrowser1;
-    QList<ImageControl *> imgB; // play, stop, collapse
 
     // Centred under the main window, 3800 twips (at its scale) below its top.
     void placeUnderMain();
 
     void TreeView1_NodeClick(TreeNode *Node);
     void TreeView1_DblClick();
-    void imgB_Click(int Index);
 
     // The key of the programme clicked last; empty after a click on a
     // category and at load.
     const QString &selectedKey() const { return Sel_Key; }
+
+protected:
+    // Collapse into the compact bar, keeping the title.
+    void thirdButton_Click() override;
 
 private:
     QString Sel_Key;

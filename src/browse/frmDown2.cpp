@@ -4,7 +4,6 @@
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/WindowOrder.h"
-#include "playback/PlayerWindow.h"
 #include "remote/RemotePanel.h"
 
 namespace mivona {
@@ -15,43 +14,28 @@ frmDown2::frmDown2(Forms &forms)
 {
     Move(0, 0, 4350, 450);
     imgMain()->Move(0, 0, 290, 30);
-    imgB = addButtonFaces({{QStringLiteral(":/skins/down2_imgB0.svg"), QStringLiteral("재생"), QRect(2895, 240, 375, 120)},
+    addButtonFaces({{QStringLiteral(":/skins/down2_imgB0.svg"), QStringLiteral("재생"), QRect(2895, 240, 375, 120)},
                            {QStringLiteral(":/skins/down2_imgB1.svg"), QStringLiteral("정지"), QRect(3405, 240, 390, 120)},
                            {QStringLiteral(":/skins/down2_imgB2.svg"), QStringLiteral("창열기"), QRect(3945, 240, 195, 120)}});
-    for (int i = 0; i < imgB.size(); ++i)
-        connect(imgB[i], &ImageControl::Click, this, [this, i] { imgB_Click(i); });
 }
 
-void frmDown2::imgB_Click(int Index)
+void frmDown2::thirdButton_Click()
 {
-    switch (Index) {
-    case 0:
-        players::play(forms());
-        return;
-    case 1:
-        players::stop(forms());
-        return;
-    case 2: {
-        Unload();
-        class frmDown *down = forms().frmDown();
-        down->show();
-        down->placeUnderMain();
-        MainWindowHost *host = forms().mainWindow();
-        if (host->isAlwaysOnTop())
-            SetWindowPos(down, InsertAfter::Topmost);
-        RemotePanel *panel = forms().remotePanel();
-        FormWindow &shown = panel->form();
-        if (!shown.isVisible()) {
-            shown.show();
-            const FormWindow &main = host->form();
-            shown.Move(main.Left() + main.Width() + 300, main.Top() - 500);
-        }
-        panel->imgCN_Click(panel->Ch_Num);
-        return;
+    Unload();
+    class frmDown *down = forms().frmDown();
+    down->show();
+    down->placeUnderMain();
+    MainWindowHost *host = forms().mainWindow();
+    if (host->isAlwaysOnTop())
+        SetWindowPos(down, InsertAfter::Topmost);
+    RemotePanel *panel = forms().remotePanel();
+    FormWindow &shown = panel->form();
+    if (!shown.isVisible()) {
+        shown.show();
+        const FormWindow &main = host->form();
+        shown.Move(main.Left() + main.Width() + 300, main.Top() - 500);
     }
-    default:
-        return;
-    }
+    panel->imgCN_Click(panel->Ch_Num);
 }
 
 } // namespace mivona

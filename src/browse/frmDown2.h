@@ -2,11 +2,7 @@
 
 #include "browse/BrowserWindow.h"
 
-#include <QList>
-
 namespace mivona {
-
-class ImageControl;
 
 // The compact bar: the collapsed programme browser under the main window,
 // the current programme's title, play, stop and expand.
@@ -15,9 +11,10 @@ class frmDown2 final : public BrowserWindow {
 public:
     explicit frmDown2(Forms &forms);
 
-    QList<ImageControl *> imgB; // play, stop, expand
-
-    void imgB_Click(int Index);
+protected:
+    // Expand into the browser: the panel back if it is closed, and the
+    // current category loaded again.
+    void thirdButton_Click() override;
 };
 
 } // namespace mivona

@@ -8,6 +8,7 @@
 #include "TestHttpServer.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "WindowsUnderWm.h"
 #include "browse/CategoryPages.h"
 #include "browse/TreeView.h"
 #include "browse/frmDown.h"
@@ -43,28 +44,13 @@ using mivona::test::xid;
 
 namespace {
 
-class Browser : public test::WithLocalService {
+class Browser : public test::WindowsUnderWm {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::WithLocalService::SetUpTestSuite();
-        wm = new WindowManager;
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm;
-        wm = nullptr;
-        test::WithLocalService::TearDownTestSuite();
-    }
-
-    Browser() : real(service->address(), service->hostPort()), forms(real.forms) {}
-
     void SetUp() override
     {
-        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
-        main = forms->frmMain1();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        test::WindowsUnderWm::SetUp();
+        if (HasFatalFailure())
+            return;
         panel = forms->frmRemocon();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         settle(300);
@@ -121,10 +107,6 @@ protected:
         return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
     }
 
-    static inline WindowManager *wm = nullptr;
-    test::RealWindows real;
-    std::unique_ptr<Forms> &forms;
-    frmMain1 *main = nullptr;
     frmRemocon *panel = nullptr;
 };
 

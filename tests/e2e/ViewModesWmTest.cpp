@@ -7,6 +7,7 @@
 #include "Printers.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "WindowsUnderWm.h"
 #include "browse/frmDown2.h"
 #include "components/MediaPlayerControl.h"
 #include "mainwindow/FormWindow.h"
@@ -39,30 +40,8 @@ using mivona::test::WindowManager;
 
 namespace {
 
-class ViewModes : public test::WithLocalService {
+class ViewModes : public test::WindowsUnderWm {
 protected:
-    static void SetUpTestSuite()
-    {
-        test::WithLocalService::SetUpTestSuite();
-        wm = new WindowManager;
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm;
-        wm = nullptr;
-        test::WithLocalService::TearDownTestSuite();
-    }
-
-    ViewModes() : real(service->address(), service->hostPort()), forms(real.forms) {}
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
-        // As the login leaves it: the main window with its panel and bar.
-        main = forms->frmMain1();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    }
 
     // The 10 s clip through the play dispatcher, until it plays.
     void playClip()
@@ -115,10 +94,6 @@ protected:
             + std::to_string(w->Height());
     }
 
-    static inline WindowManager *wm = nullptr;
-    test::RealWindows real;
-    std::unique_ptr<Forms> &forms;
-    frmMain1 *main = nullptr;
     MediaPlayerControl *player = nullptr;
 };
 

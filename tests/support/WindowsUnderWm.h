@@ -1,0 +1,45 @@
+#pragma once
+
+#include "LocalService.h"
+#include "RealProgram.h"
+#include "WindowManager.h"
+#include "mainwindow/frmMain1.h"
+
+#include <QTest>
+
+namespace mivona::test {
+
+// A suite with the local service and a window manager (openbox) shared by
+// its tests; each test has the program's windows with the real components,
+// the main window on the screen as the login leaves it.
+class WindowsUnderWm : public WithLocalService {
+protected:
+    static void SetUpTestSuite()
+    {
+        WithLocalService::SetUpTestSuite();
+        wm = new WindowManager;
+    }
+    static void TearDownTestSuite()
+    {
+        delete wm;
+        wm = nullptr;
+        WithLocalService::TearDownTestSuite();
+    }
+
+    WindowsUnderWm() : real(service->address(), service->hostPort()), forms(real.forms) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm->isRunning()) << wm->problem().toStdString();
+        main = forms->frmMain1();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    }
+
+    static inline WindowManager *wm = nullptr;
+    RealWindows real;
+    std::unique_ptr<Forms> &forms;
+    frmMain1 *main = nullptr;
+};
+
+} // namespace mivona::test
