@@ -8,6 +8,8 @@ build=${MIVONA_BUILD_DIR:-build}
 benches=(bench_open_first_frame bench_startup bench_drag bench_playback_cpu)
 benches+=(bench_zap bench_window_touch)
 benches+=(bench_category_tree)
+benches+=(bench_list_file)
+benches+=(bench_folder_import)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIVONA_BUILD_BENCH=ON -DMIVONA_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${benches[@]}"
 for b in "${benches[@]}"; do

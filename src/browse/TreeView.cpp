@@ -124,6 +124,10 @@ TreeNode *TreeView::add(const QString &relativeKey, const QString &key, const QS
             return nullptr;
     }
     auto *node = new TreeNode(this, key, text, image, selectedImage);
+    if (m_checkboxes) {
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, Qt::Unchecked);
+    }
     if (slot)
         *slot = node;
     ++m_count;
@@ -271,6 +275,27 @@ void TreeView::mouseDoubleClickEvent(QMouseEvent *event)
     m_pressButton = Qt::NoButton;
     if (event->button() == Qt::LeftButton)
         emit DblClick();
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit Click();
+}
+
+bool TreeView::isChecked(const TreeNode *node) const
+{
+    return node && node->checkState(0) == Qt::Checked;
+}
+
+QList<TreeNode *> TreeView::roots() const
+{
+    QList<TreeNode *> nodes;
+    nodes.reserve(topLevelItemCount());
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        nodes.append(static_cast<TreeNode *>(topLevelItem(i)));
+    return nodes;
 }
 
 QIcon TreeView::imageIcon(int number) const

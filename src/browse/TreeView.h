@@ -67,6 +67,12 @@ public:
     // shows none.
     void setImageList(QList<QIcon> icons);
 
+    // Nodes added from now on carry a check box, unticked.
+    void setCheckboxes(bool on) { m_checkboxes = on; }
+    bool isChecked(const TreeNode *node) const;
+    // The roots in tree order.
+    QList<TreeNode *> roots() const;
+
     // Between these, add() only records the nodes; endUpdate() puts them
     // into the widget with one insertion per parent and one repaint.
     // Everything above works meanwhile. Pairs nest.
@@ -76,10 +82,12 @@ public:
 signals:
     void NodeClick(mivona::TreeNode *node); // a press on a node, also on the selected one
     void DblClick();                        // a double-click anywhere on the tree
+    void Click();                           // after every left click on the tree, its check box ticked first
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     friend class TreeNode;
@@ -93,6 +101,7 @@ private:
     int m_count = 0;
     bool m_clearing = false;
     int m_updateDepth = 0;
+    bool m_checkboxes = false;
     Qt::MouseButton m_pressButton = Qt::NoButton;
 
     // Nodes waiting for endUpdate(), grouped by the parent they go under

@@ -2,6 +2,8 @@
 
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
+#include "jukebox/frmJuke.h"
+#include "jukebox/frmList.h"
 #include "mainwindow/FormWindow.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/KeyHook.h"
@@ -46,6 +48,8 @@ Forms::Forms(Context &context) : m_context(context), m_keyHook(std::make_unique<
     setFactory(Form::frmRemocon, factoryOf<class frmRemocon>());
     setFactory(Form::frmDown, factoryOf<class frmDown>());
     setFactory(Form::frmDown2, factoryOf<class frmDown2>());
+    setFactory(Form::frmJuke, factoryOf<class frmJuke>());
+    setFactory(Form::frmList, factoryOf<class frmList>());
 }
 
 Forms::~Forms()
@@ -64,6 +68,7 @@ class frmWeb *Forms::frmWeb() { return get<class frmWeb>(Form::frmWeb); }
 class frmRemocon *Forms::frmRemocon() { return get<class frmRemocon>(Form::frmRemocon); }
 class frmDown *Forms::frmDown() { return get<class frmDown>(Form::frmDown); }
 class frmDown2 *Forms::frmDown2() { return get<class frmDown2>(Form::frmDown2); }
+class frmJuke *Forms::frmJuke() { return get<class frmJuke>(Form::frmJuke); }
 
 MainWindowHost *Forms::mainWindow()
 {
@@ -73,6 +78,11 @@ MainWindowHost *Forms::mainWindow()
 RemotePanel *Forms::remotePanel()
 {
     return frmRemocon();
+}
+
+JukeboxHost *Forms::jukebox()
+{
+    return frmJuke();
 }
 
 void Forms::installKeyHook()

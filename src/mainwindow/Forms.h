@@ -13,6 +13,7 @@ namespace mivona {
 struct Context;
 class FormWindow;
 class KeyHook;
+class JukeboxHost;
 class MainWindowHost;
 class RemotePanel;
 
@@ -92,6 +93,7 @@ public:
     class frmRemocon *frmRemocon();
     class frmDown *frmDown();
     class frmDown2 *frmDown2();
+    class frmJuke *frmJuke();
 
     // The main window as the other windows use it (created on first touch,
     // as any window); nullptr when the main window is not the program's.
@@ -99,6 +101,8 @@ public:
     // The remote-control panel as the other windows use it (created on
     // first touch, as any window).
     RemotePanel *remotePanel();
+    // The jukebox as the other windows use it (created on first touch).
+    JukeboxHost *jukebox();
 
     // The program's keyboard hook (installed by the main window's load step).
     KeyHook &keyHook() { return *m_keyHook; }

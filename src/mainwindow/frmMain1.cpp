@@ -415,6 +415,7 @@ void frmMain1::closeCarriedWindows()
     if (reach(Form::frmRP)->isVisible())
         reach(Form::frmRP)->hide();
     forms().unload(Form::frmWeb);
+    forms().unload(Form::frmJuke);
 }
 
 void frmMain1::imgMain_Click()

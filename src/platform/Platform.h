@@ -52,8 +52,9 @@ public:
 class FolderPicker {
 public:
     virtual ~FolderPicker() = default;
-    // "" on cancel.
-    virtual QString pickFolder(QWidget *parent, const QString &caption) = 0;
+    // A folder chosen by the member, the dialog opened on `startFolder`
+    // ("": where the dialog opens by itself); "" on cancel.
+    virtual QString pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) = 0;
 };
 
 // One running instance per data folder.

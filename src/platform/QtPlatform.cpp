@@ -63,9 +63,16 @@ void QtFileDialog::prepare(QFileDialog &dialog, const QStringList &nameFilters, 
         dialog.selectNameFilter(selectedFilter);
 }
 
-QString QtFolderPicker::pickFolder(QWidget *parent, const QString &caption)
+QString QtFolderPicker::pickFolder(QWidget *parent, const QString &caption, const QString &startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, caption);
+    QFileDialog dialog(parent, caption, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The same dialog as the file dialog's, whatever the desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 FileInstanceLock::~FileInstanceLock()

@@ -47,7 +47,7 @@ public:
 
 class QtFolderPicker final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *parent, const QString &caption) override;
+    QString pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) override;
 };
 
 // An advisory lock (flock) on a file in the data folder. The kernel drops it

@@ -6,6 +6,7 @@
 #include "components/ComponentFactory.h"
 #include "components/InternetTransfer.h"
 #include "components/WebBrowserControl.h"
+#include "jukebox/frmJuke.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
@@ -14,6 +15,7 @@
 #include "playback/PlayerWindow.h"
 #include "playback/Volume.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <cmath>
@@ -294,6 +296,16 @@ void frmRemocon::imgS_Click(int Index)
         forms().mainWindow()->PlayCH(source, kind, mark);
         return;
     }
+    case 1:
+    case 2: {
+        // The jukebox opens anew, so that its load reads the list named now.
+        Ch_Num = Index == 1 ? 6 : 9;
+        forms().unload(Form::frmJuke);
+        class frmJuke *juke = forms().frmJuke();
+        juke->show();
+        juke->Label1->setText(Index == 1 ? QStringLiteral("(Live음악)") : QStringLiteral("(MP3)"));
+        return;
+    }
     case 3:
         players::stop(forms());
         return;
@@ -301,7 +313,7 @@ void frmRemocon::imgS_Click(int Index)
         players::play(forms());
         return;
     default:
-        return; // the jukebox buttons come with the jukebox
+        return;
     }
 }
 

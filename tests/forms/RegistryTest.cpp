@@ -76,6 +76,8 @@ TEST_F(Registry, IsLoadedDoesNotCreate)
     EXPECT_FALSE(forms.isLoaded(Form::frmRP));
     EXPECT_FALSE(forms.isLoaded(Form::frmRP));
     EXPECT_EQ(loads, 0);
+    // A window without a way to make it is not made.
+    forms.setFactory(Form::frmJuke, {});
     EXPECT_EQ(forms.window(Form::frmJuke), nullptr);
 }
 

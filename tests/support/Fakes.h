@@ -165,8 +165,19 @@ public:
 
 class FakeFolderPicker final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *, const QString &) override { return answer; }
-    QString answer;
+    QString pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) override
+    {
+        ++calls;
+        lastParent = parent;
+        lastCaption = caption;
+        lastStartFolder = startFolder;
+        return answer;
+    }
+    QString answer; // "" = cancelled
+    int calls = 0;
+    QWidget *lastParent = nullptr;
+    QString lastCaption;
+    QString lastStartFolder;
 };
 
 class FakeInstanceLock final : public InstanceLock {

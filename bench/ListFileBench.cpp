@@ -1,0 +1,96 @@
+// The MP3 list of 10,000 entries (Korean titles, local file keys) written
+// with writeList and read back with openList, next to the same bytes
+// written and read with plain QFile calls in the same pattern: the list
+// file and "\playplay" written, the list file read, "\playplay" written
+// again. The difference is the text, the code page, the shift, the line
+// cuts and the safe replacement of each file (a file written beside the old
+// one, synced and renamed over it).
+//
+// Counters (per pass):
+//   program_ms  writeList + openList
+//   raw_ms      the same bytes through QFile
+//   ratio       program_ms / raw_ms
+//   file_KB     size of the list file
+#include "jukebox/ListFile.h"
+#include "text/CodePage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace mivona;
+using namespace mivona::jukebox;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int entryCount = 10000;
+
+QList<Entry> mp3List()
+{
+    static const QString singers[] = {u"아이유"_s, u"방탄소년단"_s, u"김광석"_s, u"이선희"_s, u"빅뱅"_s};
+    static const QString words[] = {u"좋은 날"_s, u"봄날"_s, u"서른 즈음에"_s, u"아름다운 강산"_s, u"거짓말"_s,
+                                    u"밤편지"_s, u"바람이 불어오는 곳"_s};
+    QList<Entry> list;
+    for (int i = 0; i < entryCount; ++i) {
+        const QString title = singers[i % 5] + u" - "_s + words[i % 7] + u" ("_s + QString::number(i) + u")"_s;
+        list.append({u"/home/member/음악/"_s + singers[i % 5] + u"/"_s + title + u".mp3p3"_s, title});
+    }
+    return list;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void BM_ListFileWriteRead(benchmark::State &state)
+{
+    QTemporaryDir programDir, rawDir;
+    Settings settings;
+    settings.dataDir = programDir.path();
+    const QList<Entry> entries = mp3List();
+    const QByteArray listBytes = listFileBytes(entries, 9, settings.codePage);
+    const QByteArray playplayBytes = text::encode(asxText(entries, 9), settings.codePage) + "\r\n";
+    const QString rawList = rawDir.path() + u"/playlist"_s, rawPlayplay = rawDir.path() + u"/playplay"_s;
+
+    double programMs = 0, rawMs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        writeList(settings, entries, 9);
+        const QList<Entry> back = openList(settings, u"\\playlist"_s, 9);
+        programMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(back.data());
+        if (back.size() != entryCount)
+            state.SkipWithError("the list did not read back");
+
+        timer.start();
+        write(rawPlayplay, playplayBytes);
+        write(rawList, listBytes);
+        const QByteArray raw = read(rawList);
+        write(rawPlayplay, playplayBytes);
+        rawMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(raw.data());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["program_ms"] = programMs / n;
+    state.counters["raw_ms"] = rawMs / n;
+    state.counters["ratio"] = programMs / rawMs;
+    state.counters["file_KB"] = static_cast<double>(listBytes.size()) / 1024;
+}
+BENCHMARK(BM_ListFileWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace mivona {
+
+class FormWindow;
+
+namespace jukebox {
+
+// One entry of a jukebox list: its key (a media address, or a local file's
+// path followed by two characters of no meaning) and the title shown.
+struct Entry {
+    QString key;
+    QString text;
+    friend bool operator==(const Entry &, const Entry &) = default;
+};
+
+} // namespace jukebox
+
+// What the other windows use of the jukebox window: its list files and
+// adding entries to the list it shows. A window reaches it through
+// Forms::jukebox().
+class JukeboxHost {
+public:
+    virtual FormWindow &form() = 0;
+    // Saves the list shown under the panel's current category (5, 6 or 9).
+    virtual void WriteList() = 0;
+    // Replaces the list shown with the list file `name` ("\mvlist", "\music"
+    // or "\playlist").
+    virtual void OpenList(const QString &name) = 0;
+    // Appends an entry at the end of the list shown; nothing when an entry
+    // with that key is there already.
+    virtual void addEntry(const QString &key, const QString &text) = 0;
+
+protected:
+    ~JukeboxHost() = default;
+};
+
+} // namespace mivona

@@ -1,0 +1,259 @@
+#include "jukebox/frmJuke.h"
+
+#include "browse/BrowserWindow.h"
+#include "browse/TreeView.h"
+#include "components/MediaPlayerControl.h"
+#include "jukebox/ListFile.h"
+#include "jukebox/MusicLibrary.h"
+#include "jukebox/Stir.h"
+#include "mainwindow/Context.h"
+#include "mainwindow/ImageControl.h"
+#include "mainwindow/MainWindowHost.h"
+#include "mainwindow/WindowOrder.h"
+#include "playback/PlayerWindow.h"
+#include "remote/RemotePanel.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QDateTime>
+#include <QLabel>
+#include <QPixmap>
+#include <QRandomGenerator>
+
+namespace mivona {
+
+namespace {
+
+struct ToolbarFace {
+    int left, top, width, height; // the image, twips
+    int hoverFrom, hoverTo;       // the hover area's x, twips; y is 570 to 765
+    const char *toolTip;
+};
+
+const ToolbarFace Faces[8] = {
+    {135, 510, 390, 300, 210, 465, "뮤직비디오"},    {525, 525, 465, 300, 585, 885, "실시간음악"},
+    {990, 510, 465, 300, 1020, 1380, "MP3"},        {1530, 525, 450, 300, 1575, 1935, "MP3에서만 됩니다."},
+    {1995, 525, 510, 300, 2055, 2415, "MP3에서만 됩니다."}, {2475, 525, 480, 300, 2550, 2910, "리스트 전체 삭제"},
+    {3090, 525, 480, 300, 3120, 3510, "재생"},       {3555, 525, 465, 300, 3630, 3975, "종료"},
+};
+
+const QString OnlyMp3 = QStringLiteral("MP3에서만 됩니다.");
+
+} // namespace
+
+frmJuke::frmJuke(Forms &forms)
+    : SkinnedWindow(forms, Form::frmJuke, QStringLiteral(":/skins/frmJuke.svg"), DragRule{true, false}),
+      TreeView1(new TreeView(this)), Label1(new QLabel(this)), Check1(new QCheckBox(this)), Check2(new QCheckBox(this))
+{
+    setWindowTitle(QStringLiteral("Mivona 쥬크박스"));
+    Move(0, 0, 4200, 5160);
+    imgMain()->Move(0, 0, 281, 344);
+
+    const QCursor hand(QPixmap(QStringLiteral(":/skins/pointer.svg")), 0, 0);
+    QList<HighlightRect> rects;
+    for (int i = 0; i < 8; ++i) {
+        const ToolbarFace &f = Faces[i];
+        ImageControl *c = addHighlight(QStringLiteral("Toolbar1(%1)").arg(i), QStringLiteral(":/skins/juke_Toolbar%1.svg").arg(i));
+        c->Move(f.left / 15.0, f.top / 15.0, f.width / 15.0, f.height / 15.0);
+        c->setToolTipText(QString::fromUtf8(f.toolTip));
+        c->setCursor(hand);
+        connect(c, &ImageControl::Click, this, [this, i, c] {
+            if (c->isEnabled())
+                Toolbar1_Click(i);
+        });
+        Toolbar1.append(c);
+        rects.append({QRectF(f.hoverFrom, 570, f.hoverTo - f.hoverFrom, 765 - 570), c});
+    }
+    setHighlightRects(rects);
+    enableAdding(false);
+
+    TreeView1->setGeometry(16, 96, 245, 227);
+    TreeView1->setCheckboxes(true);
+    TreeView1->setRootIsDecorated(false);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(20, 68, 110, 15);
+    Label1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
+    const QString box = QStringLiteral(
+        "QCheckBox { background: transparent; }"
+        "QCheckBox::indicator { width: 10px; height: 10px; border: 1px solid #7083c8; border-radius: 2px; background: #0b1128; }"
+        "QCheckBox::indicator:hover { border-color: #c4f3ff; }"
+        "QCheckBox::indicator:checked { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2ec3f5, stop:1 #7d56ea); }");
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setToolTip(QStringLiteral("반복"));
+    Check1->setGeometry(156, 70, 14, 14);
+    Check1->setStyleSheet(box);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    Check2->setToolTip(QStringLiteral("랜덤"));
+    Check2->setGeometry(220, 70, 14, 14);
+    Check2->setStyleSheet(box);
+
+    connect(TreeView1, &TreeView::NodeClick, this, &frmJuke::TreeView1_NodeClick);
+    connect(TreeView1, &TreeView::DblClick, this, &frmJuke::TreeView1_DblClick);
+    connect(TreeView1, &TreeView::Click, this, &frmJuke::TreeView1_Click);
+}
+
+void frmJuke::Form_Load()
+{
+    const FormWindow &main = forms().mainWindow()->form();
+    Move(main.Left() - Width() - 50, main.Top() + 700);
+    SetWindowPos(this, InsertAfter::Topmost);
+    SetRoundRegion(0, 0, 20, 20);
+    switch (forms().remotePanel()->Ch_Num) {
+    case 5: OpenList(QStringLiteral("\\mvlist")); break;
+    case 6: OpenList(QStringLiteral("\\music")); break;
+    case 9:
+        OpenList(QStringLiteral("\\playlist"));
+        enableAdding(true);
+        break;
+    default: break;
+    }
+}
+
+void frmJuke::enableAdding(bool on)
+{
+    Toolbar1[3]->setEnabled(on);
+    Toolbar1[4]->setEnabled(on);
+    Toolbar1[3]->setToolTipText(on ? QStringLiteral("추가") : OnlyMp3);
+    Toolbar1[4]->setToolTipText(on ? QStringLiteral("폴더추가") : OnlyMp3);
+}
+
+QList<jukebox::Entry> frmJuke::entries() const
+{
+    QList<jukebox::Entry> list;
+    for (const TreeNode *node : TreeView1->roots())
+        list.append({TreeView1->key(node), TreeView1->text(node)});
+    return list;
+}
+
+void frmJuke::WriteList()
+{
+    jukebox::writeList(context().settings, entries(), forms().remotePanel()->Ch_Num);
+}
+
+void frmJuke::OpenList(const QString &name)
+{
+    TreeView1->clearNodes();
+    forms().unload(Form::frmWM);
+    forms().unload(Form::frmRP);
+    for (const jukebox::Entry &e : jukebox::openList(context().settings, name, forms().remotePanel()->Ch_Num))
+        addEntry(e.key, e.text);
+}
+
+void frmJuke::addEntry(const QString &key, const QString &text)
+{
+    TreeView1->add(QString(), key, text, 0, 0);
+}
+
+void frmJuke::Toolbar1_Click(int Index)
+{
+    WriteList();
+    RemotePanel *panel = forms().remotePanel();
+    switch (Index) {
+    case 0:
+        panel->Ch_Num = 5;
+        OpenList(QStringLiteral("\\mvlist"));
+        enableAdding(false);
+        Label1->setText(QStringLiteral("(뮤직비디오)"));
+        break;
+    case 1:
+        panel->Ch_Num = 6;
+        OpenList(QStringLiteral("\\music"));
+        enableAdding(false);
+        Label1->setText(QStringLiteral("(Live 음악)"));
+        break;
+    case 2:
+        panel->Ch_Num = 9;
+        OpenList(QStringLiteral("\\playlist"));
+        enableAdding(true);
+        Label1->setText(QStringLiteral("(MP3)"));
+        break;
+    case 3:
+        reach(Form::frmList)->show();
+        break;
+    case 4:
+        importFolder();
+        break;
+    case 5:
+        TreeView1->clearNodes();
+        WriteList();
+        break;
+    case 6:
+        playList();
+        break;
+    case 7:
+        WriteList();
+        Unload();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmJuke::importFolder()
+{
+    QString start = context().settings.dataDir;
+    const QString folder = jukebox::BrowseFolder(context().platform.folderPicker, &forms().mainWindow()->form(),
+                                                 QStringLiteral("폴더선택"), start);
+    if (folder.isEmpty())
+        return;
+    for (const jukebox::Entry &e : jukebox::folderEntries(folder, context().settings.codePage))
+        addEntry(e.key, e.text);
+}
+
+void frmJuke::playList()
+{
+    const int playCount = Check1->isChecked() ? 100 : 1;
+    players::MediaPlayer1(forms())->setPlayCount(playCount);
+    QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    if (Check2->isChecked()) {
+        forms().unload(Form::frmWM);
+        // The player window comes anew: the repeat goes with it.
+        players::MediaPlayer1(forms())->setPlayCount(playCount);
+        const QList<jukebox::Entry> order = jukebox::stirred(entries(), [&random] {
+            return static_cast<float>(random.generateDouble());
+        });
+        TreeView1->clearNodes();
+        for (const jukebox::Entry &e : order)
+            addEntry(e.key, e.text);
+    }
+    WriteList();
+    QString source = context().settings.dataFile(QStringLiteral("\\playplay"));
+    QString kind = QStringLiteral("M");
+    QString mark = forms().remotePanel()->Ch_Num == 5 ? QStringLiteral("티") : QStringLiteral("라");
+    forms().mainWindow()->PlayCH(source, kind, mark);
+}
+
+void frmJuke::TreeView1_NodeClick(TreeNode *Node)
+{
+    m_lastKey = TreeView1->key(Node);
+    BrowserWindow::showTitle(forms(), TreeView1->text(Node));
+}
+
+void frmJuke::TreeView1_DblClick()
+{
+    if (m_lastKey.isEmpty())
+        return;
+    QString source;
+    QString mark = QStringLiteral("라");
+    switch (forms().remotePanel()->Ch_Num) {
+    case 5:
+        source = m_lastKey;
+        mark = QStringLiteral("티");
+        break;
+    case 6: source = m_lastKey; break;
+    case 9: source = m_lastKey.left(m_lastKey.size() - 2); break;
+    default: return;
+    }
+    QString kind = QStringLiteral("M");
+    forms().mainWindow()->PlayCH(source, kind, mark);
+}
+
+void frmJuke::TreeView1_Click()
+{
+    for (TreeNode *node : TreeView1->roots()) {
+        if (TreeView1->isChecked(node))
+            delete node;
+    }
+}
+
+} // namespace mivona

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "jukebox/JukeboxHost.h"
+#include "mainwindow/SkinnedWindow.h"
+
+#include <QList>
+
+class QCheckBox;
+class QLabel;
+
+namespace mivona {
+
+class ImageControl;
+class TreeNode;
+class TreeView;
+
+// The jukebox: one of three music lists (the music videos, the live music,
+// the MP3 files), played in order or stirred, once or repeated. It stands
+// left of the main window, above the other windows, with a row of eight
+// toolbar buttons drawn on its skin.
+class frmJuke final : public SkinnedWindow, public JukeboxHost {
+    Q_OBJECT
+public:
+    explicit frmJuke(Forms &forms);
+    void Form_Load() override;
+
+    FormWindow &form() override { return *this; }
+    void WriteList() override;
+    void OpenList(const QString &name) override;
+    void addEntry(const QString &key, const QString &text) override;
+
+    QList<ImageControl *> Toolbar1; // 0 to 7
+    TreeView *TreeView1;
+    QLabel *Label1;
+    QCheckBox *Check1; // repeat
+    QCheckBox *Check2; // random order
+
+    void Toolbar1_Click(int Index);
+    void TreeView1_NodeClick(TreeNode *Node);
+    void TreeView1_DblClick();
+    void TreeView1_Click();
+
+    // The entries in tree order.
+    QList<jukebox::Entry> entries() const;
+    // The key of the entry clicked last.
+    const QString &lastClickedKey() const { return m_lastKey; }
+
+private:
+    // The file chooser's and the folder import's buttons, for the MP3 list only.
+    void enableAdding(bool on);
+    void playList();
+    void importFolder();
+
+    QString m_lastKey;
+};
+
+} // namespace mivona

@@ -1,0 +1,145 @@
+// The jukebox with the real components, the local service's generated
+// music and a real window manager, used with the pointer: the panel's MP3
+// button, a folder imported, the list played, written, and read back the
+// same after the program's windows are made anew.
+#include "Printers.h"
+#include "Wait.h"
+#include "WindowManager.h"
+#include "WindowsUnderWm.h"
+#include "browse/TreeView.h"
+#include "components/MediaPlayerControl.h"
+#include "jukebox/frmJuke.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
+#include "playback/frmWM.h"
+#include "remote/frmRemocon.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace mivona;
+using mivona::test::pointerTo;
+using mivona::test::settle;
+using mivona::test::waitFor;
+using mivona::test::xdotool;
+
+namespace {
+
+class Jukebox : public test::WindowsUnderWm {
+protected:
+    // A click where a member clicks: the pointer onto the point first, so
+    // that a lit face shows under it, then the button.
+    static bool clickAt(QPoint global)
+    {
+        if (!pointerTo(global + QPoint(1, 0)) || !pointerTo(global))
+            return false;
+        settle(150);
+        return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The middle of a rectangle of `w`'s skin given in twips.
+    static QPoint at(const QWidget *w, QRect twips)
+    {
+        return test::onTheScreen(w, QPoint(twips.center().x() / 15, twips.center().y() / 15));
+    }
+    bool pressMp3OnThePanel() { return clickAt(at(forms->frmRemocon(), QRect(375, 2475, 420, 765))); }
+    bool pressToolbar(frmJuke *juke, int index)
+    {
+        static const int hover[8][2] = {{210, 465},   {585, 885},   {1020, 1380}, {1575, 1935},
+                                        {2055, 2415}, {2550, 2910}, {3120, 3510}, {3630, 3975}};
+        return clickAt(at(juke, QRect(hover[index][0], 570, hover[index][1] - hover[index][0], 195)));
+    }
+    QByteArray playlistBytes() const
+    {
+        QFile f(real.context.settings.dataFile(QStringLiteral("\\playlist")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
+{
+    // A folder of music: a tagged file, the same music without its tag, and
+    // a file of another kind.
+    QTemporaryDir music;
+    QFile tone(QStringLiteral(MIVONA_MEDIA_DIR "/tone.mp3"));
+    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
+    const QByteArray withTag = tone.readAll();
+    ASSERT_TRUE(withTag.size() > 128 && withTag.mid(withTag.size() - 128, 3) == "TAG");
+    // A tag as the member's files carry it: the title in the code page,
+    // padded with zero bytes.
+    const QByteArray plain = withTag.chopped(128);
+    QByteArray tag = "TAG" + text::encode(QStringLiteral("봄의 노래"), "CP949");
+    tag = tag.leftJustified(128, '\0');
+    const QByteArray tagged = plain + tag;
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(QDir(music.path()).filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("01 tagged.mp3"), tagged));
+    ASSERT_TRUE(write(QStringLiteral("02 plain.mp3"), plain));
+    ASSERT_TRUE(write(QStringLiteral("notes.txt"), "not music"));
+    real.folderPicker.answer = music.path();
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
+    settle(300);
+    ASSERT_TRUE(pressMp3OnThePanel());
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
+    frmJuke *juke = forms->frmJuke();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
+    settle(300);
+    EXPECT_EQ(forms->frmRemocon()->Ch_Num, 9);
+    EXPECT_EQ(juke->Label1->text(), QStringLiteral("(MP3)"));
+
+    ASSERT_TRUE(pressToolbar(juke, 4));
+    ASSERT_TRUE(waitFor([&] { return juke->entries().size() == 2; }, 5000)) << juke->entries().size();
+    EXPECT_EQ(real.folderPicker.lastStartFolder, real.context.settings.dataDir);
+    const QString folder = QDir(music.path()).path();
+    EXPECT_EQ(juke->entries().at(0).key, folder + QStringLiteral("/01 tagged.mp3p3"));
+    // The tag's title, as far as a list holds it: up to its zero padding.
+    EXPECT_EQ(juke->entries().at(0).text, QStringLiteral("봄의 노래"));
+    EXPECT_EQ(juke->entries().at(1).text, QStringLiteral("02 plain"));
+    test::screenshot("jukebox-mp3-imported");
+
+    ASSERT_TRUE(pressToolbar(juke, 6));
+    MediaPlayerControl *player = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
+        return player && player->PlayState() == MediaPlayerControl::Playing;
+    }, 15000));
+    const double from = player->CurrentPosition().value_or(0);
+    EXPECT_TRUE(waitFor([&] { return player->CurrentPosition().value_or(0) > from + 0.5; }, 5000)) << "the position stands";
+
+    ASSERT_TRUE(pressToolbar(juke, 7));
+    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmJuke); }, 5000));
+    const QByteArray written = playlistBytes();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(written.endsWith("\r\n"));
+    EXPECT_EQ(written.count('\r'), 1) << "the list file is more than one line";
+
+    // The program's windows made anew on the same program folder.
+    forms.reset();
+    forms = std::make_unique<Forms>(real.context);
+    main = forms->frmMain1();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
+    settle(300);
+    ASSERT_TRUE(pressMp3OnThePanel());
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
+    juke = forms->frmJuke();
+    ASSERT_EQ(juke->entries().size(), 2);
+    EXPECT_EQ(juke->entries().at(1).text, QStringLiteral("02 plain"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
+    settle(300);
+    ASSERT_TRUE(pointerTo(at(juke, QRect(3630, 570, 345, 195))));
+    EXPECT_TRUE(waitFor([&] { return !juke->Toolbar1[7]->isHidden(); }, 3000));
+    test::screenshot("jukebox-mp3-face-lit");
+    ASSERT_TRUE(pressToolbar(juke, 7));
+    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmJuke); }, 5000));
+    EXPECT_EQ(playlistBytes(), written) << "the list changed over a read and a write";
+}

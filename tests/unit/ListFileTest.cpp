@@ -1,0 +1,446 @@
+#include "jukebox/ListFile.h"
+#include "text/CodePage.h"
+
+#include "../support/Printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <array>
+#include <ostream>
+#include <random>
+#include <string_view>
+
+namespace mivona::jukebox {
+
+void PrintTo(const Entry &e, std::ostream *os)
+{
+    *os << "{key=\"" << e.key.toStdString() << "\", text=\"" << e.text.toStdString() << "\"}";
+}
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QByteArray cp949 = QByteArrayLiteral("CP949");
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(static_cast<char>(v));
+    return b;
+}
+
+// ---------------------------------------------------------------- code shift
+
+struct ShiftCase {
+    const char *page;
+    QByteArray plain;
+    QByteArray shifted;
+};
+
+// Catches a shift that is not "one code up" on the page's characters, that
+// lets a trail byte leave its range (0x5B, 0x7B, 0xFF are no trail bytes),
+// that forgets the carry into the lead byte or the wrap at the page's ends,
+// that splits or joins characters differently before and after the shift,
+// and an unshift that is not its exact inverse.
+TEST(CodeShift, MovesEachCharacterOneCodeOfThePage)
+{
+    const ShiftCase cases[] = {
+        {"CP949", "<ASX version=\"3\">", "=BTY!wfstjpo>#4#?"},
+        {"CP949", "\r\n\x0c\t", bytes({0x0E, 0x0B, 0x0D, 0x0A})},
+        {"CP949", bytes({0x00, 0x7E, 0x7F, 0x80, 0xFF}), bytes({0x01, 0x7F, 0x80, 0xFF, 0x00})},
+        // double-byte codes: one up, the trail byte's gaps skipped
+        {"CP949", bytes({0xB0, 0xA1}), bytes({0xB0, 0xA2})},             // 가 -> 각
+        {"CP949", bytes({0x81, 0x41}), bytes({0x81, 0x42})},
+        {"CP949", bytes({0x81, 0x5A}), bytes({0x81, 0x61})},
+        {"CP949", bytes({0x81, 0x7A}), bytes({0x81, 0x81})},
+        {"CP949", bytes({0x81, 0xFE}), bytes({0x82, 0x41})},
+        {"CP949", bytes({0xB0, 0xFE}), bytes({0xB1, 0x41})},
+        {"CP949", bytes({0xC6, 0x52}), bytes({0xC6, 0x53})},             // 힣 -> a code with no character
+        {"CP949", bytes({0xFE, 0xFE}), bytes({0x81, 0x41})},
+        // characters side by side keep their boundaries
+        {"CP949", bytes({'A', 0xB0, 0xA1, 'z', 0xC8, 0xFE, '"'}), bytes({'B', 0xB0, 0xA2, '{', 0xC9, 0x41, '#'})},
+        {"CP949", bytes({0xB0, 0x41, 0x41}), bytes({0xB0, 0x42, 0x42})},
+        // a lead byte without a trail byte is kept, the byte after it stays
+        // a byte that is neither lead nor trail
+        {"CP949", bytes({0x81}), bytes({0x81})},
+        {"CP949", bytes({'a', 0xB0}), bytes({'b', 0xB0})},
+        {"CP949", bytes({0x81, 0x40, 'A'}), bytes({0x81, 0x5B, 'B'})},
+        {"CP949", bytes({0x81, 0x60}), bytes({0x81, 0x7B})},
+        {"CP949", bytes({0x81, 0xFF}), bytes({0x81, 0x00})},
+        {"CP949", bytes({0x81, 0x80}), bytes({0x81, 0xFF})},
+        {"uhc", bytes({0x81, 0x5A}), bytes({0x81, 0x61})},
+        {"EUC-KR", bytes({0xB0, 0xFE}), bytes({0xB1, 0x41})},
+        // other double-byte pages, and a single-byte page
+        {"CP932", bytes({0x82, 0xA0}), bytes({0x82, 0xA1})},
+        {"CP932", bytes({0x82, 0x7E}), bytes({0x82, 0x80})},
+        {"CP932", bytes({0x9F, 0xFC}), bytes({0xE0, 0x40})},
+        {"Shift_JIS", bytes({0xA1, 0xDF}), bytes({0xA2, 0xFD})}, // single bytes skip the lead bytes
+        {"GBK", bytes({0xB0, 0xFE}), bytes({0xB1, 0x40})},
+        {"ISO-8859-1", bytes({0x41, 0xB0, 0xA1, 0xFF}), bytes({0x42, 0xB1, 0xA2, 0x00})},
+    };
+    for (const ShiftCase &c : cases) {
+        SCOPED_TRACE(c.page + (" " + c.plain.toHex(' ').toStdString()));
+        EXPECT_EQ(shift(c.plain, c.page), c.shifted);
+        EXPECT_EQ(unshift(c.shifted, c.page), c.plain);
+    }
+}
+
+// Catches any byte sequence whose shift cannot be undone: the list file of
+// a damaged or hand-edited list must read back to the bytes it was made of.
+TEST(CodeShift, ShiftAndUnshiftAreInverseOnAnyBytes)
+{
+    std::mt19937 rng(949);
+    // Mostly the bytes where the structure has its edges.
+    const int edges[] = {0x00, 0x0C, 0x0D, 0x40, 0x41, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7B, 0x7F,
+                         0x80, 0x81, 0x9F, 0xA0, 0xA1, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF};
+    for (const char *page : {"CP949", "CP932", "GBK", "ISO-8859-1"}) {
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray b;
+            const int size = static_cast<int>(rng() % 24);
+            for (int i = 0; i < size; ++i) {
+                const unsigned r = rng();
+                b.append(static_cast<char>(r % 3 ? edges[(r >> 8) % std::size(edges)] : (r >> 8) & 0xFF));
+            }
+            SCOPED_TRACE(page + (" " + b.toHex(' ').toStdString()));
+            const QByteArray s = shift(b, page);
+            ASSERT_EQ(s.size(), b.size());
+            ASSERT_EQ(unshift(s, page), b);
+            ASSERT_EQ(shift(unshift(b, page), page), b);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- list files
+
+class ListFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        settings.dataDir = dir.path();
+    }
+
+    QByteArray read(const QString &name) const
+    {
+        QFile f(settings.dataFile(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return "(missing)";
+        return f.readAll();
+    }
+
+    void put(const QString &name, const QByteArray &content) const
+    {
+        QFile f(settings.dataFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir dir;
+    Settings settings;
+};
+
+// Catches a wrong file chosen per category, an empty list written as
+// anything but the first and last line, a missing CR LF after "</asx>", a
+// list file that is not shifted, and a read of an empty list that gives
+// entries or leaves "\playplay" other than the text read.
+TEST_F(ListFile, EmptyListInEachCategory)
+{
+    EXPECT_EQ(listFileName(5), u"\\mvlist"_s);
+    EXPECT_EQ(listFileName(6), u"\\music"_s);
+    EXPECT_EQ(listFileName(9), u"\\playlist"_s);
+    for (int chNum : {5, 6, 9}) {
+        const QString name = listFileName(chNum);
+        writeList(settings, {}, chNum);
+        EXPECT_EQ(read(u"\\playplay"_s), "<ASX version=\"3\">\r\n</asx>\r\n");
+        EXPECT_EQ(read(name), "=BTY!wfstjpo>#4#?\x0e\x0b=0bty?\r\n");
+        put(u"\\playplay"_s, "old");
+        EXPECT_TRUE(openList(settings, name, chNum).isEmpty());
+        EXPECT_EQ(read(u"\\playplay"_s), "<ASX version=\"3\">\r\n</asx>\r\n");
+    }
+    EXPECT_EQ(files(), (QStringList{u"music"_s, u"mvlist"_s, u"playlist"_s, u"playplay"_s}));
+}
+
+// Catches a missing list file, or one whose first line is empty, read as
+// anything but an empty list with "\playplay" holding only CR LF, and a
+// list file read past its first line.
+TEST_F(ListFile, MissingFileOrEmptyFirstLine)
+{
+    put(u"\\playplay"_s, "old");
+    EXPECT_TRUE(openList(settings, u"\\music"_s, 6).isEmpty());
+    EXPECT_EQ(read(u"\\playplay"_s), "\r\n");
+    EXPECT_FALSE(QFile::exists(settings.dataFile(u"\\music"_s)));
+
+    put(u"\\music"_s, "\r\n" + listFileBytes({{u"http://h/a.wma"_s, u"A"_s}}, 6, cp949));
+    EXPECT_TRUE(openList(settings, u"\\music"_s, 6).isEmpty());
+    EXPECT_EQ(read(u"\\playplay"_s), "\r\n");
+}
+
+// Catches an MP3 key written with its two meaningless characters, read back
+// without Q and the blank, or a list that changes over write-read cycles.
+TEST_F(ListFile, Mp3KeyRoundTrip)
+{
+    const QString path = u"/home/m/음악/노래 1.mp3"_s;
+    writeList(settings, {{path + u"p3"_s, u"노래 1"_s}}, 9);
+    const QByteArray playplay = read(u"\\playplay"_s);
+    const QByteArray listFile = read(u"\\playlist"_s);
+    EXPECT_TRUE(playplay.contains(text::encode(u"<ref href = \""_s + path + u"\" />\r\n"_s, cp949)));
+
+    const QList<Entry> back = openList(settings, u"\\playlist"_s, 9);
+    EXPECT_EQ(back, (QList<Entry>{{path + u"\" "_s, u"노래 1"_s}}));
+    EXPECT_EQ(read(u"\\playplay"_s), playplay);
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        writeList(settings, openList(settings, u"\\playlist"_s, 9), 9);
+        EXPECT_EQ(read(u"\\playlist"_s), listFile);
+        EXPECT_EQ(read(u"\\playplay"_s), playplay);
+    }
+}
+
+// Catches escaping, cuts taken from the wrong end, or a search for the
+// closing tag or Q instead of cutting by position: keys and titles holding
+// the form's own pieces come back exactly, in order, duplicates included
+// (the window's tree refuses those, not the reader).
+TEST_F(ListFile, KeysAndTitlesComeBackExactly)
+{
+    const QList<Entry> entries = {
+        {u"mms://h/v?a=1&b=\"2\""_s, u"a </title> b"_s},
+        {u"http://h/live.wma"_s, u"<title>\" />"_s},
+        {u"\""_s, u""_s},
+        {u""_s, u"제목 </title>"_s},
+        {u"http://h/live.wma"_s, u"again"_s},
+        {u"<ref href = \"x\" />"_s, u"</asx>"_s},
+        {u"tab\there"_s, u"lf\nstays"_s},
+    };
+    for (int chNum : {5, 6}) {
+        writeList(settings, entries, chNum);
+        EXPECT_EQ(openList(settings, listFileName(chNum), chNum), entries);
+    }
+}
+
+// Catches a character shifted by its UTF-16 value or by its bytes one by
+// one instead of by its code in the page, and range-end codes (trail bytes
+// 0x5A, 0x7A, 0xFE; codes whose shift has no character) that are lost or
+// changed on the way through the file.
+TEST_F(ListFile, KoreanTextAndCodesAtTheEndsOfTheRanges)
+{
+    struct Char {
+        const char16_t *text;
+        QByteArray inFile; // its shifted code in the list file
+    };
+    const Char chars[] = {
+        {u"가", bytes({0xB0, 0xA2})}, {u"갂", bytes({0x81, 0x42})}, {u"갴", bytes({0x81, 0x61})},
+        {u"걕", bytes({0x81, 0x81})}, {u"괓", bytes({0x82, 0x41})}, {u"괆", bytes({0xB1, 0x41})},
+        {u"힣", bytes({0xC6, 0x53})}, {u"힝", bytes({0xC9, 0x41})}, {u"詰", bytes({0xFE, 0x41})},
+        {u"\u3000", bytes({0xA1, 0xA2})},
+    };
+    QString title;
+    for (const Char &c : chars) {
+        const QString s = QString::fromUtf16(c.text);
+        SCOPED_TRACE(s.toStdString());
+        writeList(settings, {{u"http://h/a.wma"_s, s}}, 6);
+        const QByteArray file = read(u"\\music"_s);
+        EXPECT_TRUE(file.contains("=ujumf?" + c.inFile + "=0ujumf?")) << file.toHex(' ').toStdString();
+        EXPECT_EQ(openList(settings, u"\\music"_s, 6), (QList<Entry>{{u"http://h/a.wma"_s, s}}));
+        title += s;
+    }
+    const QList<Entry> korean = {{u"http://h/뮤비.asf"_s, u"뮤직비디오 "_s + title + u" 끝"_s},
+                                 {u"http://h/b.asf"_s, u"가나다라마바사아자차카타파하"_s}};
+    writeList(settings, korean, 5);
+    EXPECT_EQ(openList(settings, u"\\mvlist"_s, 5), korean);
+    // The list file is one line: no CR or LF before the CR LF of the write.
+    const QByteArray file = read(u"\\mvlist"_s);
+    EXPECT_TRUE(file.endsWith("\r\n"));
+    EXPECT_FALSE(file.chopped(2).contains('\r'));
+    EXPECT_FALSE(file.chopped(2).contains('\n'));
+}
+
+// Catches the key cut by the category the file was written for instead of
+// the one that reads it.
+TEST_F(ListFile, ReadUnderAnotherCategoryCutsByTheReader)
+{
+    struct Case {
+        int written, read;
+        QString key, keyRead;
+    };
+    const Case cases[] = {
+        {6, 9, u"http://h/a.wma"_s, u"http://h/a.wma\" "_s},
+        {5, 0, u"http://h/v.asf"_s, u"http://h/v.asf\" "_s},
+        {9, 5, u"/m/a.mp3p3"_s, u"/m/a.mp3"_s},
+        {9, 6, u"/m/a.mp3\" "_s, u"/m/a.mp3"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        put(u"\\mvlist"_s, listFileBytes({{c.key, u"T"_s}}, c.written, cp949));
+        EXPECT_EQ(openList(settings, u"\\mvlist"_s, c.read), (QList<Entry>{{c.keyRead, u"T"_s}}));
+    }
+}
+
+// Catches a reader that fails on a damaged file, that drops the entries read
+// before the damage, that adds an entry from a line too short for its cut,
+// or that needs the CR LF at the end; and what follows the first line read
+// as part of the list.
+TEST_F(ListFile, TruncatedOrDamagedFiles)
+{
+    const QList<Entry> three = {{u"http://h/1.wma"_s, u"첫째"_s},
+                                {u"http://h/2.wma"_s, u"둘째"_s},
+                                {u"http://h/3.wma"_s, u"셋째 곡"_s}};
+    const QByteArray full = listFileBytes(three, 6, cp949);
+    const QByteArray plain = text::encode(asxText(three, 6), cp949);
+    auto cutAfter = [&](const QString &s) {
+        const qsizetype at = plain.indexOf(text::encode(s, cp949));
+        EXPECT_GE(at, 0);
+        return full.left(at + text::encode(s, cp949).size());
+    };
+    struct Case {
+        const char *what;
+        QByteArray file;
+        qsizetype entries;
+    };
+    const Case cases[] = {
+        {"without its CR LF", full.chopped(2), 3},
+        {"followed by more lines", full + shift("<title>xxxxxxxxxxx</title>", cp949) + "\r\n", 3},
+        {"cut after </asx", full.left(full.size() - 3), 3},
+        {"cut in the second title, short of the cut", cutAfter(u"<title>둘"_s), 1},
+        {"cut in a ref line, short of the cut", cutAfter(u"<ref href = \"ht"_s), 0},
+        {"cut after the third ref line", cutAfter(u"3.wma\" />"_s), 2},
+        {"cut in a double-byte character", cutAfter(u"<title>셋째"_s).chopped(1), 2},
+        {"a CR inside: only the first line counts", cutAfter(u"둘째</title>"_s) + "\r" + full, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put(u"\\music"_s, c.file);
+        const QList<Entry> read = openList(settings, u"\\music"_s, 6);
+        EXPECT_EQ(read, three.first(c.entries));
+        // "\playplay" holds the first line unshifted, whatever it was.
+        const qsizetype cr = c.file.indexOf('\r');
+        EXPECT_EQ(this->read(u"\\playplay"_s), unshift(c.file.left(cr < 0 ? c.file.size() : cr), cp949) + "\r\n");
+    }
+    // A title line long enough for the cut is cut by position, even when cut short.
+    put(u"\\music"_s, cutAfter(u"<title>셋째 곡</titl"_s));
+    EXPECT_EQ(openList(settings, u"\\music"_s, 6).last(), (Entry{u"http://h/3.wma"_s, u"셋째"_s}));
+}
+
+// Catches a line break written into a key or title, which would cut the
+// list apart on reading (a form feed shifts to a CR and would end the list
+// file's line), and characters the page lacks kept as anything but '?'.
+TEST_F(ListFile, LineBreaksAndCharactersThePageLacks)
+{
+    writeList(settings,
+              {{u"http://h/a\rb.wma"_s, u"one\r\ntwo\rthree\ffour\nfive"_s},
+               {u"http://h/c.wma"_s, u"😀 ñ 한"_s}},
+              6);
+    const QByteArray file = read(u"\\music"_s);
+    EXPECT_FALSE(file.chopped(2).contains('\r'));
+    EXPECT_EQ(openList(settings, u"\\music"_s, 6),
+              (QList<Entry>{{u"http://h/a b.wma"_s, u"one two three four\nfive"_s},
+                            {u"http://h/c.wma"_s, u"? ? 한"_s}}));
+}
+
+// Catches a write under a category without a list file that overwrites one
+// of the lists, and an MP3 key shorter than its two characters.
+TEST_F(ListFile, CategoryWithoutAListFileWritesOnlyThePlaylist)
+{
+    EXPECT_EQ(listFileName(0), QString());
+    EXPECT_EQ(listFileName(7), QString());
+    put(u"\\mvlist"_s, "kept");
+    writeList(settings, {{u"/m/a.mp3p3"_s, u"A"_s}, {u"x"_s, u"B"_s}}, 3);
+    EXPECT_EQ(read(u"\\mvlist"_s), "kept");
+    EXPECT_EQ(files(), (QStringList{u"mvlist"_s, u"playplay"_s}));
+    EXPECT_EQ(read(u"\\playplay"_s),
+              "<ASX version=\"3\">\r\n"
+              "<entry> \r\n<ref href = \"/m/a.mp3\" />\r\n<title>A</title>\r\n</entry> \r\n"
+              "<entry> \r\n<ref href = \"\" />\r\n<title>B</title>\r\n</entry> \r\n"
+              "</asx>\r\n");
+}
+
+// Catches one failing file that stops the other: each file is written or
+// read on its own, and the list read is kept when "\playplay" cannot be
+// written. A list file that cannot be read leaves "\playplay" alone.
+TEST_F(ListFile, OneFileFailingLeavesTheOther)
+{
+    const QList<Entry> list = {{u"http://h/a.wma"_s, u"A"_s}};
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"playplay"_s));
+    writeList(settings, list, 6);
+    EXPECT_EQ(read(u"\\music"_s), listFileBytes(list, 6, cp949));
+    EXPECT_EQ(openList(settings, u"\\music"_s, 6), list);
+    ASSERT_TRUE(QDir(dir.path()).rmdir(u"playplay"_s));
+
+    put(u"\\playplay"_s, "before");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"mvlist"_s));
+    EXPECT_TRUE(openList(settings, u"\\mvlist"_s, 5).isEmpty());
+    EXPECT_EQ(read(u"\\playplay"_s), "before");
+}
+
+// Catches anything in the written form that does not read back to itself:
+// any list of keys and titles the page can hold, without line breaks,
+// written, read and written again gives the same bytes in both files, and
+// for 5 and 6 the same entries.
+TEST_F(ListFile, WriteReadWriteKeepsTheBytes)
+{
+    // Characters from the pieces of the form, ASCII, control characters,
+    // Hangul, Hanja and symbols; only those the page holds.
+    QList<char32_t> pool;
+    for (char32_t c : std::u32string_view(U"<>\"/ =!?&#;tile\t\v\x01\x0e\x1f\x7f"))
+        pool.append(c);
+    std::mt19937 rng(61);
+    auto add = [&](char32_t first, char32_t last, int count) {
+        for (int i = 0; i < count; ++i) {
+            const char32_t c = first + rng() % (last - first + 1);
+            const QString s = QString::fromUcs4(&c, 1);
+            if (text::decode(text::encode(s, cp949), cp949) == s)
+                pool.append(c);
+        }
+    };
+    add(0x20, 0x7E, 200);
+    add(0xAC00, 0xD7A3, 400);
+    add(0x4E00, 0x9FFF, 300);
+    add(0x3000, 0x33FF, 100);
+    add(0xFF01, 0xFF5E, 50);
+    for (char32_t c : std::u32string_view(U"갂갴갵걕걖괓괔괆힣힝詰"))
+        pool.append(c);
+    auto randomText = [&](int maxLength) {
+        QString s;
+        const int n = static_cast<int>(rng() % (maxLength + 1));
+        for (int i = 0; i < n; ++i) {
+            const char32_t c = pool.at(rng() % pool.size());
+            s += QString::fromUcs4(&c, 1);
+        }
+        if (rng() % 8 == 0)
+            s += u"</title>"_s;
+        return s;
+    };
+
+    for (int round = 0; round < 300; ++round) {
+        const int chNum = std::array{5, 6, 9}[rng() % 3];
+        QList<Entry> entries;
+        const int n = static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i)
+            entries.append({randomText(40) + (chNum == 9 ? u"p3"_s : QString()), randomText(30)});
+        SCOPED_TRACE(testing::Message() << "round " << round << ", Ch_Num " << chNum);
+
+        const QString name = listFileName(chNum);
+        writeList(settings, entries, chNum);
+        const QByteArray listFile = read(name), playplay = read(u"\\playplay"_s);
+        ASSERT_FALSE(listFile.chopped(2).contains('\r'));
+        const QList<Entry> back = openList(settings, name, chNum);
+        ASSERT_EQ(read(u"\\playplay"_s), playplay);
+        ASSERT_EQ(back.size(), entries.size());
+        if (chNum != 9) {
+            ASSERT_EQ(back, entries);
+        }
+        writeList(settings, back, chNum);
+        ASSERT_EQ(read(name), listFile);
+        ASSERT_EQ(read(u"\\playplay"_s), playplay);
+    }
+}
+
+} // namespace
+} // namespace mivona::jukebox
