@@ -43,8 +43,8 @@ QString formName(Form form);
 //
 // A window's file names only what it uses of the others: the main window
 // through MainWindowHost (mainWindow()), the panel through RemotePanel
-// (remotePanel()), the players through
-// playback/PlayerWindow.h, the browser titles through
+// (remotePanel()), the jukebox through JukeboxHost (jukebox()), the players
+// through playback/PlayerWindow.h, the browser titles through
 // browse/BrowserWindow.h, and any window's place, visibility and stacking
 // as a FormWindow by name (FormWindow::reach, window(), ifLoaded()). A new
 // window derives from FormWindow or SkinnedWindow, takes its name in Form

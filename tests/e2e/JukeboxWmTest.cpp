@@ -142,4 +142,22 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
     ASSERT_TRUE(pressToolbar(juke, 7));
     ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmJuke); }, 5000));
     EXPECT_EQ(playlistBytes(), written) << "the list changed over a read and a write";
+
+    // The other two lists, each with the face that chose it lit; back on
+    // the MP3 list, its entries are there.
+    ASSERT_TRUE(pressMp3OnThePanel());
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
+    juke = forms->frmJuke();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
+    settle(300);
+    const struct { int face; const char *label; const char *shot; } lists[] = {
+        {0, "(뮤직비디오)", "jukebox-music-videos"}, {1, "(Live 음악)", "jukebox-live-music"}, {2, "(MP3)", "jukebox-mp3"}};
+    for (const auto &l : lists) {
+        ASSERT_TRUE(pressToolbar(juke, l.face));
+        EXPECT_TRUE(waitFor([&] { return juke->Label1->text() == QString::fromUtf8(l.label); }, 3000)) << l.label;
+        EXPECT_FALSE(juke->Toolbar1[l.face]->isHidden());
+        settle(200);
+        test::screenshot(l.shot);
+    }
+    EXPECT_EQ(juke->entries().size(), 2);
 }
