@@ -10,6 +10,9 @@
 //   program_ms  writeList + openList
 //   raw_ms      the same bytes through QFile
 //   ratio       program_ms / raw_ms
+//   safe_ms     the same bytes through QSaveFile (written beside, synced,
+//               renamed), as the program replaces its files
+//   safe_ratio  program_ms / safe_ms: the text, code page and shift alone
 //   file_KB     size of the list file
 #include "jukebox/ListFile.h"
 #include "text/CodePage.h"
@@ -18,6 +21,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 using namespace mivona;
@@ -48,6 +52,15 @@ void write(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
+void writeSafely(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(bytes);
+        f.commit();
+    }
+}
+
 QByteArray read(const QString &path)
 {
     QFile f(path);
@@ -64,7 +77,7 @@ void BM_ListFileWriteRead(benchmark::State &state)
     const QByteArray playplayBytes = text::encode(asxText(entries, 9), settings.codePage) + "\r\n";
     const QString rawList = rawDir.path() + u"/playlist"_s, rawPlayplay = rawDir.path() + u"/playplay"_s;
 
-    double programMs = 0, rawMs = 0;
+    double programMs = 0, rawMs = 0, safeMs = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
@@ -82,11 +95,21 @@ void BM_ListFileWriteRead(benchmark::State &state)
         write(rawPlayplay, playplayBytes);
         rawMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(raw.data());
+
+        timer.start();
+        writeSafely(rawPlayplay, playplayBytes);
+        writeSafely(rawList, listBytes);
+        const QByteArray safe = read(rawList);
+        writeSafely(rawPlayplay, playplayBytes);
+        safeMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(safe.data());
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["program_ms"] = programMs / n;
     state.counters["raw_ms"] = rawMs / n;
     state.counters["ratio"] = programMs / rawMs;
+    state.counters["safe_ms"] = safeMs / n;
+    state.counters["safe_ratio"] = programMs / safeMs;
     state.counters["file_KB"] = static_cast<double>(listBytes.size()) / 1024;
 }
 BENCHMARK(BM_ListFileWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);

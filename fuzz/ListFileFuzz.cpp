@@ -2,7 +2,8 @@
 // the entries read as a list file again and reads that: the second write
 // must give the same bytes and the same number of entries, the written file
 // must be one line, and for the music-video and live-music lists the keys
-// and titles that the page holds must come back unchanged. Any crash, hang,
+// and titles that the page holds must come back unchanged. Both directions
+// must convert as the program's code page conversion does. Any crash, hang,
 // sanitizer report or abort is a finding.
 
 #include "jukebox/ListFile.h"
@@ -46,8 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray page = pages[(data[0] >> 2) & 3];
     const QByteArray file(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
+    // The reader's conversion is the program's code page conversion.
+    const qsizetype cr = file.indexOf('\r');
+    const QByteArray plain = unshift(cr < 0 ? file : file.left(cr), page);
     const QList<Entry> first = readListFile(file, page, chNum);
+    check(first == (plain.isEmpty() ? QList<Entry>() : readAsx(text::decode(plain + "\r\n", page), chNum)),
+          "not the entries of the text as the code page gives it");
     const QByteArray written = listFileBytes(first, chNum, page);
+    check(written == shift(text::encode(asxText(first, chNum), page), page) + "\r\n",
+          "not the bytes of the text as the code page gives them");
     check(written.endsWith("\r\n"), "no CR LF at the end");
     // One line: a tab shifts to an LF, which a line may hold, but nothing to a CR.
     check(written.count('\r') == 1, "the list file is not one line");

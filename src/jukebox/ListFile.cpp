@@ -38,41 +38,49 @@ public:
     // False when the text has to go through text::encode.
     bool encode(const QString &text, QByteArray &out) const
     {
-        out.clear();
-        out.reserve(text.size() * 2);
+        out.resize(text.size() * 2);
+        auto *dst = reinterpret_cast<std::uint8_t *>(out.data());
+        qsizetype k = 0;
         for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                dst[k++] = static_cast<std::uint8_t>(c.unicode());
+                continue;
+            }
             const std::uint16_t code = m_encode[c.unicode()];
             if (code == Unknown)
                 return false;
             if (code > 0xFF)
-                out.append(static_cast<char>(code >> 8));
-            out.append(static_cast<char>(code & 0xFF));
+                dst[k++] = static_cast<std::uint8_t>(code >> 8);
+            dst[k++] = static_cast<std::uint8_t>(code & 0xFF);
         }
+        out.truncate(k);
         return true;
     }
 
-    QString decode(const QByteArray &bytes) const
+    // False when the bytes hold anything but characters of the page: such
+    // bytes go through text::decode, whose replacements they then get.
+    bool decode(const QByteArray &bytes, QString &out) const
     {
-        QString out(bytes.size(), Qt::Uninitialized);
+        out.resize(bytes.size());
         QChar *dst = out.data();
         const auto *src = reinterpret_cast<const std::uint8_t *>(bytes.constData());
         const qsizetype n = bytes.size();
         qsizetype i = 0, k = 0;
         while (i < n) {
-            const std::uint8_t b = src[i];
-            char16_t c = m_decode[b];
-            if (isLead(b)) {
-                // A lead byte without a pair of the page is one U+FFFD and
-                // the byte after it is read on its own, as text::decode does.
-                c = i + 1 < n ? m_decode[b << 8 | src[i + 1]] : char16_t(0xFFFD);
-                if (c != 0xFFFD)
-                    ++i;
+            const std::uint8_t b = src[i++];
+            if (b < 0x80) {
+                dst[k++] = QChar(char16_t(b));
+                continue;
             }
+            char16_t c = m_decode[b];
+            if (isLead(b))
+                c = i < n ? m_decode[b << 8 | src[i++]] : char16_t(0xFFFD);
+            if (c == 0xFFFD)
+                return false;
             dst[k++] = QChar(c);
-            ++i;
         }
         out.truncate(k);
-        return out;
+        return true;
     }
 
 private:
@@ -87,30 +95,11 @@ private:
             if (isLead(static_cast<std::uint8_t>(b)))
                 continue;
             const QString one = text::decode(QByteArray(1, static_cast<char>(b)), page);
-            if (one.size() != 1)
-                return;
-            m_decode[b] = one.at(0).unicode();
+            if (one.size() == 1 && !one.at(0).isSurrogate())
+                m_decode[b] = one.at(0).unicode();
         }
-        QByteArray pairs;
-        pairs.reserve(0x7E * 0x100 * 3);
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0; trail < 0x100; ++trail) {
-                pairs.append(static_cast<char>(lead));
-                pairs.append(static_cast<char>(trail == '\n' ? 0 : trail));
-                pairs.append('\n');
-            }
-        }
-        const QStringList pieces = text::decode(pairs, page).split(u'\n');
-        if (pieces.size() != 0x7E * 0x100 + 1)
-            return;
-        qsizetype index = 0;
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0; trail < 0x100; ++trail) {
-                const QString &piece = pieces.at(index++);
-                if (trail != '\n' && piece.size() == 1 && !piece.at(0).isSurrogate())
-                    m_decode[lead << 8 | trail] = piece.at(0).unicode();
-            }
-        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            decodeRow(lead, page);
 
         // The bytes of every character that some code decodes to, each
         // followed by an LF, which no character's bytes hold in this page.
@@ -143,10 +132,46 @@ private:
         if (text::encode(u"\n"_s, page) != "\n")
             return;
         m_encode[u'\n'] = '\n';
+        // ASCII is taken as it is in both directions.
+        for (char16_t c = 0; c < 0x80; ++c) {
+            if (m_encode[c] != c || m_decode[c] != c)
+                return;
+        }
         m_ok = true;
     }
 
     static constexpr std::uint16_t Unknown = 0xFFFF;
+
+    // The pairs of one lead byte, each followed by an LF: a pair of the page
+    // gives one character. When the row does not split into its 256 pieces,
+    // each pair is decoded on its own.
+    void decodeRow(int lead, const QByteArray &page)
+    {
+        auto pair = [lead](int trail) {
+            QByteArray b(2, static_cast<char>(lead));
+            b[1] = static_cast<char>(trail);
+            return b;
+        };
+        auto take = [&](int trail, const QString &piece) {
+            if (piece.size() == 1 && piece.at(0) != QChar(0xFFFD) && !piece.at(0).isSurrogate())
+                m_decode[lead << 8 | trail] = piece.at(0).unicode();
+        };
+        QByteArray row;
+        row.reserve(0x100 * 3);
+        for (int trail = 0; trail < 0x100; ++trail)
+            row.append(pair(trail == '\n' ? 0 : trail)).append('\n');
+        const QStringList pieces = text::decode(row, page).split(u'\n');
+        if (pieces.size() == 0x100 + 1) {
+            for (int trail = 0; trail < 0x100; ++trail) {
+                if (trail != '\n')
+                    take(trail, pieces.at(trail));
+            }
+            return;
+        }
+        for (int trail = 0; trail < 0x100; ++trail)
+            take(trail, text::decode(pair(trail), page));
+    }
+
     std::vector<std::uint16_t> m_encode; // character -> byte, or lead << 8 | trail
     std::vector<char16_t> m_decode;      // byte, or lead << 8 | trail -> character
     bool m_ok = false;
@@ -165,8 +190,9 @@ QByteArray encodeText(const QString &text, const QByteArray &codePage)
 QString decodeText(const QByteArray &bytes, const QByteArray &codePage)
 {
     if (codePage == "CP949") {
-        if (const Cp949Tables *tables = Cp949Tables::get())
-            return tables->decode(bytes);
+        QString out;
+        if (const Cp949Tables *tables = Cp949Tables::get(); tables && tables->decode(bytes, out))
+            return out;
     }
     return text::decode(bytes, codePage);
 }
@@ -200,16 +226,20 @@ QList<Entry> readPlain(const QByteArray &plain, const QByteArray &codePage, int 
 {
     if (plain.isEmpty())
         return {};
-    return readAsx(decodeText(plain + CrLf, codePage), chNum);
+    // Read as the file holds it, with the CR LF of the write.
+    QString text = decodeText(plain, codePage);
+    text.append(u"\r\n");
+    return readAsx(text, chNum);
 }
 
-// Replaces the file at `path` whole: written beside it, renamed over it.
-bool writeWhole(const QString &path, const QByteArray &bytes)
+// Replaces the file at `path` whole with one line and CR LF: written
+// beside it, renamed over it.
+bool writeLine(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || file.write(CrLf) != CrLf.size()) {
         file.cancelWriting();
         return false;
     }
@@ -271,18 +301,18 @@ QList<Entry> readAsx(const QString &playlistText, int chNum)
             end = next = size;
         else if (next < size && playlistText.at(next) == u'\n')
             ++next;
-        const QString line = playlistText.mid(pos, end - pos);
+        const QStringView line = QStringView(playlistText).sliced(pos, end - pos);
         pos = next;
 
-        if (line.startsWith(u"<ref"_s)) {
+        if (line.startsWith(u"<ref")) {
             if (line.size() < keyTail)
                 break;
-            key = text::Mid(line, 14, line.size() - keyTail);
-        } else if (line.startsWith(u"<tit"_s)) {
+            key = text::Mid(line.toString(), 14, line.size() - keyTail);
+        } else if (line.startsWith(u"<tit")) {
             if (line.size() < 15)
                 break;
-            entries.append({key, text::Mid(line, 8, line.size() - 15)});
-        } else if (line == u"</asx>"_s) {
+            entries.append({key, text::Mid(line.toString(), 8, line.size() - 15)});
+        } else if (line == u"</asx>") {
             break;
         }
     }
@@ -297,10 +327,10 @@ QList<Entry> readListFile(const QByteArray &fileBytes, const QByteArray &codePag
 void writeList(const Settings &settings, const QList<Entry> &entries, int chNum)
 {
     const QByteArray plain = encodeText(asxText(entries, chNum), settings.codePage);
-    writeWhole(playplayPath(settings), plain + CrLf);
+    writeLine(playplayPath(settings), plain);
     const QString name = listFileName(chNum);
     if (!name.isEmpty())
-        writeWhole(settings.dataFile(name), shift(plain, settings.codePage) + CrLf);
+        writeLine(settings.dataFile(name), shift(plain, settings.codePage));
 }
 
 QList<Entry> openList(const Settings &settings, const QString &name, int chNum)
@@ -316,7 +346,7 @@ QList<Entry> openList(const Settings &settings, const QString &name, int chNum)
             return {};
     }
     const QByteArray plain = plainOfListFile(fileBytes, settings.codePage);
-    writeWhole(playplayPath(settings), plain + CrLf);
+    writeLine(playplayPath(settings), plain);
     return readPlain(plain, settings.codePage, chNum);
 }
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string_view>
@@ -377,6 +378,41 @@ TEST_F(ListFile, OneFileFailingLeavesTheOther)
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"mvlist"_s));
     EXPECT_TRUE(openList(settings, u"\\mvlist"_s, 5).isEmpty());
     EXPECT_EQ(read(u"\\playplay"_s), "before");
+}
+
+// Catches a list file converted other than by the program's code page
+// conversion: characters the page lacks, bytes that are no character of it
+// (lone lead bytes, 0x80, 0xFF, pairs without a character such as
+// 0xA2 0xE8) and surrogates give exactly what text::encode and
+// text::decode give.
+TEST(ListFileText, ConvertedAsTheCodePageConversion)
+{
+    std::mt19937 rng(1252);
+    const char16_t specials[] = {u'a', u'<', u'"', u'\t', u'가', u'힣', u'詰', u'€', u'®', u'ñ', u'\u00A0',
+                                 u'\uFFFD', char16_t(0xD83D), char16_t(0xDE00), u'\u0000', u'\u007F', u'\u0080'};
+    const std::uint8_t edgeBytes[] = {0x00, 0x41, 0x5A, 0x7F, 0x80, 0x81, 0xA2, 0xE8, 0xC6, 0x53,
+                                      0xC9, 0xA1, 0xFE, 0xFF, 0x0D, 0x0A, 0x3C};
+    for (int round = 0; round < 2000; ++round) {
+        QString title;
+        QByteArray damaged;
+        for (int i = 0, n = static_cast<int>(rng() % 16); i < n; ++i) {
+            title += rng() % 2 ? QChar(specials[rng() % std::size(specials)])
+                               : QChar(static_cast<char16_t>(rng() % 0xD800));
+            damaged += static_cast<char>(edgeBytes[rng() % std::size(edgeBytes)]);
+        }
+        SCOPED_TRACE(damaged.toHex(' ').toStdString());
+        for (int chNum : {5, 9}) {
+            const QList<Entry> entries = {{u"k\u00F1k"_s + title, title}};
+            const QByteArray plain = text::encode(asxText(entries, chNum), cp949);
+            ASSERT_EQ(listFileBytes(entries, chNum, cp949), shift(plain, cp949) + "\r\n");
+            const QByteArray file = shift(plain + damaged, cp949) + "\r\n";
+            ASSERT_EQ(readListFile(file, cp949, chNum),
+                      readAsx(text::decode(plain + damaged, cp949) + u"\r\n"_s, chNum));
+            const QByteArray lines = "<ASX>\r\n<ref href = \"" + damaged + "\" />\r\n<title>" + damaged + "</title>";
+            ASSERT_EQ(readListFile(shift(lines, cp949), cp949, chNum),
+                      readAsx(text::decode(lines, cp949) + u"\r\n"_s, chNum));
+        }
+    }
 }
 
 // Catches anything in the written form that does not read back to itself:
