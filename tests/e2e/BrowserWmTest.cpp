@@ -56,27 +56,12 @@ protected:
         settle(300);
     }
 
-    // A click where a member clicks: the pointer onto the point first, so
-    // that a lit face shows under it, then the button.
-    static bool clickAt(QPoint global, int clicks = 1)
-    {
-        if (!pointerTo(global + QPoint(1, 0)) || !pointerTo(global))
-            return false;
-        settle(150);
-        return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
-                        QStringLiteral("60"), QStringLiteral("1")});
-    }
-    // The middle of a face of `w` given in twips of its skin.
-    static QPoint faceCentre(const QWidget *w, QRect twips)
-    {
-        return test::onTheScreen(w, QPoint(twips.center().x() / 15, twips.center().y() / 15));
-    }
     bool pressCategory(int index)
     {
         static const QRect faces[] = {{255, 900, 570, 255},  {930, 900, 525, 255},  {1545, 900, 600, 255},
                                       {255, 1320, 570, 255}, {930, 1320, 525, 255}, {1545, 1320, 600, 255},
                                       {405, 1575, 720, 345}, {1230, 1575, 750, 345}};
-        return clickAt(faceCentre(panel, faces[index]));
+        return clickAt(skinPoint(panel, faces[index]));
     }
     // A node of the browser's tree, on the screen.
     QPoint nodeAt(TreeNode *node) const
@@ -177,7 +162,7 @@ TEST_F(Browser, CollapseExpandAndAWebCategory)
     const qsizetype menus = service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size();
 
     const QRect collapse(3930, 3465, 240, 120);
-    ASSERT_TRUE(clickAt(faceCentre(down, collapse)));
+    ASSERT_TRUE(clickAt(skinPoint(down, collapse)));
     ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmDown) && forms->isShown(Form::frmDown2); }, 5000));
     frmDown2 *bar = forms->frmDown2();
     EXPECT_EQ(bar->Text1->text(), QStringLiteral("명화 극장"));
@@ -186,10 +171,10 @@ TEST_F(Browser, CollapseExpandAndAWebCategory)
     settle(300);
     // The expand face lit under the pointer.
     const QRect expand(3945, 240, 195, 120);
-    ASSERT_TRUE(pointerTo(faceCentre(bar, expand)));
+    ASSERT_TRUE(pointerTo(skinPoint(bar, expand)));
     EXPECT_TRUE(waitFor([&] { return !bar->imgB[2]->isHidden(); }, 3000));
     test::screenshot("compact-bar-face-lit");
-    ASSERT_TRUE(clickAt(faceCentre(bar, expand)));
+    ASSERT_TRUE(clickAt(skinPoint(bar, expand)));
     ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && !forms->isLoaded(Form::frmDown2); }, 5000));
     EXPECT_EQ(forms->frmDown()->Text1->text(), QStringLiteral("명화 극장"));
     EXPECT_TRUE(waitFor([&] { return service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size() == menus + 1; }, 5000));

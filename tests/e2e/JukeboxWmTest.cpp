@@ -32,26 +32,12 @@ namespace {
 
 class Jukebox : public test::WindowsUnderWm {
 protected:
-    // A click where a member clicks: the pointer onto the point first, so
-    // that a lit face shows under it, then the button.
-    static bool clickAt(QPoint global)
-    {
-        if (!pointerTo(global + QPoint(1, 0)) || !pointerTo(global))
-            return false;
-        settle(150);
-        return xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    }
-    // The middle of a rectangle of `w`'s skin given in twips.
-    static QPoint at(const QWidget *w, QRect twips)
-    {
-        return test::onTheScreen(w, QPoint(twips.center().x() / 15, twips.center().y() / 15));
-    }
-    bool pressMp3OnThePanel() { return clickAt(at(forms->frmRemocon(), QRect(375, 2475, 420, 765))); }
+    bool pressMp3OnThePanel() { return clickAt(skinPoint(forms->frmRemocon(), QRect(375, 2475, 420, 765))); }
     bool pressToolbar(frmJuke *juke, int index)
     {
         static const int hover[8][2] = {{210, 465},   {585, 885},   {1020, 1380}, {1575, 1935},
                                         {2055, 2415}, {2550, 2910}, {3120, 3510}, {3630, 3975}};
-        return clickAt(at(juke, QRect(hover[index][0], 570, hover[index][1] - hover[index][0], 195)));
+        return clickAt(skinPoint(juke, QRect(hover[index][0], 570, hover[index][1] - hover[index][0], 195)));
     }
     QByteArray playlistBytes() const
     {
@@ -136,7 +122,7 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
     EXPECT_EQ(juke->entries().at(1).text, QStringLiteral("02 plain"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
     settle(300);
-    ASSERT_TRUE(pointerTo(at(juke, QRect(3630, 570, 345, 195))));
+    ASSERT_TRUE(pointerTo(skinPoint(juke, QRect(3630, 570, 345, 195))));
     EXPECT_TRUE(waitFor([&] { return !juke->Toolbar1[7]->isHidden(); }, 3000));
     test::screenshot("jukebox-mp3-face-lit");
     ASSERT_TRUE(pressToolbar(juke, 7));

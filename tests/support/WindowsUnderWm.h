@@ -36,6 +36,22 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     }
 
+    // A click where a member clicks: the pointer onto the point first, so
+    // that a lit face shows under it, then the button, `clicks` times.
+    static bool clickAt(QPoint global, int clicks = 1)
+    {
+        if (!pointerTo(global + QPoint(1, 0)) || !pointerTo(global))
+            return false;
+        settle(150);
+        return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+                        QStringLiteral("60"), QStringLiteral("1")});
+    }
+    // The middle of a rectangle of `w`'s skin given in twips, on the screen.
+    static QPoint skinPoint(const QWidget *w, QRect twips)
+    {
+        return onTheScreen(w, QPoint(twips.center().x() / 15, twips.center().y() / 15));
+    }
+
     static inline WindowManager *wm = nullptr;
     RealWindows real;
     std::unique_ptr<Forms> &forms;
