@@ -277,4 +277,15 @@ void serveMedia(const Context &context, const httplib::Request &req, httplib::Re
     sendFile(req, file, kindOf(file).contentType, res);
 }
 
+void serveMediaAs(const Context &context, const httplib::Request &req, const std::string &name,
+                  const std::string &contentType, httplib::Response &res)
+{
+    std::filesystem::path file;
+    if (resolveInside(context.options.mediaDir, '/' + name, &file) != Resolved::File) {
+        replyError(res, 404);
+        return;
+    }
+    sendFile(req, file, contentType, res);
+}
+
 } // namespace mivona::service

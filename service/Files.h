@@ -27,4 +27,9 @@ void serveContent(const Context &context, const httplib::Request &req, httplib::
 // A file of the media folder below "/media/", sent as it is, with ranges.
 void serveMedia(const Context &context, const httplib::Request &req, httplib::Response &res);
 
+// The media file `name` (a name inside the media folder) as the reply to a
+// path of another name, with ranges and `contentType`.
+void serveMediaAs(const Context &context, const httplib::Request &req, const std::string &name,
+                  const std::string &contentType, httplib::Response &res);
+
 } // namespace mivona::service

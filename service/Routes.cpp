@@ -4,6 +4,7 @@
 
 #include "Categories.h"
 #include "Channels.h"
+#include "LinkPages.h"
 #include "Members.h"
 #include "Pages.h"
 
@@ -74,6 +75,8 @@ std::vector<Route> routes()
     for (const Channel &channel : channels())
         table.push_back({channel.path, liveStream(channel.stream)});
     for (Route &route : categoryRoutes())
+        table.push_back(std::move(route));
+    for (Route &route : linkRoutes())
         table.push_back(std::move(route));
     return table;
 }

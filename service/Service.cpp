@@ -1,6 +1,7 @@
 #include "Service.h"
 
 #include "Files.h"
+#include "LinkPages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -294,8 +295,9 @@ void Service::answer(const httplib::Request &req, httplib::Response &res)
         res.set_header("Allow", "GET, HEAD");
         return;
     }
-    // A web server that knows nothing of MMS streams the channels to it.
-    if (isMmsOverHttp(req) && !(options_.plainHttp && isChannelPath(req.path))) {
+    // A web server that knows nothing of MMS streams the channels and the
+    // music to it.
+    if (isMmsOverHttp(req) && !(options_.plainHttp && (isChannelPath(req.path) || isMusicPath(req.path)))) {
         replyError(res, 400);
         return;
     }

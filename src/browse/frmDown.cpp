@@ -1,8 +1,12 @@
 #include "browse/frmDown.h"
 
+#include "browse/LinkCommands.h"
 #include "browse/TreeView.h"
 #include "components/ComponentFactory.h"
+#include "components/InternetTransfer.h"
 #include "components/WebBrowserControl.h"
+#include "components/curl/CurlTransfer.h"
+#include "jukebox/JukeboxHost.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
@@ -11,6 +15,7 @@
 #include "remote/RemotePanel.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace mivona {
 
@@ -23,6 +28,44 @@ bool isWebAddress(const QString &key)
     return key.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || key.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
+
+// What a command page does to the program, through the windows' seams.
+class BrowserLinkHost final : public links::LinkHost {
+public:
+    explicit BrowserLinkHost(frmDown &down) : m_down(down), m_forms(down.forms()) {}
+
+    QString fetch(const QString &pathAndQuery) override
+    {
+        const FetchResult reply = m_down.Inet1().OpenURL(m_down.context().settings.service + pathAndQuery);
+        return reply.ok ? reply.text : QString();
+    }
+    void playCH(const QString &source, const QString &kind, const QString &mark) override
+    {
+        QString s = source, k = kind, m = mark;
+        m_forms.mainWindow()->PlayCH(s, k, m);
+    }
+    void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) override
+    {
+        m_forms.remotePanel()->Ch_Num = chNum;
+        JukeboxHost *juke = m_forms.jukebox();
+        juke->OpenList(listFile);
+        juke->form().setWindowTitle(caption);
+    }
+    void showJukeboxIfHidden() override
+    {
+        FormWindow &juke = m_forms.jukebox()->form();
+        if (!juke.isVisible())
+            juke.show();
+    }
+    void addJukeboxEntry(const QString &key, const QString &text) override { m_forms.jukebox()->addEntry(key, text); }
+    void writeJukeboxList() override { m_forms.jukebox()->WriteList(); }
+    void setTitles(const QString &title) override { BrowserWindow::showTitle(m_forms, title); }
+    void navigate(const QString &path) override { m_down.WebBrowser1->Navigate(m_down.context().settings.service + path); }
+
+private:
+    frmDown &m_down;
+    Forms &m_forms;
+};
 
 } // namespace
 
@@ -52,6 +95,39 @@ frmDown::frmDown(Forms &forms)
                            {QStringLiteral(":/skins/down_imgB2.svg"), QStringLiteral("창닫기"), QRect(3930, 3465, 240, 120)}});
     connect(TreeView1, &TreeView::NodeClick, this, &frmDown::TreeView1_NodeClick);
     connect(TreeView1, &TreeView::DblClick, this, &frmDown::TreeView1_DblClick);
+    connect(WebBrowser1, &WebBrowserControl::NavigateComplete2, this, &frmDown::WebBrowser1_NavigateComplete2);
+}
+
+frmDown::~frmDown() = default;
+
+InternetTransfer &frmDown::Inet1()
+{
+    if (!m_inet)
+        m_inet = context().components->createInternetTransfer();
+    return *m_inet;
+}
+
+void frmDown::WebBrowser1_NavigateComplete2(const QString &URL)
+{
+    // The document's text comes later; the window may be gone by then.
+    QPointer<frmDown> self(this);
+    WebBrowser1->documentText([self, URL](const QString &document) {
+        if (self)
+            self->runCommands(URL, document);
+    });
+}
+
+void frmDown::runCommands(const QString &url, const QString &document)
+{
+    // A page of any other site never plays, fetches or writes anything: the
+    // page completed and the page shown when its text came are both the
+    // service's.
+    const QString service = originOf(context().settings.service);
+    if (service.isEmpty() || originOf(url) != service || originOf(WebBrowser1->LocationURL()) != service)
+        return;
+    BrowserLinkHost host(*this);
+    links::dispatch(document, host, QStringLiteral("mms://") + context().settings.musicHost + QStringLiteral("/music/"),
+                    context().settings.codePage);
 }
 
 void frmDown::Form_Load()

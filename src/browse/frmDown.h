@@ -4,8 +4,11 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace mivona {
 
+class InternetTransfer;
 class TreeNode;
 class TreeView;
 class WebBrowserControl;
@@ -17,6 +20,7 @@ class frmDown final : public BrowserWindow {
     Q_OBJECT
 public:
     explicit frmDown(Forms &forms);
+    ~frmDown() override;
     void Form_Load() override;
 
     TreeView *TreeView1;
@@ -27,6 +31,15 @@ public:
 
     void TreeView1_NodeClick(TreeNode *Node);
     void TreeView1_DblClick();
+    // A page of the service shown: the command it carries is carried out.
+    void WebBrowser1_NavigateComplete2(const QString &URL);
+    // The commands of a document's text (the page at `url`): only a page of
+    // the service's own origin gives any.
+    void runCommands(const QString &url, const QString &document);
+
+    // The window's own internet transfer, for the command pages (made on
+    // first use).
+    InternetTransfer &Inet1();
 
     // The key of the programme clicked last; empty after a click on a
     // category and at load.
@@ -38,6 +51,7 @@ protected:
 
 private:
     QString Sel_Key;
+    std::unique_ptr<InternetTransfer> m_inet;
 };
 
 } // namespace mivona

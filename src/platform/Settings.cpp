@@ -51,6 +51,13 @@ const QList<Option> &options()
              s.channelHost = v;
              return true;
          }},
+        {"music-host", "MIVONA_MUSIC_HOST", "host[:port] of the service's music streams (default: the service's)",
+         [](Settings &s, const QString &v) {
+             if (v.isEmpty() || v.contains(QLatin1Char('/')) || v.contains(QLatin1Char(' ')))
+                 return false;
+             s.musicHost = v;
+             return true;
+         }},
         {"data-dir", "MIVONA_DATA_DIR", "the program's folder (default $XDG_DATA_HOME/mivona)",
          [](Settings &s, const QString &v) {
              if (v.isEmpty())
@@ -172,6 +179,8 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
 
     if (s.channelHost.isEmpty())
         s.channelHost = hostAndPort(s.service);
+    if (s.musicHost.isEmpty())
+        s.musicHost = hostAndPort(s.service);
     result.ok = true;
     return result;
 }

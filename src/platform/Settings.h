@@ -13,6 +13,7 @@ namespace mivona {
 struct Settings {
     QString service = QStringLiteral("http://127.0.0.1:8417"); // scheme and host, no trailing slash
     QString channelHost;   // host[:port] of the built-in channels
+    QString musicHost;     // host[:port] of the music streams the service's pages name
     QString dataDir;       // "the program's folder"
     QByteArray codePage = "CP949";
     int connectTimeoutSeconds = 5;

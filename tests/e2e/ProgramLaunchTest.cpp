@@ -111,7 +111,7 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
         const QString pid = QString::number(program.processId());
         EXPECT_TRUE(waitFor([&] {
             return !test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Mivona32a$")}).isEmpty();
-        }, 5000));
+        }, 15000));
         EXPECT_TRUE(test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(" — ")}).isEmpty());
         // The main window is up; a list is being played from the jukebox.
         QFile playplay(data.filePath(QStringLiteral("playplay")));

@@ -41,16 +41,18 @@ TEST(Settings, OptionBeatsEnvironment)
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.settings.service, QStringLiteral("http://tv.example:81"));
     EXPECT_EQ(r.settings.channelHost, QStringLiteral("tv.example:81"));
+    EXPECT_EQ(r.settings.musicHost, QStringLiteral("tv.example:81"));
     EXPECT_EQ(r.settings.dataDir, QStringLiteral("/data/mivona"));
     EXPECT_EQ(r.settings.fetchTimeoutSeconds, 9);
     EXPECT_EQ(r.settings.protocolTimeoutSeconds, 4);
     EXPECT_EQ(parseSettings({}, home).settings.protocolTimeoutSeconds, 2);
 
     r = parseSettings(args({"--service", "https://other.example", "--fetch-timeout=3", "--channel-host", "live.example",
-                            "--protocol-timeout", "1"}), env);
+                            "--protocol-timeout", "1", "--music-host", "music.example:8080"}), env);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.settings.service, QStringLiteral("https://other.example"));
     EXPECT_EQ(r.settings.channelHost, QStringLiteral("live.example"));
+    EXPECT_EQ(r.settings.musicHost, QStringLiteral("music.example:8080"));
     EXPECT_EQ(r.settings.fetchTimeoutSeconds, 3);
     EXPECT_EQ(r.settings.protocolTimeoutSeconds, 1);
 }
@@ -60,7 +62,7 @@ TEST(Settings, BadInputIsRefusedWithAReason)
     const char *bad[][2] = {
         {"--service", "ftp://x"},       {"--service", "http://host/path"}, {"--fetch-timeout", "0"},
         {"--connect-timeout", "many"},  {"--channel-host", "a/b"},         {"--max-reply-size", "10"},
-        {"--no-such-option", "1"},     {"--protocol-timeout", "0"},
+        {"--no-such-option", "1"},     {"--protocol-timeout", "0"}, {"--music-host", "a/b"},
     };
     for (const auto &pair : bad) {
         const auto r = parseSettings(args({pair[0], pair[1]}), home);

@@ -1,0 +1,214 @@
+#include "browse/LinkCommands.h"
+
+#include "text/CodePage.h"
+
+namespace mivona::links {
+
+namespace {
+
+// The text at 1-based `position`, up to `count` characters: what is there
+// when the field runs past the end.
+QStringView field(QStringView text, qsizetype position, qsizetype count)
+{
+    const qsizetype start = position - 1;
+    if (start < 0 || start >= text.size() || count <= 0)
+        return {};
+    return text.sliced(start, qMin(count, text.size() - start));
+}
+
+bool marks(QStringView text, qsizetype position, const char16_t *marker)
+{
+    const QStringView wanted(marker);
+    return field(text, position, wanted.size()) == wanted;
+}
+
+constexpr qsizetype commandAt = 46; // the music markers
+constexpr qsizetype channelAt = 48; // the channel markers
+constexpr qsizetype selectionAt = 48;
+constexpr qsizetype digitAt = 49;
+constexpr qsizetype idsAt = 49;
+constexpr qsizetype listIdAt = 50;
+constexpr qsizetype valueAt = 50;
+constexpr qsizetype valueTail = 22;   // characters after the channel value
+constexpr qsizetype replyTail = 11;   // the channel reply's tail
+
+QString q(const QString &value, const QByteArray &codePage) { return text::queryValue(value, codePage); }
+
+struct JukeboxList {
+    qint16 chNum;
+    const char16_t *listFile;
+    const char16_t *caption;
+    bool keyIsMusic; // music prefix + address + ".wma"; otherwise the address
+};
+
+void loadLists(QStringView document, Command command, LinkHost &host, const QString &musicPrefix,
+               const QByteArray &codePage)
+{
+    const JukeboxList list = command == Command::LoadMusicLists
+        ? JukeboxList{6, u"\\music", u"    쥬  크  박  스 (Live음악)", true}
+        : JukeboxList{5, u"\\mvlist", u"    쥬  크  박  스 (뮤직비디오)", false};
+
+    host.openJukeboxList(list.chNum, QString::fromUtf16(list.listFile), QString::fromUtf16(list.caption));
+    const ListLoad load = listLoad(document);
+    for (const QString &id : load.listIds) {
+        const QString reply = host.fetch(listPath(command, id, load.selection, codePage));
+        if (reply.isEmpty())
+            continue;
+        host.showJukeboxIfHidden();
+        for (const ListRecord &record : listRecords(reply)) {
+            const QString key = list.keyIsMusic ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
+            host.addJukeboxEntry(key, record.title);
+        }
+    }
+    host.writeJukeboxList();
+}
+
+void playOne(QStringView document, Command command, LinkHost &host, const QString &musicPrefix,
+             const QByteArray &codePage)
+{
+    const std::optional<SinglePlay> play = singlePlay(document);
+    if (!play)
+        return;
+    const QString reply = host.fetch(singlePlayPath(command, *play, codePage));
+    if (reply.isEmpty())
+        return; // nothing to play: a failed fetch starts no playback
+    if (command == Command::PlayTrack)
+        host.playCH(musicPrefix + reply + QStringLiteral(".wma"), QStringLiteral("M"), QStringLiteral("라"));
+    else
+        host.playCH(reply, QStringLiteral("M"), QStringLiteral("티"));
+}
+
+void tune(QStringView document, Command command, LinkHost &host, const QByteArray &codePage)
+{
+    const QString value = channelValue(document);
+    host.setTitles(value);
+    const std::optional<ChannelReply> reply = channelReply(host.fetch(channelPath(command, value, codePage)));
+    if (reply && !reply->source.isEmpty())
+        host.playCH(reply->source, reply->kind, reply->mark);
+    host.navigate(command == Command::TuneTv ? QStringLiteral("/mivona/brod/new_brod.html")
+                                             : QStringLiteral("/mivona/brod/new_cabl.html"));
+}
+
+} // namespace
+
+QList<Command> commandsOf(QStringView document)
+{
+    QList<Command> commands;
+    if (marks(document, commandAt, u"정인"))
+        commands.append(Command::PlayTrack);
+    if (marks(document, commandAt, u"마시"))
+        commands.append(Command::PlayVideo);
+    if (marks(document, commandAt, u"숫자"))
+        commands.append(Command::LoadMusicLists);
+    if (marks(document, commandAt, u"넘버"))
+        commands.append(Command::LoadVideoLists);
+    if (marks(document, channelAt, u"!!"))
+        commands.append(Command::TuneTv);
+    if (marks(document, channelAt, u"@@"))
+        commands.append(Command::TuneCable);
+    return commands;
+}
+
+std::optional<SinglePlay> singlePlay(QStringView document)
+{
+    const QStringView digit = field(document, digitAt, 1);
+    if (digit.isEmpty() || digit[0] < u'0' || digit[0] > u'9')
+        return std::nullopt;
+    const qsizetype n = digit[0].unicode() - u'0';
+    return SinglePlay{field(document, selectionAt, 1).toString(), field(document, listIdAt, n).toString()};
+}
+
+ListLoad listLoad(QStringView document)
+{
+    ListLoad load;
+    load.selection = field(document, selectionAt, 1).toString();
+    QString current;
+    for (QChar c : field(document, idsAt, document.size())) {
+        if (c == u'<')
+            break;
+        if (c == u'-') {
+            load.listIds.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    return load;
+}
+
+QList<ListRecord> listRecords(QStringView reply)
+{
+    QList<ListRecord> records;
+    QString title;
+    QString text;
+    for (qsizetype i = 0; i < reply.size(); ++i) {
+        const QChar c = reply[i];
+        if (c == u';') {
+            title = text;
+            text.clear();
+        } else if (c == u'$') {
+            records.append({title, text});
+            text.clear();
+            i += 2;
+        } else {
+            text.append(c);
+        }
+    }
+    return records;
+}
+
+QString channelValue(QStringView document)
+{
+    return field(document, valueAt, document.size() - valueTail - valueAt + 1).toString();
+}
+
+std::optional<ChannelReply> channelReply(QStringView reply)
+{
+    const qsizetype n = reply.size();
+    if (n < replyTail)
+        return std::nullopt;
+    return ChannelReply{reply.first(n - replyTail).toString(), field(reply, n - 7, 1).toString(),
+                        field(reply, n - 3, 1).toString()};
+}
+
+QString singlePlayPath(Command command, const SinglePlay &play, const QByteArray &codePage)
+{
+    const QString page = command == Command::PlayTrack ? QStringLiteral("/mivona/musicasp/jukeone.asp")
+                                                       : QStringLiteral("/mivona/musicasp/mvjukeone.asp");
+    return page + QStringLiteral("?list=") + q(play.listId, codePage) + QStringLiteral("&sel=") + q(play.selection, codePage);
+}
+
+QString listPath(Command command, const QString &listId, const QString &selection, const QByteArray &codePage)
+{
+    const QString page = command == Command::LoadMusicLists ? QStringLiteral("/mivona/musicasp/jukelist.asp")
+                                                            : QStringLiteral("/mivona/musicasp/mvjukelist.asp");
+    return page + QStringLiteral("?list=") + q(listId, codePage) + QStringLiteral("&sel=") + q(selection, codePage);
+}
+
+QString channelPath(Command command, const QString &value, const QByteArray &codePage)
+{
+    const QString db = command == Command::TuneTv ? QStringLiteral("tv") : QStringLiteral("ca");
+    return QStringLiteral("/mivona/tv/new_tvdo.asp?db=") + db + QStringLiteral("&List=") + q(value, codePage);
+}
+
+void dispatch(QStringView document, LinkHost &host, const QString &musicPrefix, const QByteArray &codePage)
+{
+    for (const Command command : commandsOf(document)) {
+        switch (command) {
+        case Command::PlayTrack:
+        case Command::PlayVideo:
+            playOne(document, command, host, musicPrefix, codePage);
+            break;
+        case Command::LoadMusicLists:
+        case Command::LoadVideoLists:
+            loadLists(document, command, host, musicPrefix, codePage);
+            break;
+        case Command::TuneTv:
+        case Command::TuneCable:
+            tune(document, command, host, codePage); // the two markers share positions: one at most
+            break;
+        }
+    }
+}
+
+} // namespace mivona::links

@@ -1,0 +1,141 @@
+// The browser's web view completing a page of the service: the command the
+// page carries, carried out through the program's windows (fake
+// components, real list files in a temporary program folder).
+#include "Fakes.h"
+#include "FormHelpers.h"
+#include "browse/frmDown.h"
+#include "browse/frmDown2.h"
+#include "jukebox/frmJuke.h"
+#include "mainwindow/Forms.h"
+#include "mainwindow/frmMain1.h"
+#include "remote/frmRemocon.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+
+using namespace mivona;
+using mivona::test::flushDeletes;
+using mivona::test::wmPlayer;
+
+namespace {
+
+// A document text with `marker` at `at` (1-based) and `fields` after it.
+QString document(int at, const QString &marker, const QString &fields, int tail = 30)
+{
+    return QString(at - 1, QLatin1Char('x')) + marker + fields + QString(tail, QLatin1Char('z'));
+}
+
+class LinkDispatch : public ::testing::Test {
+protected:
+    LinkDispatch()
+    {
+        main = forms.frmMain1();
+        main->show();
+        panel = forms.frmRemocon();
+        panel->imgCN_Click(6); // the music page in the browser's web view
+        down = forms.frmDown();
+    }
+
+    QString url(const QString &path) const { return env.context.settings.service + path; }
+    void reply(const QString &pathAndQuery, const QString &text)
+    {
+        env.components.transfer.replies.insert(url(pathAndQuery), FetchResult{true, text, {}, 200});
+    }
+    QStringList fetched() const { return env.components.transfer.requested; }
+    test::FakeWebBrowser *view() { return static_cast<test::FakeWebBrowser *>(down->WebBrowser1); }
+    // The web view completes `address` with `text` as its document.
+    void complete(const QString &address, const QString &text)
+    {
+        view()->Navigate(address);
+        view()->completeNavigation(text);
+    }
+
+    test::FakeEnvironment env;
+    Forms forms{env.context};
+    frmMain1 *main = nullptr;
+    frmRemocon *panel = nullptr;
+    frmDown *down = nullptr;
+};
+
+} // namespace
+
+// A channel link: both titles show the channel, the reply's source plays
+// with the kind and mark of its tail, and the channel index comes back.
+TEST_F(LinkDispatch, ChannelLinkTunesAndShowsTheIndexAgain)
+{
+    const QString value = QStringLiteral("KBS 1");
+    const QString page = QString(47, QLatin1Char('x')) + QStringLiteral("!!") + value + QString(22, QLatin1Char('z'));
+    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=") + text::queryValue(value, "CP949"),
+          QStringLiteral("http://h/live/h1tv...M...티..."));
+    const qsizetype before = fetched().size();
+    complete(url(QStringLiteral("/mivona/brod/tv1.asp")), page);
+    EXPECT_EQ(fetched().size(), before + 1);
+    EXPECT_EQ(down->Text1->text(), value);
+    EXPECT_EQ(forms.frmDown2()->Text1->text(), value);
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/live/h1tv"));
+    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_brod.html")));
+}
+
+// The same page from another site, or from the service's host on another
+// port or scheme, does nothing at all.
+TEST_F(LinkDispatch, PagesOfOtherOriginsDoNothing)
+{
+    const QString page = QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
+    const QUrl service(env.context.settings.service);
+    const QString others[] = {
+        QStringLiteral("http://evil.example/x"),
+        QStringLiteral("http://%1:%2/x").arg(service.host()).arg(service.port() + 1),
+        QStringLiteral("https://%1:%2/x").arg(service.host()).arg(service.port()),
+    };
+    const qsizetype before = fetched().size();
+    const qsizetype navigations = view()->calls.size();
+    for (const QString &other : others) {
+        complete(other, page);
+        EXPECT_EQ(fetched().size(), before) << other.toStdString();
+    }
+    EXPECT_EQ(view()->calls.size(), navigations + 3); // only the test's own
+    EXPECT_FALSE(forms.isLoaded(Form::frmWM));
+    EXPECT_TRUE(down->Text1->text().isEmpty());
+}
+
+// A list page loads the live music into the jukebox, shown, written to its
+// list file and the working playlist; loaded again, nothing is added twice.
+TEST_F(LinkDispatch, ListPageFillsTheJukeboxOnce)
+{
+    const QString page = document(46, QStringLiteral("숫자"), QStringLiteral("a") + QStringLiteral("11-22-") + QStringLiteral("<"));
+    reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=11&sel=a"), QStringLiteral("봄;spring$..여름;summer$.."));
+    reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=22&sel=a"), QStringLiteral("가을;autumn$.."));
+    for (int round = 0; round < 2; ++round) {
+        complete(url(QStringLiteral("/mivona/musicasp/list.asp")), page);
+        flushDeletes();
+        EXPECT_EQ(panel->Ch_Num, 6);
+        frmJuke *juke = forms.frmJuke();
+        EXPECT_TRUE(juke->isVisible());
+        EXPECT_EQ(juke->windowTitle(), QStringLiteral("    쥬  크  박  스 (Live음악)"));
+        const QString prefix = QStringLiteral("mms://") + env.context.settings.musicHost + QStringLiteral("/music/");
+        ASSERT_EQ(juke->entries().size(), 3) << round;
+        EXPECT_EQ(juke->entries().at(0).key, prefix + QStringLiteral("spring.wma"));
+        EXPECT_EQ(juke->entries().at(2).text, QStringLiteral("가을"));
+    }
+    EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\music"))));
+    EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\playplay"))));
+}
+
+// A single track plays through the music prefix; a failed fetch plays nothing.
+TEST_F(LinkDispatch, SingleTrackPlaysAndAFailedFetchDoesNot)
+{
+    const QString page = document(46, QStringLiteral("정인"), QStringLiteral("b2") + QStringLiteral("77"));
+    reply(QStringLiteral("/mivona/musicasp/jukeone.asp?list=77&sel=b"), QStringLiteral("autumn"));
+    complete(url(QStringLiteral("/mivona/musicasp/one.asp")), page);
+    EXPECT_EQ(wmPlayer(forms)->source,
+              QStringLiteral("mms://") + env.context.settings.musicHost + QStringLiteral("/music/autumn.wma"));
+    EXPECT_EQ(main->str라티, QStringLiteral("라"));
+
+    const QStringList calls = wmPlayer(forms)->calls;
+    complete(url(QStringLiteral("/mivona/musicasp/one.asp")), document(46, QStringLiteral("정인"), QStringLiteral("b288")));
+    EXPECT_EQ(wmPlayer(forms)->calls, calls) << "a failed fetch started a playback";
+}
