@@ -147,14 +147,14 @@ QString musicCommandPage(const QString &title5, const QString &marker, const QSt
 }
 
 // A channel command page. Serialized it is
-//   <html><head></head><body style="font-size:0px">!!VALUE<br></body></html>
+//   <html><head></head><body style="font-size:0px">!!VALUE<br><br></body></html>
 // 47 characters before the marker at 48 and 49, the value from 50, and
 // the 22 characters after it. The page is blank: the client tunes and
 // shows the channel index again.
 QString channelCommandPage(const QString &marker, const QString &value)
 {
     return QStringLiteral("<!DOCTYPE html><html><head></head><body style=\"font-size:0px\">") + markup(marker + value)
-         + QStringLiteral("<br></body></html>");
+         + QStringLiteral("<br><br></body></html>");
 }
 
 const char musicIndex[] = "/mivona/musicasp/new_kmusic.asp";

@@ -147,6 +147,7 @@ FakeEnvironment::FakeEnvironment() : m_dataDir(std::make_unique<TempDir>())
 {
     context.settings.dataDir = m_dataDir->dir.path();
     context.settings.channelHost = QStringLiteral("127.0.0.1:8417");
+    context.settings.musicHost = QStringLiteral("127.0.0.1:8417");
     context.platform = Platform{&shell, &sound, &messageBox, &fileDialog, &folderPicker, &instanceLock, &screen};
     context.components = &components;
 }

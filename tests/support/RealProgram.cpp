@@ -43,6 +43,7 @@ RealWindows::RealWindows(const QString &service, const QString &channelHost)
 {
     context.settings.service = service;
     context.settings.channelHost = channelHost;
+    context.settings.musicHost = channelHost;
     context.settings.dataDir = dataDir.path();
     context.settings.vo = QStringLiteral("x11");
     context.settings.ao = QStringLiteral("null");
