@@ -99,6 +99,14 @@ TEST_F(LinkPages, ChannelLinkTunesTheChannel)
         return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
     }, 10000)) << "no picture";
     test::screenshot("browser-channel-tuned");
+
+    // The other index pages, as the member finds them.
+    ASSERT_TRUE(openIndex(1, "/mivona/brod/new_cabl.html"));
+    settle(700);
+    test::screenshot("browser-cable-index");
+    ASSERT_TRUE(openIndex(5, "/mivona/musicasp/mv.asp"));
+    settle(700);
+    test::screenshot("browser-music-video-index");
 }
 
 // A track of the music page plays through the mms:// rollover.

@@ -139,3 +139,37 @@ TEST_F(LinkDispatch, SingleTrackPlaysAndAFailedFetchDoesNot)
     complete(url(QStringLiteral("/mivona/musicasp/one.asp")), document(46, QStringLiteral("정인"), QStringLiteral("b288")));
     EXPECT_EQ(wmPlayer(forms)->calls, calls) << "a failed fetch started a playback";
 }
+
+// The other command paths through the windows: a music video plays as
+// television, a video list fills the music-video list, a cable channel
+// returns to the cable index; a channel reply too short plays nothing but
+// the index still comes back.
+TEST_F(LinkDispatch, VideoAndCablePaths)
+{
+    reply(QStringLiteral("/mivona/musicasp/mvjukeone.asp?list=5&sel=c"), QStringLiteral("http://h/mv.wmv"));
+    complete(url(QStringLiteral("/mv/one.asp")), document(46, QStringLiteral("마시"), QStringLiteral("c15")));
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/mv.wmv"));
+    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+
+    reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=v1&sel=c"), QStringLiteral("첫눈;http://h/a.wmv$..비;http://h/b.wmv$.."));
+    complete(url(QStringLiteral("/mv/list.asp")), document(46, QStringLiteral("넘버"), QStringLiteral("cv1-<")));
+    flushDeletes();
+    EXPECT_EQ(panel->Ch_Num, 5);
+    frmJuke *juke = forms.frmJuke();
+    EXPECT_EQ(juke->windowTitle(), QStringLiteral("    쥬  크  박  스 (뮤직비디오)"));
+    ASSERT_EQ(juke->entries().size(), 2);
+    EXPECT_EQ(juke->entries().at(1).key, QStringLiteral("http://h/b.wmv"));
+    EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\mvlist"))));
+
+    const QString cable = QString(47, QLatin1Char('x')) + QStringLiteral("@@") + QStringLiteral("ytn") + QString(22, QLatin1Char('z'));
+    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=ytn"), QStringLiteral("http://h/catv...M...티..."));
+    complete(url(QStringLiteral("/mivona/brod/ca.asp")), cable);
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/catv"));
+    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_cabl.html")));
+
+    const QStringList calls = wmPlayer(forms)->calls;
+    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=ytn"), QStringLiteral("M...티..."));
+    complete(url(QStringLiteral("/mivona/brod/ca.asp")), cable);
+    EXPECT_EQ(wmPlayer(forms)->calls, calls) << "a short channel reply started a playback";
+    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_cabl.html")));
+}
