@@ -48,8 +48,19 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(mivona::settingsHelp()), stdout);
         return 0;
     }
+    if (parsed.versionRequested) {
+        std::puts("mivona " MIVONA_VERSION);
+        return 0;
+    }
 
     prepareEnvironment();
+    // The program places its windows itself, which needs an X display
+    // (XWayland under a Wayland session): without one, a clear word
+    // rather than the platform plugin's abort.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fputs("mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n", stderr);
+        return 1;
+    }
     // libcurl's set-up, while this is the only thread (the QApplication
     // starts others).
     mivona::initialiseNetworking();

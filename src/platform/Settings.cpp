@@ -145,6 +145,11 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
             result.ok = true;
             return result;
         }
+        if (arg == QLatin1String("--version")) {
+            result.versionRequested = true;
+            result.ok = true;
+            return result;
+        }
         if (!arg.startsWith(QLatin1String("--"))) {
             result.error = QStringLiteral("unexpected argument: %1").arg(arg);
             return result;
@@ -192,6 +197,7 @@ QString settingsHelp()
         text += QStringLiteral("  --%1 VALUE  (%2)\n      %3\n")
                     .arg(QString::fromLatin1(o.option), QString::fromLatin1(o.environment),
                          QString::fromLatin1(o.help));
+    text += QStringLiteral("  --version\n      the program's version\n  --help\n      this text\n");
     return text;
 }
 

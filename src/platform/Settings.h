@@ -33,6 +33,7 @@ struct SettingsResult {
     Settings settings;
     QString error;        // for the user, when !ok
     bool helpRequested = false;
+    bool versionRequested = false;
 };
 
 // `arguments` without the program name; `environment` as name → value.

@@ -126,3 +126,33 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
         EXPECT_TRUE(lock.tryAcquire());
     }
 }
+
+// Without an X display the program says so in one line and ends with 1; its
+// version and its help answer without any display.
+TEST(ProgramWithoutDisplay, SaysSoAndEnds)
+{
+    struct Case { QStringList arguments; int exitCode; const char *out; const char *err; } cases[] = {
+        {{}, 1, "", "mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n"},
+        {{QStringLiteral("--version")}, 0, "mivona ", ""},
+        {{QStringLiteral("--help")}, 0, "--music-host", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(MIVONA_PROGRAM_BIN), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.out))) << out.toStdString();
+        if (*c.err) {
+            EXPECT_EQ(err, QString::fromUtf8(c.err));
+        }
+    }
+}

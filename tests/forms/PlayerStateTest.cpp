@@ -302,6 +302,9 @@ TEST_F(PlayerWithFakeMpv, EngineIsMadeOnFirstOpenAndEndsOffTheUiThread)
     // What was set before is given to libmpv when it is made.
     EXPECT_EQ(mpv.options.value(u"mute"_s), u"yes"_s);
     EXPECT_EQ(mpv.options.value(u"vo"_s), u"gpu,xv,x11"_s);
+    // The sound server shows the program's name for its streams.
+    EXPECT_EQ(mpv.options.value(u"audio-client-name"_s), u"Mivona"_s);
+    EXPECT_EQ(mpv.options.value(u"title"_s), u"Mivona"_s);
     window.reset();
     ASSERT_TRUE(MpvCore::waitForTeardowns());
     EXPECT_EQ(mpv.destroyed.load(), 1);

@@ -125,6 +125,9 @@ bool MpvCore::ensureCreated()
     }
     if (!m_options.ao.isEmpty())
         option("ao", m_options.ao.toUtf8());
+    // The sound server lists the program's streams by its own name.
+    option("audio-client-name", "Mivona");
+    option("title", "Mivona");
     option("idle", "yes");
     option("config", "no");
     option("terminal", "no");
