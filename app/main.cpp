@@ -4,6 +4,7 @@
 #include "components/mpv/MpvCore.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProcessEnvironment>
 
 #include <clocale>
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
     // libmpv needs the C locale for numbers.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("mivona"));
+    // Every window carries the program's icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skins/mivona-icon.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     int result = 0;

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QIcon>
 #include <QScreen>
 
 namespace mivona {
@@ -15,6 +16,8 @@ FormWindow::FormWindow(Forms &forms, Form id)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_forms(forms), m_id(id)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The program's icon on every window (the task bar, the window list).
+    setWindowIcon(QIcon(QStringLiteral(":/skins/mivona-icon.svg")));
 }
 
 FormWindow::~FormWindow() = default;
@@ -125,9 +128,28 @@ void FormWindow::changeEvent(QEvent *event)
     }
 }
 
+bool FormWindow::isInTaskBar() const
+{
+    switch (m_id) {
+    case Form::frmspl:
+    case Form::frmLoding:
+    case Form::frmLogin:
+    case Form::frmMain1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FormWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!isInTaskBar() && !event->spontaneous()) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible())
+                keepOffTheTaskBar(this);
+        }, Qt::QueuedConnection);
+    }
     // Mapped anew: the window manager has forgotten the stacking state. The
     // show event comes before the window is mapped, and the manager only
     // hears the request once it manages the window again.

@@ -45,6 +45,11 @@ public:
     void showVideoFullScreen(QWidget *video, bool on);
     bool isVideoFullScreen() const { return m_videoFullScreen; }
 
+    // Shown in the desktop's task bar: the main window and the start-up
+    // windows are; the windows that stand around the main window are not,
+    // so that the program has one entry there.
+    bool isInTaskBar() const;
+
     // Kept above the normal windows (SetWindowPos with Topmost).
     bool isKeptOnTop() const { return m_keptOnTop; }
     void setKeptOnTop(bool on) { m_keptOnTop = on; }

@@ -37,6 +37,32 @@ xcb_window_t xWindow(const FormWindow *window)
     return handle && handle->handle() ? static_cast<xcb_window_t>(handle->winId()) : 0;
 }
 
+// Asks the window manager to add or remove one state of the window
+// (_NET_WM_STATE), as a client message: the property itself is Qt's, which
+// writes it anew whenever it maps the window.
+void askState(FormWindow *window, bool add, xcb_atom_t state)
+{
+    xcb_connection_t *c = x11Connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w || state == XCB_ATOM_NONE)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    static const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+    event.type = netWmState;
+    event.data.data32[0] = add ? 1 : 0;
+    event.data.data32[1] = state;
+    event.data.data32[2] = 0;
+    event.data.data32[3] = 1; // from a normal application
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
 } // namespace
 
 bool isTopmost(const FormWindow *window)
@@ -47,29 +73,25 @@ bool isTopmost(const FormWindow *window)
 void applyKeptOnTop(FormWindow *window)
 {
     xcb_connection_t *c = x11Connection();
-    const xcb_window_t w = xWindow(window);
-    if (!c || !w)
+    if (!c)
         return;
-    // Asked of the window manager (_NET_WM_STATE), not through the window's
-    // flags: Qt makes the native window anew when the stays-on-top flag
-    // changes, and the new one would lose what was drawn or embedded in it.
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = w;
-    // Atoms stay the same for as long as the display connection does.
-    static const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    // Asked of the window manager, not through the window's flags: Qt makes
+    // the native window anew when the stays-on-top flag changes, and the new
+    // one would lose what was drawn or embedded in it. Atoms stay the same
+    // for as long as the display connection does.
     static const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
-    event.type = state;
-    event.data.data32[0] = window->isKeptOnTop() ? 1 : 0; // add or remove
-    event.data.data32[1] = above;
-    event.data.data32[2] = 0;
-    event.data.data32[3] = 1; // from a normal application
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(c);
+    askState(window, window->isKeptOnTop(), above);
+}
+
+void keepOffTheTaskBar(FormWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    static const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    static const xcb_atom_t skipPager = atom(c, "_NET_WM_STATE_SKIP_PAGER");
+    askState(window, true, skipTaskbar);
+    askState(window, true, skipPager);
 }
 
 void clearIconicStartState(FormWindow *window)

@@ -24,6 +24,10 @@ bool isTopmost(const FormWindow *window);
 // withdrawn.
 void applyKeptOnTop(FormWindow *window);
 
+// Asks the window manager to leave the window out of the task bar and the
+// pager. Each new mapping needs it again.
+void keepOffTheTaskBar(FormWindow *window);
+
 // Sets the window's initial state (WM_HINTS) back to normal, so that the
 // next mapping of a window restored from minimised does not iconify it.
 void clearIconicStartState(FormWindow *window);

@@ -15,7 +15,6 @@
 #include <QFile>
 
 #include <cmath>
-#include <QIcon>
 
 namespace mivona {
 namespace {
@@ -37,7 +36,6 @@ frmMain1::frmMain1(Forms &forms)
     : SkinnedWindow(forms, Form::frmMain1, QStringLiteral(":/skins/frmMain1.svg"), DragRule{true, true})
 {
     setWindowTitle(QStringLiteral("Mivona32a"));
-    setWindowIcon(QIcon(QStringLiteral(":/skins/mivona-icon.svg")));
     Move(0, 0, 4815, 3855);
     imgMain()->Move(0, 0, 321, 257);
 

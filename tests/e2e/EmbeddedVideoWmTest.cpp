@@ -240,6 +240,19 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
         EXPECT_FALSE(saysMpv(w)) << text(w);
         EXPECT_TRUE(roles.contains(w.role)) << "a managed window that is none of the program's: " << text(w);
     }
+
+    // One entry in the task bar, the main window's; every window carries
+    // the program's icon.
+    for (const QWidget *w : {static_cast<const QWidget *>(main), static_cast<const QWidget *>(player),
+                             static_cast<const QWidget *>(forms->window(Form::frmDown2)),
+                             static_cast<const QWidget *>(forms->window(Form::frmRemocon))}) {
+        const bool inTaskBar = w == main;
+        EXPECT_TRUE(waitFor([&] {
+            return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) != inTaskBar;
+        }, 3000)) << w->objectName().toStdString() << ": " << WindowManager::netWmState(xid(w)).join(u' ').toStdString();
+        const QByteArray icon = test::runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(xid(w)), QStringLiteral("_NET_WM_ICON")});
+        EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL)")) << w->objectName().toStdString() << ": " << icon.left(80).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, EmbeddedVideo,
