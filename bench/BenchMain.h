@@ -8,12 +8,13 @@
 
 namespace mivona::bench {
 
-// Runs the registered benchmarks with the local service up; `service`
-// points at it meanwhile.
-inline int runWithLocalService(int argc, char **argv, test::LocalService *&service)
+// Runs the registered benchmarks with the local service up, started with
+// `serviceArguments` after its own; `service` points at it meanwhile.
+inline int runWithLocalService(int argc, char **argv, test::LocalService *&service,
+                               const QStringList &serviceArguments = {})
 {
     test::LocalService local;
-    if (!local.start()) {
+    if (!local.start(QString::fromUtf8(MIVONA_CONTENT_DIR), serviceArguments)) {
         std::fprintf(stderr, "the local service did not start\n");
         return 1;
     }

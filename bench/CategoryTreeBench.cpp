@@ -15,7 +15,7 @@
 //   tree_MB     resident memory the full program tree adds (node data,
 //               key index, widget items), the freed reply text given back
 //   plain_MB    the same for the plain widget
-#include "LocalService.h"
+#include "BenchMain.h"
 #include "RealProgram.h"
 #include "browse/CategoryPages.h"
 #include "browse/TreeView.h"
@@ -233,15 +233,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-    test::LocalService local;
-    if (!local.start(QString::fromUtf8(MIVONA_CONTENT_DIR), {QStringLiteral("--list-records"), QString::number(records)})) {
-        std::fprintf(stderr, "the local service did not start\n");
-        return 1;
-    }
-    service = &local;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    service = nullptr;
-    return 0;
+    return bench::runWithLocalService(argc, argv, service, {QStringLiteral("--list-records"), QString::number(records)});
 }

@@ -35,6 +35,24 @@ protected:
 
     static QRectF rect(const ImageControl *c) { return QRectF(c->Left(), c->Top(), c->Width(), c->Height()); }
 
+    // What a minimise takes away, and what the restore brings back (the
+    // player plays).
+    void expectMinimised()
+    {
+        EXPECT_TRUE(main->Mini_flag);
+        EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
+        EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
+        EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
+        EXPECT_FALSE(forms.frmWM()->isVisible());
+    }
+    void expectRestored()
+    {
+        EXPECT_FALSE(main->Mini_flag);
+        EXPECT_TRUE(forms.frmRemocon()->isVisible());
+        EXPECT_TRUE(forms.frmDown2()->isVisible());
+        EXPECT_TRUE(forms.frmWM()->isVisible());
+    }
+
     test::FakeEnvironment env;
     Forms forms{env.context};
     frmMain1 *main = nullptr;
@@ -140,18 +158,11 @@ TEST_F(Layout, MinimiseAndRestore)
     forms.frmWeb();
     main->imgMini_Click();
     flushDeletes();
-    EXPECT_TRUE(main->Mini_flag);
-    EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
-    EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
-    EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
-    EXPECT_FALSE(forms.frmWM()->isVisible());
+    expectMinimised();
 
     main->showNormal();
     main->Form_Resize(); // the state change, as the desktop reports it
-    EXPECT_FALSE(main->Mini_flag);
-    EXPECT_TRUE(forms.frmRemocon()->isVisible());
-    EXPECT_TRUE(forms.frmDown2()->isVisible());
-    EXPECT_TRUE(forms.frmWM()->isVisible());
+    expectRestored();
 }
 
 // A minimise by the desktop (the task bar, a window-manager key) takes the
@@ -168,17 +179,10 @@ TEST_F(Layout, MinimiseByTheDesktopIsTheButtonsMinimise)
         forms.frmWeb();
         main->showMinimized();
         flushDeletes();
-        EXPECT_TRUE(main->Mini_flag);
-        EXPECT_FALSE(forms.isLoaded(Form::frmRemocon));
-        EXPECT_FALSE(forms.isLoaded(Form::frmDown2));
-        EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
-        EXPECT_FALSE(forms.frmWM()->isVisible());
+        expectMinimised();
 
         main->showNormal();
-        EXPECT_FALSE(main->Mini_flag);
-        EXPECT_TRUE(forms.frmRemocon()->isVisible());
-        EXPECT_TRUE(forms.frmDown2()->isVisible());
-        EXPECT_TRUE(forms.frmWM()->isVisible());
+        expectRestored();
     }
 }
 
