@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "desktop/MediaSession.h"
+#include "desktop/Mpris.h"
 #include "mainwindow/frmMain1.h"
 
 #include <QDir>
@@ -20,6 +22,8 @@ Application::Application(const Settings &settings)
     m_components = std::make_unique<RealComponents>(settings, m_context.platform);
     m_context.components = m_components.get();
     m_forms = std::make_unique<Forms>(m_context);
+    m_session = new MediaSession(*m_forms, [this] { end(); });
+    new Mpris(*m_session, QDBusConnection::sessionBus());
 }
 
 void Application::end()

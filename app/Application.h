@@ -28,6 +28,8 @@ private:
     Context m_context;
     std::unique_ptr<RealComponents> m_components;
     std::unique_ptr<Forms> m_forms;
+    // The desktop's media controls; owned by the window registry.
+    class MediaSession *m_session = nullptr;
 };
 
 // The program's title, used by its message boxes.

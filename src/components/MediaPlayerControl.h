@@ -41,6 +41,8 @@ signals:
     void Buffering(bool Start);
     void Error();
     void NewStream();
+    // PlayState() has changed.
+    void PlayStateChange(int NewState);
 };
 
 } // namespace mivona

@@ -33,6 +33,8 @@ public:
     float Scale_pre = 1.0f;
     // The content mark of the last play request.
     QString str라티;
+    // The source of the last play request.
+    QString lastSource;
     // The programme title the browser and the compact bar show; it carries
     // the title across their closing and reopening.
     QString Ch_String;

@@ -135,6 +135,7 @@ void frmMain1::removeWorkingPlaylist()
 void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
 {
     str라티 = 라티;
+    lastSource = 채널;
     if (선택 == QLatin1String("M")) {
         if (reach(Form::frmRP)->isVisible())
             forms().unload(Form::frmRP);
@@ -401,6 +402,24 @@ void frmMain1::imgMini_Click()
     showMinimized();
     closeCarriedWindows();
     Mini_flag = true;
+}
+
+void frmMain1::changeEvent(QEvent *event)
+{
+    SkinnedWindow::changeEvent(event);
+    // The desktop brought the main window up (its task-bar entry, the
+    // window switcher, a click): the program comes up as one.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        raiseCarriedWindows();
+}
+
+void frmMain1::raiseCarriedWindows()
+{
+    for (Form form : {Form::frmRemocon, Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM,
+                      Form::frmRP, Form::frmWeb}) {
+        if (FormWindow *window = forms().ifLoaded(form); window && window->isVisible())
+            window->raise();
+    }
 }
 
 void frmMain1::closeCarriedWindows()

@@ -71,6 +71,7 @@ public:
 protected:
     void afterDragStep() override;
     void afterSkinRelease() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void placeVisiblePlayers(bool focusFirst);
@@ -80,6 +81,9 @@ private:
     void removeWorkingPlaylist();
     // What a minimise takes off the screen until the restore.
     void closeCarriedWindows();
+    // The windows around it that show come up with it, the players over it
+    // last.
+    void raiseCarriedWindows();
 
     WebBrowserControl *m_webBrowser1 = nullptr;
     bool m_loaded = false;

@@ -3,6 +3,7 @@
 #include "mainwindow/Context.h"
 #include "mainwindow/FormWindow.h"
 #include "mainwindow/MainWindowHost.h"
+#include "playback/PlayerWindow.h"
 #include "remote/RemotePanel.h"
 
 #include <QCoreApplication>
@@ -98,13 +99,9 @@ void KeyHook::perform(const Action &action)
     case Action::HandOn:
     case Action::Consume:
         return;
-    case Action::PlayChannel: {
-        QString source = channelAddress(channelTable().at(action.channel), m_forms.context().settings.channelHost);
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
-        m_forms.mainWindow()->PlayCH(source, kind, mark);
+    case Action::PlayChannel:
+        players::playChannel(m_forms, action.channel);
         return;
-    }
     case Action::WindowBlock:
         switch (action.command) {
         case Action::HidePanel: m_forms.unload(Form::frmRemocon); break;

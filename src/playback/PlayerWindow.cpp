@@ -2,7 +2,9 @@
 
 #include "components/MediaPlayerControl.h"
 #include "components/RealAudioControl.h"
+#include "mainwindow/Context.h"
 #include "mainwindow/MainWindowHost.h"
+#include "playback/Hotkeys.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
 
@@ -41,6 +43,18 @@ RealAudioControl *RealAudio1(Forms &forms)
     return forms.frmRP()->RealAudio1;
 }
 
+MediaPlayerControl *loadedMediaPlayer(const Forms &forms)
+{
+    const auto *wm = forms.ifLoaded<frmWM>(Form::frmWM);
+    return wm ? wm->MediaPlayer1 : nullptr;
+}
+
+RealAudioControl *loadedRealAudio(const Forms &forms)
+{
+    const auto *rp = forms.ifLoaded<frmRP>(Form::frmRP);
+    return rp ? rp->RealAudio1 : nullptr;
+}
+
 void play(Forms &forms)
 {
     MediaPlayer1(forms)->Play();
@@ -57,6 +71,14 @@ void setMute(Forms &forms, bool on)
 {
     MediaPlayer1(forms)->setMute(on);
     RealAudio1(forms)->SetMute(on);
+}
+
+void playChannel(Forms &forms, int channel)
+{
+    QString source = hotkeys::channelAddress(hotkeys::channelTable().at(channel), forms.context().settings.channelHost);
+    QString kind = QStringLiteral("M");
+    QString mark = QStringLiteral("티");
+    forms.mainWindow()->PlayCH(source, kind, mark);
 }
 
 } // namespace players

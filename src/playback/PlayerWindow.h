@@ -33,11 +33,20 @@ namespace players {
 MediaPlayerControl *MediaPlayer1(Forms &forms);
 RealAudioControl *RealAudio1(Forms &forms);
 
+// The players when their windows are loaded, else nullptr: these ask and
+// never make a window.
+MediaPlayerControl *loadedMediaPlayer(const Forms &forms);
+RealAudioControl *loadedRealAudio(const Forms &forms);
+
 // The play and stop buttons and mute, wherever they are pressed: both
 // players, the Windows Media one first.
 void play(Forms &forms);
 void stop(Forms &forms);
 void setMute(Forms &forms, bool on);
+
+// One of the built-in channels (its index in the hotkeys' table), as its
+// hotkey plays it.
+void playChannel(Forms &forms, int channel);
 
 } // namespace players
 } // namespace mivona

@@ -17,4 +17,10 @@ quint32 deviceVolumeForKnob(double left)
     return channel | (channel << 16);
 }
 
+double knobForDeviceVolume(quint32 volume)
+{
+    const double level = (volume & 0xFFFFu) / 2.0;
+    return std::clamp(104 + level / 910, double(KnobLeftLimit), double(KnobRightLimit));
+}
+
 } // namespace mivona::volume

@@ -16,4 +16,8 @@ int levelForKnob(double left);
 // The 32-bit device volume: 2 × level in both 16-bit halves.
 quint32 deviceVolumeForKnob(double left);
 
+// The knob's left edge that shows a device volume (its left channel): the
+// inverse of deviceVolumeForKnob, held on the track.
+double knobForDeviceVolume(quint32 volume);
+
 } // namespace mivona::volume

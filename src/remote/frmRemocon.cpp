@@ -16,6 +16,7 @@
 #include "playback/Volume.h"
 
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <cmath>
@@ -135,6 +136,8 @@ void frmRemocon::Form_Load()
     // The banner loads once the panel is up, so no page load delays the
     // windows' first paint.
     QTimer::singleShot(0, this, &frmRemocon::navigateBanner);
+    if (SoundDevice *sound = context().platform.sound)
+        connect(sound, &SoundDevice::volumeChanged, this, &frmRemocon::showDeviceVolume);
     const FormWindow &main = forms().mainWindow()->form();
     Move(main.Left() + main.Width() + 300, main.Top() - 500);
 }
@@ -354,8 +357,16 @@ void frmRemocon::imgVol_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, doubl
     }
     const float moved = static_cast<float>(left) + (static_cast<float>(x) / 15 - static_cast<float>(Vol_X));
     imgVol->setLeft(moved);
-    if (SoundDevice *sound = context().platform.sound)
+    if (SoundDevice *sound = context().platform.sound) {
+        const QScopedValueRollback<bool> setting(m_settingVolume, true);
         sound->setVolume(volume::deviceVolumeForKnob(moved));
+    }
+}
+
+void frmRemocon::showDeviceVolume(quint32 volume)
+{
+    if (!m_settingVolume)
+        imgVol->setLeft(volume::knobForDeviceVolume(volume));
 }
 
 void frmRemocon::imgVol_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, double, double)

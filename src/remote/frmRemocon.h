@@ -61,6 +61,9 @@ protected:
 
 private:
     void navigateBanner();
+    // The knob follows a volume set elsewhere (the desktop's media controls).
+    void showDeviceVolume(quint32 volume);
+    bool m_settingVolume = false;
     // Lights the face under (x, y), twips relative to the skin, and hides
     // every other.
     void lightFaceAt(double x, double y);

@@ -20,6 +20,18 @@ TEST(Volume, LevelsAtAndBeyondTheEnds)
     }
 }
 
+// A device volume set elsewhere puts the knob where its drag would have set
+// it; volumes beyond the knob's range hold it at the track's ends.
+TEST(Volume, KnobForADeviceVolume)
+{
+    for (double left : {105.0, 122.0, 139.0, 117.5})
+        EXPECT_DOUBLE_EQ(volume::knobForDeviceVolume(volume::deviceVolumeForKnob(left)), left) << left;
+    EXPECT_EQ(volume::knobForDeviceVolume(0), volume::KnobLeftLimit);
+    EXPECT_EQ(volume::knobForDeviceVolume(0xFFFFFFFFu), volume::KnobRightLimit);
+    // The left channel counts.
+    EXPECT_DOUBLE_EQ(volume::knobForDeviceVolume(0xFFFF7FF8u), 122.0);
+}
+
 // The dialog's seven entries in its own syntax, patterns as given (also
 // "*asx" without its dot), except that "all files" matches names without a
 // dot too.

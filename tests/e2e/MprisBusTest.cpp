@@ -1,0 +1,215 @@
+// The built program on a session bus of its own (the test runs under
+// dbus-run-session), driven as the desktop's media keys and panels drive
+// it: a client on the bus calls it and listens to what it tells.
+#include "LocalService.h"
+#include "Printers.h"
+#include "Wait.h"
+#include "playback/Hotkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace mivona;
+using mivona::test::waitFor;
+
+namespace {
+
+const QString Service = QStringLiteral("org.mpris.MediaPlayer2.mivona");
+const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
+const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// Collects the program's PropertiesChanged signals.
+class Listener : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+    QList<qlonglong> seeks;
+    // The last value told for a property, if any.
+    QVariant last(const QString &name) const
+    {
+        for (auto it = changes.crbegin(); it != changes.crend(); ++it)
+            if (it->contains(name))
+                return it->value(name);
+        return {};
+    }
+
+public slots:
+    void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        if (interface == Player)
+            changes.append(changed);
+    }
+    void seeked(qlonglong positionUs) { seeks.append(positionUs); }
+};
+
+class MprisBus : public test::WithLocalService {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isConnected()) << "no session bus: run under dbus-run-session";
+        QFile login(data.filePath(QStringLiteral("login")));
+        ASSERT_TRUE(login.open(QIODevice::WriteOnly));
+        login.write(QByteArray("demo").leftJustified(60, ' ') + "Y");
+        login.close();
+        ASSERT_TRUE(bus.connect(Service, Path, Properties, QStringLiteral("PropertiesChanged"), &listener,
+                                SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(MIVONA_PROGRAM_BIN),
+                      {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path(),
+                       QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return bus.interface()->isServiceRegistered(Service).value(); }, 30000));
+        // Logged in automatically: the main window is there.
+        ASSERT_TRUE(waitFor([&] { return property(Player, QStringLiteral("CanGoNext")).toBool(); }, 30000));
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    // A call that lets the event loop run meanwhile, as the program's
+    // answers come through it.
+    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCallWatcher watcher(bus.asyncCall(message, 10000));
+        waitFor([&] { return watcher.isFinished(); }, 12000);
+        return watcher.reply();
+    }
+    QVariant property(const QString &interface, const QString &name)
+    {
+        const QDBusMessage reply = call(Properties, QStringLiteral("Get"), {interface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().constFirst().value<QDBusVariant>().variant();
+    }
+    QVariantMap metadata()
+    {
+        return qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
+    }
+    QString status() { return property(Player, QStringLiteral("PlaybackStatus")).toString(); }
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QTemporaryDir data;
+    QProcess program;
+    Listener listener;
+};
+
+} // namespace
+
+// The root interface: who it is, and that it ends as the power button
+// ends it.
+TEST_F(MprisBus, IdentityAndQuit)
+{
+    EXPECT_EQ(property(Root, QStringLiteral("Identity")).toString(), QStringLiteral("Mivona"));
+    EXPECT_EQ(property(Root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("mivona"));
+    EXPECT_TRUE(property(Root, QStringLiteral("CanQuit")).toBool());
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_EQ(metadata(), QVariantMap());
+
+    EXPECT_EQ(call(Root, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(call(Root, QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(bus.interface()->isServiceRegistered(Service).value());
+}
+
+// Next zaps to the first built-in channel and it plays; play-pause and
+// stop act as the pad; each change is told by a signal, not found by
+// asking.
+TEST_F(MprisBus, ZapPlayPauseAndStop)
+{
+    call(Player, QStringLiteral("Next"));
+    ASSERT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"); }, 15000));
+    const QString host = QUrl(service->address()).authority();
+    const QVariantMap first = qdbus_cast<QVariantMap>(listener.last(QStringLiteral("Metadata")));
+    EXPECT_EQ(first.value(QStringLiteral("xesam:url")).toString(), hotkeys::channelAddress(hotkeys::channelTable().constFirst(), host));
+    EXPECT_TRUE(first.contains(QStringLiteral("mpris:trackid")));
+    EXPECT_TRUE(property(Player, QStringLiteral("CanPause")).toBool());
+
+    call(Player, QStringLiteral("PlayPause"));
+    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    call(Player, QStringLiteral("PlayPause"));
+    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"); }, 15000));
+    call(Player, QStringLiteral("Stop"));
+    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));
+
+    // Previous from the first channel goes round to the last one.
+    call(Player, QStringLiteral("Next"));
+    call(Player, QStringLiteral("Previous"));
+    call(Player, QStringLiteral("Previous"));
+    const QString lastChannel = hotkeys::channelAddress(hotkeys::channelTable().constLast(), host);
+    EXPECT_TRUE(waitFor([&] {
+        return metadata().value(QStringLiteral("xesam:url")).toString() == lastChannel && status() == QStringLiteral("Playing");
+    }, 15000)) << metadata().value(QStringLiteral("xesam:url")).toString().toStdString();
+    const QVariantMap last = metadata();
+    EXPECT_NE(last.value(QStringLiteral("mpris:trackid")), first.value(QStringLiteral("mpris:trackid")));
+}
+
+// The volume is the program's sound device: set on the bus, it is told
+// back; the panel's slider follows (checked with the windows).
+TEST_F(MprisBus, Volume)
+{
+    EXPECT_DOUBLE_EQ(property(Player, QStringLiteral("Volume")).toDouble(), 1.0);
+    const QDBusMessage reply = call(Properties, QStringLiteral("Set"),
+                                    {Player, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.25))});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("Volume")).isValid(); }, 5000));
+    EXPECT_NEAR(listener.last(QStringLiteral("Volume")).toDouble(), 0.25, 1e-4);
+    EXPECT_NEAR(property(Player, QStringLiteral("Volume")).toDouble(), 0.25, 1e-4);
+}
+
+// A local file opened from the desktop plays, and its metadata carries
+// the clip's own title and length; seeking in it is told.
+TEST_F(MprisBus, OpenAFileAndItsTitle)
+{
+    const QString clip = QDir(QStringLiteral(MIVONA_MEDIA_DIR)).filePath(QStringLiteral("titled.wmv"));
+    ASSERT_TRUE(QFile::exists(clip));
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(clip).toString()});
+    ASSERT_TRUE(waitFor([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == QStringLiteral("Mivona 시험 영상"); }, 15000))
+        << metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
+    const QVariantMap m = metadata();
+    EXPECT_NEAR(m.value(QStringLiteral("mpris:length")).toLongLong(), 5'000'000, 200'000);
+    EXPECT_TRUE(property(Player, QStringLiteral("CanSeek")).toBool());
+
+    ASSERT_TRUE(bus.connect(Service, Path, Player, QStringLiteral("Seeked"), &listener, SLOT(seeked(qlonglong))));
+    const QDBusObjectPath track = qdbus_cast<QDBusObjectPath>(m.value(QStringLiteral("mpris:trackid")));
+    EXPECT_EQ(call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(track), qlonglong(2'000'000)}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitFor([&] { return !listener.seeks.isEmpty(); }, 5000));
+    EXPECT_EQ(listener.seeks, QList<qlonglong>{2'000'000});
+    EXPECT_TRUE(waitFor([&] { return property(Player, QStringLiteral("Position")).toLongLong() >= 1'900'000; }, 5000));
+    // A stale track id is ignored.
+    call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mivona/track/0"))), qlonglong(0)});
+    EXPECT_EQ(listener.seeks.size(), 1);
+
+    // What the program cannot play is not opened.
+    call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.com/clip.wmv")});
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(data.filePath(QStringLiteral("login"))).toString()});
+    EXPECT_EQ(metadata().value(QStringLiteral("xesam:url")).toString(), clip);
+}
+
+#include "MprisBusTest.moc"
