@@ -312,6 +312,40 @@ TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
 }
 
+// The task bar's entry (the desktop activates the main window) brings the
+// program up as one: the panel, the bar and the player come up with the
+// main window over another program's window that covered them.
+TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
+{
+    playClip();
+    FormWindow *panel = forms->window(Form::frmRemocon);
+    FormWindow *bar = forms->window(Form::frmDown2);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.setGeometry(main->geometry().united(panel->geometry()).united(bar->geometry()));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    auto above = [](const QWidget *upper, const QWidget *lower) {
+        const QList<quint64> order = WindowManager::stacking();
+        const qsizetype u = order.indexOf(xid(upper)), l = order.indexOf(xid(lower));
+        return u >= 0 && l >= 0 && u > l;
+    };
+    auto order = [] {
+        QStringList names;
+        for (quint64 w : WindowManager::stacking())
+            names.append(WindowManager::role(w));
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    other.raise();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, panel) && above(&other, bar); }, 5000)) << order();
+
+    ASSERT_TRUE(test::xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
+    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(panel, &other) && above(bar, &other); }, 5000)) << order();
+    EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
+}
+
 // The main window at ×1 and ×2 and in compact view, with the video playing,
 // as the member sees them (screenshots when MIVONA_SCREENSHOTS is set).
 TEST_F(ViewModes, LayoutOnTheScreenAtBothScalesAndCompact)
