@@ -8,16 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QMap>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <optional>
 
@@ -256,7 +253,8 @@ TEST_F(Installed, EntryAndMetainfoDescribeThisProgram)
 }
 
 // Nothing installed names the build tree: no library search path, no
-// plugin folder (debugging information aside, which names the sources).
+// plugin folder (debugging information aside: it names where each file was
+// compiled, and is no search path).
 TEST_F(Installed, InstalledFilesNameNoBuildFolder)
 {
     QTemporaryDir scratch;
@@ -299,7 +297,6 @@ TEST_F(Installed, ProgramRunsFromThePrefixAlone)
     ASSERT_EQ(p.process.state(), QProcess::Running);
 
     const QStringList files = mappedFiles(pid);
-    const QString prefixPath = QDir(prefix->path()).canonicalPath();
     EXPECT_TRUE(files.contains(QFileInfo(plugin()).canonicalFilePath())) << files.join(u'\n').toStdString();
     EXPECT_TRUE(files.contains(QFileInfo(path(MIVONA_INSTALL_PRIVATE_LIBDIR "/libmivona_controls.so")).canonicalFilePath()));
     for (const QString &file : files) {
