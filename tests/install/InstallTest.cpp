@@ -24,6 +24,7 @@ using mivona::test::waitFor;
 namespace {
 
 const QString BuildDir = QStringLiteral(MIVONA_BUILD_DIR);
+const QString SourceDir = QStringLiteral(MIVONA_SOURCE_DIR);
 const QString AppId = QStringLiteral("org.mivona.Mivona");
 
 struct Outcome {
@@ -173,20 +174,20 @@ QStringList mappedFiles(qint64 pid)
     return files;
 }
 
-// The strings in `binary` that name the build folder, as bytes or as a
-// QStringLiteral's UTF-16. The name of a generated source file (an
-// assertion's __FILE__ in a debug build) is no search path and is left out.
-QStringList buildPathsIn(const QByteArray &binary)
+// The strings in `binary` that name `folder`, as bytes or as a
+// QStringLiteral's UTF-16. The name of a source file (an assertion's
+// __FILE__ in a debug build) is no search path and is left out.
+QStringList pathsIn(const QByteArray &binary, const QString &folder)
 {
     QStringList found;
-    const QByteArray bytes = BuildDir.toUtf8();
+    const QByteArray bytes = folder.toUtf8();
     for (qsizetype at = binary.indexOf(bytes); at >= 0; at = binary.indexOf(bytes, at + 1)) {
         const QString name = QString::fromUtf8(binary.mid(at, binary.indexOf('\0', at) - at));
         if (!name.endsWith(QLatin1String(".cpp")) && !name.endsWith(QLatin1String(".h")))
             found.append(name);
     }
-    if (binary.contains(QByteArray(reinterpret_cast<const char *>(BuildDir.utf16()), BuildDir.size() * 2)))
-        found.append(BuildDir + QStringLiteral(" (UTF-16)"));
+    if (binary.contains(QByteArray(reinterpret_cast<const char *>(folder.utf16()), folder.size() * 2)))
+        found.append(folder + QStringLiteral(" (UTF-16)"));
     return found;
 }
 
@@ -252,8 +253,8 @@ TEST_F(Installed, EntryAndMetainfoDescribeThisProgram)
     EXPECT_EQ(login->wmClass.split(u' ').value(1), entry.value(QStringLiteral("StartupWMClass"))) << login->wmClass.toStdString();
 }
 
-// Nothing installed names the build tree: no library search path, no
-// plugin folder (debugging information aside: it names where each file was
+// Nothing installed names the build or the source tree: no library search
+// path, no plugin folder (debugging information aside: it names where each file was
 // compiled, and is no search path).
 TEST_F(Installed, InstalledFilesNameNoBuildFolder)
 {
@@ -266,7 +267,8 @@ TEST_F(Installed, InstalledFilesNameNoBuildFolder)
         QFile f(stripped);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray content = f.readAll();
-        EXPECT_EQ(buildPathsIn(content), QStringList());
+        EXPECT_EQ(pathsIn(content, BuildDir), QStringList());
+        EXPECT_EQ(pathsIn(content, SourceDir), QStringList());
     }
 }
 
@@ -300,7 +302,7 @@ TEST_F(Installed, ProgramRunsFromThePrefixAlone)
     EXPECT_TRUE(files.contains(QFileInfo(plugin()).canonicalFilePath())) << files.join(u'\n').toStdString();
     EXPECT_TRUE(files.contains(QFileInfo(path(MIVONA_INSTALL_PRIVATE_LIBDIR "/libmivona_controls.so")).canonicalFilePath()));
     for (const QString &file : files) {
-        EXPECT_FALSE(file.startsWith(QStringLiteral(MIVONA_SOURCE_DIR "/"))) << file.toStdString();
+        EXPECT_FALSE(file.startsWith(SourceDir + QLatin1Char('/'))) << file.toStdString();
         EXPECT_FALSE(file.startsWith(BuildDir + QLatin1Char('/'))) << file.toStdString();
     }
 }
