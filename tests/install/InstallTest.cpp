@@ -244,12 +244,16 @@ TEST_F(Installed, EntryAndMetainfoDescribeThisProgram)
     Program p;
     start(p);
     ASSERT_TRUE(p.process.waitForStarted());
+    // Once found, kept: a search can fail while another test's window goes
+    // away, and waitFor asks once more at its end.
     std::optional<test::WindowManager::WindowFacts> login;
     EXPECT_TRUE(waitFor([&] {
-        login = windowOf(p.process.processId(), QStringLiteral("frmLogin"));
+        if (!login)
+            login = windowOf(p.process.processId(), QStringLiteral("frmLogin"));
         return login || p.process.state() != QProcess::Running;
     }, 30000));
-    ASSERT_TRUE(login) << "no login window";
+    ASSERT_TRUE(login) << "no login window; the program " << (p.process.state() == QProcess::Running ? "runs" : "ended with ")
+                       << p.process.exitCode();
     EXPECT_EQ(login->wmClass.split(u' ').value(1), entry.value(QStringLiteral("StartupWMClass"))) << login->wmClass.toStdString();
 }
 
