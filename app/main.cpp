@@ -70,6 +70,7 @@ int main(int argc, char **argv)
     // libmpv needs the C locale for numbers.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("mivona"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(MIVONA_APP_ID));
     // Every window carries the program's icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skins/mivona-icon.svg")));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -18,6 +18,7 @@ QOpenGLContext *qt_gl_global_share_context();
 void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 #include <cstdio>
+#include <utility>
 
 namespace mivona {
 namespace {
@@ -62,16 +63,15 @@ bool prepareSharedContext()
     return true;
 }
 
-WebBrowserFactory *loadBrowserPlugin()
+// The first folder of `folders` that holds a plugin that loads wins; the
+// list of the first call holds for the whole process.
+WebBrowserFactory *loadBrowserPlugin(const QStringList &folders)
 {
-    static WebBrowserFactory *factory = [] () -> WebBrowserFactory * {
+    static WebBrowserFactory *factory = [&folders] () -> WebBrowserFactory * {
         if (!prepareSharedContext()) {
             std::fprintf(stderr, "mivona: no OpenGL context for the web views; pages stay blank\n");
             return nullptr;
         }
-        const QStringList folders = {QCoreApplication::applicationDirPath(),
-                                     QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/mivona"),
-                                     QStringLiteral(MIVONA_PLUGIN_DIR)};
         for (const QString &folder : folders) {
             QPluginLoader loader(QDir(folder).filePath(QStringLiteral("mivona-webengine")));
             if (auto *f = qobject_cast<WebBrowserFactory *>(loader.instance()))
@@ -85,8 +85,17 @@ WebBrowserFactory *loadBrowserPlugin()
 
 } // namespace
 
-RealComponents::RealComponents(const Settings &settings, const Platform &platform)
-    : m_settings(settings), m_platform(platform), m_schemes(std::make_shared<SchemeMemory>())
+QStringList browserPluginFolders()
+{
+    // Beside the program where it was built; in the library folder of the
+    // prefix it was installed into.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return {programDir, QDir::cleanPath(programDir + QStringLiteral("/" MIVONA_PLUGIN_DIR_FROM_PROGRAM))};
+}
+
+RealComponents::RealComponents(const Settings &settings, const Platform &platform, QStringList pluginFolders)
+    : m_settings(settings), m_platform(platform), m_schemes(std::make_shared<SchemeMemory>()),
+      m_pluginFolders(std::move(pluginFolders))
 {
 }
 
@@ -118,8 +127,8 @@ WebBrowserControl *RealComponents::createWebBrowser(QWidget *window)
 {
     // The engine (and its plugin) comes with the first page shown in place.
     ShellService *shell = m_platform.shell;
-    return new DeferredBrowser(window, shell, [shell](QWidget *parent) -> WebBrowserControl * {
-        if (WebBrowserFactory *factory = loadBrowserPlugin())
+    return new DeferredBrowser(window, shell, [shell, folders = m_pluginFolders](QWidget *parent) -> WebBrowserControl * {
+        if (WebBrowserFactory *factory = loadBrowserPlugin(folders))
             return factory->createWebBrowser(parent, shell);
         return new BlankBrowser(parent, shell);
     });

@@ -123,7 +123,7 @@ protected:
 TEST_F(MprisBus, IdentityAndQuit)
 {
     EXPECT_EQ(property(Root, QStringLiteral("Identity")).toString(), QStringLiteral("Mivona"));
-    EXPECT_EQ(property(Root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("mivona"));
+    EXPECT_EQ(property(Root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("org.mivona.Mivona"));
     EXPECT_TRUE(property(Root, QStringLiteral("CanQuit")).toBool());
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
     EXPECT_EQ(metadata(), QVariantMap());

@@ -109,8 +109,12 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
         // The windows' titles are their own, with nothing appended. (Only
         // this program's windows: other tests may share the display.)
         const QString pid = QString::number(program.processId());
+        // Once seen, seen: a search can fail while another test's window
+        // goes away, and waitFor asks once more at its end.
+        bool mainWindowSeen = false;
         EXPECT_TRUE(waitFor([&] {
-            return !test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Mivona32a$")}).isEmpty();
+            mainWindowSeen = mainWindowSeen || !test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Mivona32a$")}).isEmpty();
+            return mainWindowSeen;
         }, 15000));
         EXPECT_TRUE(test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(" — ")}).isEmpty());
         // The main window is up; a list is being played from the jukebox.

@@ -54,7 +54,9 @@ RealWindows::RealWindows(const QString &service, const QString &channelHost)
 
 void RealWindows::remakeComponents()
 {
-    components = std::make_unique<RealComponents>(context.settings, context.platform);
+    // The test programs are not beside the plugin; the build folder has it.
+    components = std::make_unique<RealComponents>(context.settings, context.platform,
+                                                  browserPluginFolders() << QStringLiteral(MIVONA_PLUGIN_BUILD_DIR));
     context.components = components.get();
 }
 
