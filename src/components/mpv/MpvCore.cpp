@@ -1,6 +1,7 @@
 #include "components/mpv/MpvCore.h"
 
 #include "components/mpv/MpvApi.h"
+#include "components/mpv/MpvLog.h"
 #include "components/mpv/VideoSurface.h"
 
 #include <QCoreApplication>
@@ -157,6 +158,7 @@ bool MpvCore::ensureCreated()
         m_api = nullptr; // this libmpv will not start; do not try again
         return false;
     }
+    requestMpvLog(*m_api, h);
     m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -399,6 +401,7 @@ void MpvCore::handleEvent(const mpv_event &event)
     case MPV_EVENT_PROPERTY_CHANGE:
         handleProperty(event);
         break;
+    case MPV_EVENT_LOG_MESSAGE: noteMpvLog(event); break;
     default:
         break;
     }
