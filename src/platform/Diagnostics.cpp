@@ -74,13 +74,12 @@ const QLoggingCategory &lc()
 void setEnabled(bool on)
 {
     enabled = on;
-    static std::once_flag installed;
-    if (on) {
-        std::call_once(installed, [] {
-            previousHandler = qInstallMessageHandler(handler);
-            previousFilter = QLoggingCategory::installFilter(filter);
-        });
-    }
+    static std::once_flag filtered;
+    std::call_once(filtered, [] { previousFilter = QLoggingCategory::installFilter(filter); });
+    // Off, Qt's own handling of messages stays exactly as it was.
+    static std::once_flag handled;
+    if (on)
+        std::call_once(handled, [] { previousHandler = qInstallMessageHandler(handler); });
     applyTo(&category());
 }
 
