@@ -1,52 +1,17 @@
 #include "platform/Diagnostics.h"
+#include "CapturedStandardError.h"
 #include "Printers.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
-#include <cstdio>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace mivona;
 
-namespace {
-
-// Standard error goes to a file for as long as the object lives.
-class CapturedStandardError {
-public:
-    CapturedStandardError()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        m_file.setFileName(m_dir.filePath(QStringLiteral("stderr")));
-        if (m_file.open(QIODevice::ReadWrite))
-            ::dup2(m_file.handle(), 2);
-    }
-    ~CapturedStandardError()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    QString text()
-    {
-        std::fflush(stderr);
-        QFile read(m_file.fileName());
-        return read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QString();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QFile m_file;
-    int m_saved = -1;
-};
-
-} // namespace
+using test::CapturedStandardError;
 
 // Nothing that a query or the part before the host carries reaches a line:
 // the login's ID and password, a user and password in the address. The

@@ -386,7 +386,7 @@ void MpvPlayer::finish(bool failedAll)
     setBuffering(false);
     setState(State::Stopped);
     if (failedAll) {
-        qCInfo(diagnostics::lc).noquote() << "play: nothing of the source could be played; the last address tried was" << m_currentAddress;
+        qCInfo(diagnostics::lc).noquote() << "play: nothing of the source could be played";
         emit failed(); // last: a handler may delete us
     }
 }
