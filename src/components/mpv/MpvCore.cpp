@@ -152,13 +152,13 @@ bool MpvCore::ensureCreated()
     option("volume", QByteArray::number(m_volume, 'f', 3));
     for (const auto &[name, value] : m_options.extraOptions)
         option(name.constData(), value);
+    requestMpvLog(*m_api, h);
     if (m_api->initialize(h) < 0) {
         m_api->terminate_destroy(h);
         m_surface.reset();
         m_api = nullptr; // this libmpv will not start; do not try again
         return false;
     }
-    requestMpvLog(*m_api, h);
     m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);

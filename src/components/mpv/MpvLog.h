@@ -8,12 +8,13 @@
 namespace mivona {
 
 // libmpv keeps its own messages off the terminal (terminal=no); with the
-// diagnostics on, its errors come as log events and go out as the
+// diagnostics on, its errors and warnings (the reason a stream failed:
+// "HTTP error 404") come as log events and go out as the
 // program's lines (their addresses masked like any other).
 inline void requestMpvLog(const MpvApi &api, mpv_handle *handle)
 {
     if (diagnostics::isEnabled())
-        api.request_log_messages(handle, "error");
+        api.request_log_messages(handle, "warn");
 }
 
 inline void noteMpvLog(const mpv_event &event)
