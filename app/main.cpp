@@ -2,6 +2,7 @@
 #include "EndSignals.h"
 #include "components/curl/CurlGlobal.h"
 #include "components/mpv/MpvCore.h"
+#include "platform/Diagnostics.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    mivona::diagnostics::setEnabled(parsed.settings.verbose);
     prepareEnvironment();
     // The program places its windows itself, which needs an X display
     // (XWayland under a Wayland session): without one, a clear word

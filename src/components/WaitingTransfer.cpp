@@ -1,5 +1,7 @@
 #include "components/WaitingTransfer.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
@@ -61,6 +63,7 @@ FetchResult WaitingTransfer::OpenURL(const QString &url)
     if (state->busy) {
         FetchResult refused;
         refused.error = QStringLiteral("Still waiting for the previous reply of this transfer");
+        qCInfo(diagnostics::lc).noquote() << "fetch" << url << "refused:" << refused.error;
         return refused;
     }
     state->busy = true;
@@ -77,8 +80,9 @@ FetchResult WaitingTransfer::OpenURL(const QString &url)
                 // Queued to the loop's thread; the loop outlives the worker.
                 QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
             });
-        } catch (const std::system_error &) {
+        } catch (const std::system_error &error) {
             // No thread to be had: fetch the old way rather than not at all.
+            qCInfo(diagnostics::lc).noquote() << "fetch" << url << "waits frozen: no worker thread:" << error.what();
             result = inner->OpenURL(url);
         }
         if (worker.joinable()) {

@@ -1,5 +1,6 @@
 #include "jukebox/ListFile.h"
 
+#include "platform/Diagnostics.h"
 #include "text/CodePage.h"
 #include "text/Str.h"
 
@@ -237,13 +238,13 @@ QList<Entry> readPlain(const QByteArray &plain, const QByteArray &codePage, int 
 bool writeLine(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size() || file.write(CrLf) != CrLf.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.write(CrLf) == CrLf.size()
+        && file.commit())
+        return true;
+    const QString why = file.errorString();
+    file.cancelWriting();
+    qCInfo(diagnostics::lc).noquote() << "file" << path << "not written:" << why;
+    return false;
 }
 
 QString playplayPath(const Settings &settings)

@@ -13,7 +13,21 @@ struct Option {
     const char *environment;
     const char *help;
     std::function<bool(Settings &, const QString &)> apply;
+    bool isSwitch = false;   // on by its name alone; the variable says 1 or 0
 };
+
+bool setSwitch(bool &target, const QString &value)
+{
+    static const QStringList on = {QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("true"), QStringLiteral("on")};
+    static const QStringList off = {QStringLiteral("0"), QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("off")};
+    if (on.contains(value, Qt::CaseInsensitive))
+        target = true;
+    else if (off.contains(value, Qt::CaseInsensitive))
+        target = false;
+    else
+        return false;
+    return true;
+}
 
 bool setSeconds(int &target, const QString &value)
 {
@@ -92,6 +106,9 @@ const QList<Option> &options()
          [](Settings &s, const QString &v) { s.vo = v; return true; }},
         {"ao", "MIVONA_AO", "mpv audio output (default: mpv's choice)",
          [](Settings &s, const QString &v) { s.ao = v; return true; }},
+        {"verbose", "MIVONA_VERBOSE",
+         "one line on standard error for each step that failed or was skipped (never a password)",
+         [](Settings &s, const QString &v) { return setSwitch(s.verbose, v); }, true},
     };
     return list;
 }
@@ -169,7 +186,9 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
             result.error = QStringLiteral("unknown option: %1").arg(arg);
             return result;
         }
-        if (!hasValue) {
+        if (!hasValue && it->isSwitch) {
+            value = QStringLiteral("1");
+        } else if (!hasValue) {
             if (i + 1 >= arguments.size()) {
                 result.error = QStringLiteral("option %1 needs a value").arg(arg);
                 return result;
@@ -194,8 +213,9 @@ QString settingsHelp()
 {
     QString text = QStringLiteral("Usage: mivona [options]\n\nEach option may also be given as an environment variable.\n\n");
     for (const Option &o : options())
-        text += QStringLiteral("  --%1 VALUE  (%2)\n      %3\n")
-                    .arg(QString::fromLatin1(o.option), QString::fromLatin1(o.environment),
+        text += QStringLiteral("  --%1%2  (%3%4)\n      %5\n")
+                    .arg(QString::fromLatin1(o.option), o.isSwitch ? QString() : QStringLiteral(" VALUE"),
+                         QString::fromLatin1(o.environment), o.isSwitch ? QStringLiteral("=1") : QString(),
                          QString::fromLatin1(o.help));
     text += QStringLiteral("  --version\n      the program's version\n  --help\n      this text\n");
     return text;

@@ -22,6 +22,7 @@ struct Settings {
     qint64 maxReplyBytes = 8 * 1024 * 1024;
     QString vo;            // mpv video output, "" = mpv's own choice
     QString ao;            // mpv audio output, "" = mpv's own choice
+    bool verbose = false;  // one line on standard error per failed or ignored step
 
     // Absolute path of a file in the data folder; `name` carries its own
     // leading separator as the program's file names do ("\login", "/login").

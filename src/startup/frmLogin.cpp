@@ -5,9 +5,11 @@
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
+#include "platform/Diagnostics.h"
 #include "startup/LoginRequest.h"
 #include "startup/frmLoding.h"
 #include "text/CodePage.h"
+#include "text/Str.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -101,10 +103,12 @@ void frmLogin::saveRecord()
     const QByteArray before = current.open(QIODevice::ReadOnly) ? current.readAll() : QByteArray();
     current.close();
     QSaveFile file(loginFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(startup::writeRecord(before, record));
-    file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(startup::writeRecord(before, record));
+        if (file.commit()) // false also when a write failed
+            return;
+    }
+    qCInfo(diagnostics::lc).noquote() << "file" << loginFile() << "not written:" << file.errorString();
 }
 
 void frmLogin::cmdOK_Click()
@@ -153,6 +157,7 @@ void frmLogin::cmdOK_Click()
         txtUserName->setFocus();
         return;
     case startup::LoginAnswer::Other:
+        qCInfo(diagnostics::lc).noquote() << "login reply carried no known answer code:" << QStringLiteral("\"%1\" in %2 characters").arg(text::Mid(lastReply, 3, 2)).arg(lastReply.size());
         return;
     }
 }

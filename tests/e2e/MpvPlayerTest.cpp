@@ -1,4 +1,5 @@
 // The libmpv player controls against generated media and the local service.
+#include "CapturedStandardError.h"
 #include "LocalService.h"
 #include "RealProgram.h"
 #include "TestHttpServer.h"
@@ -6,6 +7,7 @@
 #include "Wait.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
+#include "platform/Diagnostics.h"
 #include "platform/QtPlatform.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,41 @@ TEST_F(MpvPlayers, DeadAddressRaisesError)
     }
     p->Open(url(QStringLiteral("/media/clip.mpg")));
     EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+}
+
+// Catches libmpv's reasons lost or printed raw: with the diagnostics on,
+// mpv's reason and error for an address that fails are the program's
+// lines, the query masked; off, libmpv writes nothing at all.
+TEST_F(MpvPlayers, MpvErrorsComeAsDiagnosticLines)
+{
+    test::TestHttpServer server;
+    server.reply("/gone.mpg", 404, "not here", "text/html");
+    server.start();
+    // FFmpeg's messages go to the oldest libmpv of the process: the earlier
+    // tests' players must be gone.
+    ASSERT_TRUE(MpvCore::waitForTeardowns());
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        test::CapturedStandardError captured;
+        diagnostics::setEnabled(on);
+        // libmpv reads the setting when it starts, on the player's first open.
+        MpvMediaPlayer *p = makePlayer(3);
+        recorder.events.clear();
+        p->Open(server.url("/gone.mpg?id=demo"));
+        ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 12000));
+        delete p;
+        ASSERT_TRUE(MpvCore::waitForTeardowns());
+        diagnostics::setEnabled(false);
+        const QString text = captured.text();
+        EXPECT_FALSE(text.contains(QStringLiteral("id=demo"))) << text.toStdString();
+        if (on) {
+            EXPECT_TRUE(text.contains(QStringLiteral("mivona: mpv [ffmpeg] http: HTTP error 404"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("mivona: mpv [stream] Failed to open http://127.0.0.1:%1/gone.mpg?id=***").arg(server.port())))
+                << text.toStdString();
+        } else {
+            EXPECT_FALSE(text.contains(QStringLiteral("gone.mpg"))) << text.toStdString();
+        }
+    }
 }
 
 // A server that accepts and never answers: Error after the time-out.

@@ -1,12 +1,15 @@
+#include "CapturedStandardError.h"
 #include "Fakes.h"
 #include "Printers.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
+#include "platform/Diagnostics.h"
 #include "startup/frmLogin.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -224,6 +227,20 @@ TEST_F(Login, RememberBoxKeepsNoRejectedId)
     }
     tick(); // unticked
     EXPECT_EQ(loginFile().at(60), 'Y');
+}
+
+// Catches a saved login that fails to be written and passes unseen: with
+// the diagnostics on, the file is named with the reason.
+TEST_F(Login, ARecordNotWrittenIsToldWhenAskedFor)
+{
+    const QString path = env.context.settings.dataFile(QStringLiteral("\\login"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    test::CapturedStandardError captured;
+    diagnostics::setEnabled(true);
+    tick();
+    diagnostics::setEnabled(false);
+    EXPECT_TRUE(captured.text().startsWith(QStringLiteral("mivona: file %1 not written: ").arg(path))) << captured.text().toStdString();
+    EXPECT_EQ(captured.text().count(u'\n'), 1);
 }
 
 // Enter in the password box logs in; the quit button ends the program; the

@@ -1,12 +1,14 @@
 // The player's state machine over a stand-in of libmpv: rollover, the
 // allow-list of what reaches mpv, local lists, late looks at a source, and
 // the engine's life. Hosts are real sockets on 127.0.0.1.
+#include "CapturedStandardError.h"
 #include "FakeMpv.h"
 #include "TestHttpServer.h"
 #include "Printers.h"
 #include "Wait.h"
 #include "components/SchemeMemory.h"
 #include "components/mpv/MpvPlayer.h"
+#include "platform/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,41 @@ TEST_F(PlayerWithFakeMpv, RemoteListsNameOnlyNetworkAddresses)
         delete p;
     }
     EXPECT_FALSE(QFile::exists(u"/tmp/mivona-overwritten"_s));
+}
+
+// Catches a player's failure that passes unseen: with the diagnostics on,
+// each address of a rollover is told as it is tried and as it fails, then
+// the end of the source, and an address refused before mpv; the ID in the
+// query is masked in all of them.
+TEST_F(PlayerWithFakeMpv, DiagnosticsTellEachAttempt)
+{
+    test::ClosedPort closed;
+    const QString host = u"127.0.0.1:%1"_s.arg(closed.port());
+    mpv.script = [](const QString &) { return FakeMpv::Fails; };
+    test::CapturedStandardError captured;
+    diagnostics::setEnabled(true);
+    MpvPlayer *p = makePlayer();
+    p->open(u"mms://%1/tv?id=demo"_s.arg(host));
+    ASSERT_TRUE(waitFor([&] { return settled(); }, 20000));
+    events.clear();
+    p->open(u"lavfi://sine"_s);
+    ASSERT_TRUE(waitFor([&] { return settled(); }));
+    diagnostics::setEnabled(false);
+
+    const QString text = captured.text();
+    const QString source = u"mms://%1/tv?id=***"_s.arg(host);
+    int n = 0;
+    for (const char *scheme : {"mmsh", "mmst", "http"}) {
+        const QString address = u"%1://%2/tv?id=***"_s.arg(QLatin1String(scheme), host);
+        EXPECT_TRUE(text.contains(u"mivona: play %1 rolls over: trying %2 (%3 of 3)\n"_s.arg(source, address).arg(++n)))
+            << scheme << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(u"mivona: play %1 failed to open\n"_s.arg(address))) << scheme;
+    }
+    const QString end = u"mivona: play: nothing of the source could be played\n"_s;
+    EXPECT_TRUE(text.contains(u"(3 of 3)\n"_s + u"mivona: play http://%1/tv?id=*** failed to open\n"_s.arg(host) + end));
+    EXPECT_TRUE(text.endsWith(u"mivona: play lavfi://sine refused: not a media address, or a local file named by a list from the network\n"_s + end))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"id=demo"_s));
 }
 
 // A local list may name local files, but only regular files are read: a

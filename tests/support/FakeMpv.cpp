@@ -161,6 +161,7 @@ struct FakeMpvCalls {
         return 0;
     }
     static void free(void *) {}
+    static int request_log_messages(mpv_handle *, const char *) { return 0; }
 };
 
 FakeMpv::FakeMpv() : uiThread(std::this_thread::get_id())
@@ -181,7 +182,7 @@ const MpvApi *FakeMpv::api()
         &FakeMpvCalls::set_option_string, &FakeMpvCalls::observe_property,  &FakeMpvCalls::set_wakeup_callback,
         &FakeMpvCalls::wait_event,       &FakeMpvCalls::get_property,       &FakeMpvCalls::get_property_async,
         &FakeMpvCalls::set_property_async,
-        &FakeMpvCalls::command_async,    &FakeMpvCalls::free,
+        &FakeMpvCalls::command_async,    &FakeMpvCalls::free,             &FakeMpvCalls::request_log_messages,
     };
     return current ? &table : nullptr;
 }

@@ -1,7 +1,9 @@
 #include "jukebox/ListFile.h"
 #include "text/CodePage.h"
 
+#include "../support/CapturedStandardError.h"
 #include "../support/Printers.h"
+#include "platform/Diagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,22 @@ TEST_F(ListFile, OneFileFailingLeavesTheOther)
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"mvlist"_s));
     EXPECT_TRUE(openList(settings, u"\\mvlist"_s, 5).isEmpty());
     EXPECT_EQ(read(u"\\playplay"_s), "before");
+}
+
+// Catches a write failure that passes unseen: with the diagnostics on,
+// each file that cannot be written is named with the reason, once.
+TEST_F(ListFile, AFileNotWrittenIsToldWhenAskedFor)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"music"_s));
+    test::CapturedStandardError captured;
+    diagnostics::setEnabled(true);
+    writeList(settings, {{u"http://h/a.wma"_s, u"A"_s}}, 6);
+    diagnostics::setEnabled(false);
+    const QStringList lines = captured.text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << captured.text().toStdString();
+    EXPECT_TRUE(lines.first().startsWith(u"mivona: file "_s + settings.dataFile(u"\\music"_s) + u" not written: "_s))
+        << lines.first().toStdString();
+    EXPECT_GT(lines.first().size(), (u"mivona: file  not written: "_s + settings.dataFile(u"\\music"_s)).size());
 }
 
 // Catches a list file converted other than by the program's code page

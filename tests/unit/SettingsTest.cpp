@@ -76,3 +76,39 @@ TEST(Settings, BadInputIsRefusedWithAReason)
     env.insert(QStringLiteral("MIVONA_CONNECT_TIMEOUT"), QStringLiteral("-1"));
     EXPECT_FALSE(parseSettings({}, env).ok);
 }
+
+// The diagnostics switch takes no value on the command line (so that the
+// option after it stays an option), says 1 or 0 in the environment, and the
+// option wins as for the others.
+TEST(Settings, VerboseIsASwitch)
+{
+    struct Case {
+        std::initializer_list<const char *> arguments;
+        const char *environment; // MIVONA_VERBOSE, nullptr for none
+        bool ok;
+        bool verbose;
+    } cases[] = {
+        {{}, nullptr, true, false},
+        {{}, "1", true, true},
+        {{}, "0", true, false},
+        {{"--verbose"}, nullptr, true, true},
+        {{"--verbose", "--ao", "null"}, nullptr, true, true},
+        {{"--verbose"}, "0", true, true},
+        {{"--verbose=no"}, "1", true, false},
+        {{}, "sometimes", false, false},
+        {{"--verbose=sometimes"}, nullptr, false, false},
+    };
+    for (const Case &c : cases) {
+        QMap<QString, QString> env = home;
+        if (c.environment)
+            env.insert(QStringLiteral("MIVONA_VERBOSE"), QString::fromLatin1(c.environment));
+        const auto r = parseSettings(args(c.arguments), env);
+        SCOPED_TRACE(args(c.arguments).join(u' ').toStdString() + " MIVONA_VERBOSE=" + (c.environment ? c.environment : "-"));
+        EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
+        if (r.ok) {
+            EXPECT_EQ(r.settings.verbose, c.verbose);
+        }
+    }
+    EXPECT_EQ(parseSettings(args({"--verbose", "--ao", "null"}), home).settings.ao, QStringLiteral("null"));
+    EXPECT_TRUE(mivona::settingsHelp().contains(QStringLiteral("--verbose  (MIVONA_VERBOSE=1)")));
+}

@@ -1,6 +1,7 @@
 #include "components/curl/CurlTransfer.h"
 
 #include "components/curl/CurlGlobal.h"
+#include "platform/Diagnostics.h"
 #include "text/Charset.h"
 #include "text/CodePage.h"
 
@@ -117,6 +118,14 @@ CurlTransfer::CurlTransfer(CurlOptions options) : m_options(std::move(options))
 }
 
 FetchResult CurlTransfer::OpenURL(const QString &url)
+{
+    FetchResult result = fetch(url);
+    if (!result.ok)
+        qCInfo(diagnostics::lc).noquote() << "fetch" << url << "failed:" << result.error;
+    return result;
+}
+
+FetchResult CurlTransfer::fetch(const QString &url)
 {
     // curl would stop reading at an embedded NUL and fetch a shorter address.
     if (url.trimmed().isEmpty() || hasControlCharacter(url))

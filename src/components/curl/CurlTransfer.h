@@ -37,6 +37,8 @@ public:
     FetchResult OpenURL(const QString &url) override;
 
 private:
+    FetchResult fetch(const QString &url);
+
     CurlOptions m_options;
 };
 

@@ -36,7 +36,8 @@ const MpvApi *load()
         && resolve(library, "mpv_get_property_async", api.get_property_async)
         && resolve(library, "mpv_set_property_async", api.set_property_async)
         && resolve(library, "mpv_command_async", api.command_async)
-        && resolve(library, "mpv_free", api.free);
+        && resolve(library, "mpv_free", api.free)
+        && resolve(library, "mpv_request_log_messages", api.request_log_messages);
     return ok ? &api : nullptr;
 }
 

@@ -22,6 +22,7 @@ struct MpvApi {
     decltype(&mpv_set_property_async) set_property_async;
     decltype(&mpv_command_async) command_async;
     decltype(&mpv_free) free;
+    decltype(&mpv_request_log_messages) request_log_messages;
 
     // nullptr when libmpv cannot be loaded; the players then play nothing
     // and report every source as failed.

@@ -1,6 +1,7 @@
 #include "components/mpv/MpvCore.h"
 
 #include "components/mpv/MpvApi.h"
+#include "components/mpv/MpvLog.h"
 #include "components/mpv/VideoSurface.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,7 @@ bool MpvCore::ensureCreated()
     option("volume", QByteArray::number(m_volume, 'f', 3));
     for (const auto &[name, value] : m_options.extraOptions)
         option(name.constData(), value);
+    requestMpvLog(*m_api, h);
     if (m_api->initialize(h) < 0) {
         m_api->terminate_destroy(h);
         m_surface.reset();
@@ -399,6 +401,7 @@ void MpvCore::handleEvent(const mpv_event &event)
     case MPV_EVENT_PROPERTY_CHANGE:
         handleProperty(event);
         break;
+    case MPV_EVENT_LOG_MESSAGE: noteMpvLog(event); break;
     default:
         break;
     }

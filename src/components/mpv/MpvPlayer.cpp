@@ -2,6 +2,7 @@
 
 #include "components/Playlist.h"
 #include "components/curl/CurlGlobal.h"
+#include "platform/Diagnostics.h"
 #include "platform/Platform.h"
 
 #include <QEvent>
@@ -272,8 +273,12 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
     m_failedWhileSniffing = false;
     m_probeIsSniff = false;
     const PlayQueue::Item &item = m_queue.item();
-    if (!playlist::mayPlay(address, item.fromLocalList))
+    if (!playlist::mayPlay(address, item.fromLocalList)) {
+        qCInfo(diagnostics::lc).noquote() << "play" << address << "refused: not a media address, or a local file named by a list from the network";
         return Attempt::Failed;
+    }
+    if (m_queue.candidates().size() > 1)
+        qCInfo(diagnostics::lc).noquote() << "play" << item.source << "rolls over: trying" << address << QStringLiteral("(%1 of %2)").arg(m_queue.candidateIndex() + 1).arg(m_queue.candidates().size());
     if (playlist::classifyAddress(address) == playlist::AddressKind::Local) {
         startLocalRead(address);
         return Attempt::Underway;
@@ -380,8 +385,10 @@ void MpvPlayer::finish(bool failedAll)
     m_core->stop();
     setBuffering(false);
     setState(State::Stopped);
-    if (failedAll)
+    if (failedAll) {
+        qCInfo(diagnostics::lc).noquote() << "play: nothing of the source could be played";
         emit failed(); // last: a handler may delete us
+    }
 }
 
 // ------------------------------------------------------------ looks at sources
@@ -399,6 +406,8 @@ void MpvPlayer::onLocalRead(quint64 attempt, const LocalReadResult &result)
     if (attempt != m_attempt || !m_queue.atItem())
         return;
     bool underway = false;
+    if (!result.ok)
+        qCInfo(diagnostics::lc).noquote() << "play" << result.path << "not readable:" << result.error;
     if (result.ok) {
         if (playlist::startsPlaylist(result.head) && m_queue.item().depth < PlayQueue::MaxDepth) {
             if (expand(result.path, result.head, true)) {
@@ -486,6 +495,7 @@ void MpvPlayer::onAttemptTimeout()
 {
     if (m_attemptLoaded)
         return;
+    qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << "opened nothing within" << m_options.protocolTimeoutSeconds << "s";
     if (candidateFailed())
         proceed();
 }
@@ -544,6 +554,7 @@ void MpvPlayer::onEnded(MpvCore::End end)
             proceed();
         return;
     case MpvCore::End::Error:
+        qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << (m_attemptLoaded ? "broke off" : "failed to open");
         if (m_attemptLoaded) {
             // It played, then broke off: the item is over.
             m_attemptLoaded = false;
