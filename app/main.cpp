@@ -31,6 +31,20 @@ void prepareEnvironment()
     // WebEngine's sandbox refuses to run as root.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web views show small pages: they are drawn in software, so that
+    // no OpenGL driver comes into the process (Mesa's llvmpipe under Xvfb
+    // and in virtual machines is tens of MB), and the engine composites
+    // without the GPU.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+        // Nothing else of the program draws through Qt's OpenGL (the
+        // players' video outputs make their own): Qt loads no driver.
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--disable-gpu") : flags + " --disable-gpu");
 }
 
 } // namespace

@@ -49,11 +49,23 @@ private:
 // comes in, and that context is all it looks for. Qt::AA_ShareOpenGLContexts
 // is not set: set now, Qt warns; set before the QApplication, every start
 // would load the OpenGL driver.
+bool softwareViews()
+{
+    return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+}
+
 bool prepareSharedContext()
 {
     if (QOpenGLContext *shared = qt_gl_global_share_context())
-        return shared->isValid();
+        return shared->isValid() || softwareViews();
     auto *context = new QOpenGLContext(QCoreApplication::instance());
+    // Drawn by the software scene graph, the views use no OpenGL: the
+    // engine only reads the context's format, and a context that is never
+    // made loads no driver (Mesa's llvmpipe under Xvfb is tens of MB).
+    if (softwareViews()) {
+        qt_gl_set_global_share_context(context);
+        return true;
+    }
     if (!context->create()) {
         delete context;
         return false;
