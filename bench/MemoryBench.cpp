@@ -51,13 +51,6 @@ namespace {
 
 test::LocalService *service = nullptr;
 
-int playSeconds()
-{
-    bool ok = false;
-    const int s = qEnvironmentVariableIntValue("MIVONA_BENCH_SECONDS", &ok);
-    return ok && s > 0 ? s : 20;
-}
-
 QByteArray readProc(qint64 pid, const char *file)
 {
     QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
@@ -268,7 +261,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
             state.SkipWithError("the channel was not asked for");
             return;
         }
-        QThread::msleep(playSeconds() * 1000);
+        QThread::msleep(bench::playSeconds() * 1000);
         test::screenshot(test::WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "memory-program-playing");
 
         const ProcessMemory end = memoryOf(pid);
@@ -333,7 +326,7 @@ void BM_BareMpv(benchmark::State &state)
             state.SkipWithError("mpv did not play the stream");
             return;
         }
-        QThread::msleep(playSeconds() * 1000);
+        QThread::msleep(bench::playSeconds() * 1000);
         bareMpvKb = treeTotal(mpv.processId());
         state.counters["total_MB"] = mb(bareMpvKb);
         mpv.kill();
