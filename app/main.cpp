@@ -51,8 +51,9 @@ void prepareEnvironment()
     if (!sandboxed)
         wanted.append("--no-zygote");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QList<QByteArray> given = flags.simplified().split(' ');
     for (const QByteArray &flag : std::as_const(wanted)) {
-        if (!flags.contains(flag))
+        if (!given.contains(flag))
             flags += (flags.isEmpty() ? "" : " ") + flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);

@@ -44,16 +44,17 @@ private:
     QString m_location;
 };
 
-// The browser engine shares its OpenGL resources through Qt's global share
-// context. Loaded on first use, it gets one made here before its library
-// comes in, and that context is all it looks for. Qt::AA_ShareOpenGLContexts
-// is not set: set now, Qt warns; set before the QApplication, every start
-// would load the OpenGL driver.
+// Whether the web views are drawn by Qt Quick's software scene graph.
 bool softwareViews()
 {
     return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
 }
 
+// The browser engine shares its OpenGL resources through Qt's global share
+// context. Loaded on first use, it gets one made here before its library
+// comes in, and that context is all it looks for. Qt::AA_ShareOpenGLContexts
+// is not set: set now, Qt warns; set before the QApplication, every start
+// would load the OpenGL driver.
 bool prepareSharedContext()
 {
     if (QOpenGLContext *shared = qt_gl_global_share_context())
