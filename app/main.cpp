@@ -30,8 +30,34 @@ void prepareEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     // WebEngine's sandbox refuses to run as root.
-    if (::geteuid() == 0)
+    const bool sandboxed = ::geteuid() != 0;
+    if (!sandboxed)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web views show small pages: they are drawn in software, so that
+    // no OpenGL driver comes into the process (Mesa's llvmpipe under Xvfb
+    // and in virtual machines is tens of MB), and the engine composites
+    // without the GPU.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+        // Nothing else of the program draws through Qt's OpenGL (the
+        // players' video outputs make their own): Qt loads no driver.
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
+    // The service's pages, in whichever view, share one renderer process
+    // (pages of other sites still get their own). Without the sandbox the
+    // zygote processes, which exist to start sandboxed renderers, are not
+    // needed: the renderer is started directly.
+    QList<QByteArray> wanted = {"--disable-gpu", "--process-per-site"};
+    if (!sandboxed)
+        wanted.append("--no-zygote");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QList<QByteArray> given = flags.simplified().split(' ');
+    for (const QByteArray &flag : std::as_const(wanted)) {
+        if (!given.contains(flag))
+            flags += (flags.isEmpty() ? "" : " ") + flag;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 } // namespace

@@ -4,9 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 namespace mivona::bench {
+
+// How long a benchmark that plays lets it play: MIVONA_BENCH_SECONDS, or 20.
+inline int playSeconds()
+{
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("MIVONA_BENCH_SECONDS", &ok);
+    return ok && s > 0 ? s : 20;
+}
 
 // Runs the registered benchmarks with the local service up, started with
 // `serviceArguments` after its own; `service` points at it meanwhile.

@@ -48,13 +48,6 @@ namespace {
 
 test::LocalService *service = nullptr;
 
-int playSeconds()
-{
-    bool ok = false;
-    const int s = qEnvironmentVariableIntValue("MIVONA_BENCH_SECONDS", &ok);
-    return ok && s > 0 ? s : 20;
-}
-
 QString sourceFor(int which)
 {
     return service->address() + (which == 0 ? QStringLiteral("/tv") : QStringLiteral("/media/clip.mpg"));
@@ -118,7 +111,7 @@ bool isMpvThread(const QString &name)
 template <typename Playing>
 void measure(benchmark::State &state, const char *label, Playing playing)
 {
-    const int seconds = playSeconds();
+    const int seconds = bench::playSeconds();
     for (auto _ : state) {
         // How much of the time it really plays, looked at five times a second.
         int looks = 0, played = 0;

@@ -10,6 +10,7 @@ benches+=(bench_zap bench_window_touch)
 benches+=(bench_category_tree)
 benches+=(bench_list_file)
 benches+=(bench_folder_import)
+benches+=(bench_memory)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIVONA_BUILD_BENCH=ON -DMIVONA_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${benches[@]}"
 for b in "${benches[@]}"; do

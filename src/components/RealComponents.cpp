@@ -45,6 +45,12 @@ private:
     QString m_location;
 };
 
+// Whether the web views are drawn by Qt Quick's software scene graph.
+bool softwareViews()
+{
+    return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+}
+
 // The browser engine shares its OpenGL resources through Qt's global share
 // context. Loaded on first use, it gets one made here before its library
 // comes in, and that context is all it looks for. Qt::AA_ShareOpenGLContexts
@@ -53,8 +59,15 @@ private:
 bool prepareSharedContext()
 {
     if (QOpenGLContext *shared = qt_gl_global_share_context())
-        return shared->isValid();
+        return shared->isValid() || softwareViews();
     auto *context = new QOpenGLContext(QCoreApplication::instance());
+    // Drawn by the software scene graph, the views use no OpenGL: the
+    // engine only reads the context's format, and a context that is never
+    // made loads no driver (Mesa's llvmpipe under Xvfb is tens of MB).
+    if (softwareViews()) {
+        qt_gl_set_global_share_context(context);
+        return true;
+    }
     if (!context->create()) {
         delete context;
         return false;

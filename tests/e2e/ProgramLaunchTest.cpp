@@ -36,6 +36,9 @@ QStringList faultsIn(const QByteArray &errorOutput)
 {
     QStringList faults;
     for (const QString &line : QString::fromLocal8Bit(errorOutput).split(QLatin1Char('\n'))) {
+        // The engine's word that it draws without a GPU, as the program asks.
+        if (line == QLatin1String("qt-warning: No suitable graphics backend found"))
+            continue;
         if (line.startsWith(QLatin1String("qt-warning")) || line.startsWith(QLatin1String("qt-critical"))
             || line.startsWith(QLatin1String("qt-fatal")) || line.startsWith(QLatin1String("mivona:"))
             || line.contains(QLatin1String("must be set before QCoreApplication")))
