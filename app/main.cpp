@@ -2,6 +2,7 @@
 #include "EndSignals.h"
 #include "components/curl/CurlGlobal.h"
 #include "components/mpv/MpvCore.h"
+#include "platform/Allocator.h"
 #include "platform/Diagnostics.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ void prepareEnvironment()
 
 int main(int argc, char **argv)
 {
+    mivona::limitAllocatorArenas();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -30,6 +30,7 @@
 #include "playback/PlayerWindow.h"
 #include "playback/frmWM.h"
 #include "remote/frmRemocon.h"
+#include "platform/Allocator.h"
 #include "startup/frmLogin.h"
 
 #include <QApplication>
@@ -195,6 +196,8 @@ public:
         const bool live = i % 2 == 0;
         step(QStringLiteral("jukebox list"), [&] { juke->Toolbar1_Click(live ? 1 : 2); },
              [&] { return juke->entries().size() == (live ? m_liveEntries : m_mp3Entries); });
+        if (juke->entries().size() != (live ? m_liveEntries : m_mp3Entries))
+            std::printf("DEBUG list %d live=%d has %lld want %d ch=%d\n", i, live, (long long)juke->entries().size(), live ? m_liveEntries : m_mp3Entries, forms.remotePanel()->Ch_Num);
         juke->Check2->setChecked(i % 4 == 3);
         const int before = m_playing;
         watchPlayer();
@@ -302,6 +305,8 @@ int argument(const QStringList &args, const char *name, int fallback)
 
 int main(int argc, char **argv)
 {
+    // As the program's own main does.
+    limitAllocatorArenas();
     test::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
