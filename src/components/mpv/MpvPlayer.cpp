@@ -144,10 +144,16 @@ bool MpvPlayer::seek(double seconds)
 
 void MpvPlayer::open(const QString &source)
 {
+    // Its listeners hear of the new source once mpv has it: one that takes
+    // its time (the buffering banner) then does not hold up the opening.
+    m_holdNotices = true;
     endAttempt();
     m_queue.open(source);
     beginItem();
+    QPointer<MpvPlayer> alive(this);
     proceed();
+    if (alive) // a handler of a failure may have deleted us
+        releaseNotices();
 }
 
 void MpvPlayer::play()
@@ -380,7 +386,7 @@ void MpvPlayer::finish(bool failedAll)
     m_core->stop();
     setBuffering(false);
     setState(State::Stopped);
-    if (failedAll)
+    if (failedAll && releaseNotices())
         emit failed(); // last: a handler may delete us
 }
 
@@ -580,7 +586,10 @@ void MpvPlayer::setState(State state)
     if (state == m_state)
         return;
     m_state = state;
-    emit stateChanged(state);
+    if (m_holdNotices)
+        m_heldNotices.append([this, state] { emit stateChanged(state); });
+    else
+        emit stateChanged(state);
 }
 
 void MpvPlayer::setBuffering(bool on)
@@ -588,7 +597,23 @@ void MpvPlayer::setBuffering(bool on)
     if (on == m_buffering)
         return;
     m_buffering = on;
-    emit bufferingChanged(on);
+    if (m_holdNotices)
+        m_heldNotices.append([this, on] { emit bufferingChanged(on); });
+    else
+        emit bufferingChanged(on);
+}
+
+bool MpvPlayer::releaseNotices()
+{
+    m_holdNotices = false;
+    const QList<std::function<void()>> held = std::exchange(m_heldNotices, {});
+    QPointer<MpvPlayer> alive(this);
+    for (const auto &notice : held) {
+        notice();
+        if (!alive)
+            return false;
+    }
+    return true;
 }
 
 } // namespace mivona

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -129,6 +130,8 @@ private:
 
     void setState(State state);
     void setBuffering(bool on);
+    // Emits what was held back; false when a handler has deleted the player.
+    bool releaseNotices();
     void applyVolume(quint32 volume);
 
 
@@ -143,6 +146,8 @@ private:
     bool m_mute = false;
     bool m_fullScreen = false;
     bool m_restarted = false;
+    bool m_holdNotices = false;
+    QList<std::function<void()>> m_heldNotices;
     QString m_currentAddress;
 
     // Each address tried, and each item begun, has a number of its own;
