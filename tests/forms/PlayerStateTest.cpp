@@ -384,3 +384,50 @@ TEST_F(PlayerWithFakeMpv, ZapOpensTheNewStreamInAnInstanceOfItsOwn)
     EXPECT_EQ(mpv.loads.mid(mpv.loads.size() - 2), (QStringList{one, two}));
     EXPECT_EQ(mpv.created, made + 1);
 }
+
+// An address that held a playlist when last looked at is not given to mpv
+// (which cannot play it) while it is looked at again: its entry is the
+// first thing mpv gets. Should it hold media the next time, mpv gets it.
+TEST_F(PlayerWithFakeMpv, AddressKnownAsPlaylistIsLookedAtBeforeMpvGetsIt)
+{
+    test::TestHttpServer server;
+    const QString entry = server.url("/entry.ts");
+    auto asList = std::make_shared<std::atomic<bool>>(true);
+    server.route("/channel.asx", [entry, asList](const httplib::Request &, httplib::Response &res) {
+        if (*asList)
+            res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + entry.toStdString() + "\"/></Entry></ASX>", "video/x-ms-asf");
+        else
+            res.set_content(media.toStdString(), "video/mp2t");
+    });
+    server.reply("/entry.ts", 200, media.toStdString(), "video/mp2t");
+    server.reply("/other.ts", 200, media.toStdString(), "video/mp2t");
+    server.start();
+    const QString channel = server.url("/channel.asx");
+    mpv.script = [](const QString &) { return FakeMpv::Plays; };
+    MpvPlayer *p = makePlayer();
+    auto plays = [&](const QString &address) {
+        return waitFor([&] { return p->state() == MpvPlayer::State::Playing && p->currentAddress() == address; });
+    };
+
+    p->open(channel);
+    ASSERT_TRUE(plays(entry));
+    EXPECT_EQ(mpv.loads, (QStringList{channel, entry}));
+    for (int again = 0; again < 2; ++again) {
+        p->open(server.url("/other.ts"));
+        ASSERT_TRUE(plays(server.url("/other.ts")));
+        mpv.loads.clear();
+        events.clear();
+        p->open(channel);
+        ASSERT_TRUE(plays(entry));
+        EXPECT_EQ(mpv.loads, QStringList{entry});
+        EXPECT_EQ(events, (QStringList{u"buffering"_s, u"started"_s, u"buffered"_s}));
+    }
+
+    *asList = false;
+    p->open(server.url("/other.ts"));
+    ASSERT_TRUE(plays(server.url("/other.ts")));
+    mpv.loads.clear();
+    p->open(channel);
+    ASSERT_TRUE(plays(channel));
+    EXPECT_EQ(mpv.loads, QStringList{channel});
+}

@@ -259,19 +259,14 @@ void MpvCore::retireOutgoing()
 
 bool MpvCore::load(const QString &address)
 {
+    forgetLoad();
     if (m_handle && m_busy)
         replaceHandle();
     if (!ensureCreated())
         return false;
     m_busy = true;
     const QByteArray target = address.toUtf8();
-    ++m_loadSerial;
     m_awaitingReply = true;
-    m_entry = -1;
-    m_held.clear();
-    m_loaded = false;
-    m_titlePending = false;
-    m_afterLoaded.clear();
     // The observed values are kept: mpv reports a value only when it
     // changes, and the next file may well have the same duration or title.
     // They count only while a file is loaded.
@@ -281,7 +276,7 @@ bool MpvCore::load(const QString &address)
     return true;
 }
 
-void MpvCore::stop()
+void MpvCore::forgetLoad()
 {
     // Events of what played before are not ours any more.
     ++m_loadSerial;
@@ -291,9 +286,21 @@ void MpvCore::stop()
     m_loaded = false;
     m_titlePending = false;
     m_afterLoaded.clear();
+}
+
+void MpvCore::stop()
+{
+    forgetLoad();
     retireOutgoing();
     if (m_handle)
         command({"stop"});
+}
+
+void MpvCore::standBy()
+{
+    forgetLoad();
+    if (m_handle && m_busy)
+        replaceHandle();
 }
 
 void MpvCore::setPause(bool on)

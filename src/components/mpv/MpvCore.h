@@ -75,6 +75,9 @@ public:
     // when libmpv cannot be had (no event follows then).
     bool load(const QString &address);
     void stop();
+    // What plays stands still and silent, its picture kept, and is no
+    // longer reported: the next load replaces it (a second at most).
+    void standBy();
     void setPause(bool on);
     void setMute(bool on);
     void setVolume(double percent);
@@ -113,6 +116,7 @@ private:
     void makeSpare();
     bool ensureCreated();
     void replaceHandle();
+    void forgetLoad();
     void retireOutgoing();
     void drainEvents();
     void handleEvent(const mpv_event &event);

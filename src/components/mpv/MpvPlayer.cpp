@@ -277,6 +277,7 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
     m_attemptLoaded = false;
     m_failedWhileSniffing = false;
     m_probeIsSniff = false;
+    m_lookFirst = false;
     const PlayQueue::Item &item = m_queue.item();
     if (!playlist::mayPlay(address, item.fromLocalList))
         return Attempt::Failed;
@@ -292,15 +293,29 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
         if (m_probe.result.ok && playlist::startsPlaylist(m_probe.result.head))
             return expand(address, m_probe.result.head, false) ? Attempt::Replaced : Attempt::Failed;
     }
+    if (look && !probed && m_playlistAddresses.contains(address)) {
+        // It held a playlist when last looked at: mpv, which cannot play
+        // one, gets it only if the look finds something else this time.
+        m_lookFirst = true;
+        m_core->standBy();
+        startSniff(address);
+        startAttemptTimer();
+        return Attempt::Underway;
+    }
     if (!loadIntoMpv(address))
         return Attempt::Failed;
-    if (m_queue.candidates().size() > 1)
-        m_attemptTimer.start(std::max(1, m_options.protocolTimeoutSeconds) * 1000);
+    startAttemptTimer();
     if (probed && m_probe.pending)
         m_probeIsSniff = true;
     else if (look && !probed)
         startSniff(address);
     return Attempt::Underway;
+}
+
+void MpvPlayer::startAttemptTimer()
+{
+    if (m_queue.candidates().size() > 1)
+        m_attemptTimer.start(std::max(1, m_options.protocolTimeoutSeconds) * 1000);
 }
 
 bool MpvPlayer::loadIntoMpv(const QString &address)
@@ -439,9 +454,12 @@ void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffRe
     m_sniff.pending = false;
     m_sniff.cancel.reset();
     m_probeIsSniff = false;
+    const bool inMpv = !std::exchange(m_lookFirst, false);
     if (result.ok && playlist::startsPlaylist(result.head)) {
+        rememberPlaylist(address);
         // mpv cannot play the list it was given: its entries play instead.
-        m_core->stop();
+        if (inMpv)
+            m_core->stop();
         if (expand(address, result.head, false)) {
             beginItem();
             proceed();
@@ -450,9 +468,25 @@ void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffRe
         }
         return;
     }
+    m_playlistAddresses.remove(address);
+    if (!inMpv) {
+        // No playlist this time: mpv plays the address after all.
+        if (!loadIntoMpv(address) && candidateFailed())
+            proceed();
+        return;
+    }
     if (m_failedWhileSniffing && candidateFailed())
         proceed();
     // Otherwise mpv goes on with the address it already has.
+}
+
+void MpvPlayer::rememberPlaylist(const QString &address)
+{
+    // The channels' lists, a handful; a player fed many lists forgets them.
+    constexpr qsizetype kept = 64;
+    if (m_playlistAddresses.size() >= kept)
+        m_playlistAddresses.clear();
+    m_playlistAddresses.insert(address);
 }
 
 void MpvPlayer::startProbe(const QString &address)
@@ -501,6 +535,7 @@ void MpvPlayer::endAttempt()
     m_attemptTimer.stop();
     m_sniff.stop();
     m_probeIsSniff = false;
+    m_lookFirst = false;
     m_failedWhileSniffing = false;
     m_waitingForProbe = false;
     ++m_attempt;

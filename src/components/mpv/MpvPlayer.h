@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -105,6 +106,8 @@ private:
     void proceed();
     Attempt tryAddress(const QString &address);
     bool loadIntoMpv(const QString &address);
+    void startAttemptTimer();
+    void rememberPlaylist(const QString &address);
     bool expand(const QString &base, const QByteArray &bytes, bool local);
     bool candidateFailed();
     bool moveOn();
@@ -173,6 +176,10 @@ private:
         SniffResult result;
     } m_probe;
     bool m_waitingForProbe = false;
+    // Network addresses that held a playlist when last looked at; while
+    // the look at one runs, mpv has not been given it.
+    QSet<QString> m_playlistAddresses;
+    bool m_lookFirst = false;
     bool m_probeIsSniff = false;
 };
 
