@@ -10,7 +10,8 @@
 //
 // Later zaps switch back and forth between two channels of a host whose
 // scheme the program remembers, next to plain libmpv switching between the
-// same streams with "loadfile ... replace". The same windows playing the
+// same streams with "loadfile ... replace" (the yardstick, over_mpv) and
+// to plain libmpv opening the stream in a new mpv (the floor, over_floor). The same windows playing the
 // final addresses through PlayCH separate the cost of getting to the stream
 // from the player's.
 //
@@ -167,7 +168,8 @@ void setOverMpv(benchmark::State &state, double ms, const std::map<QString, doub
 
 // The counters of zaps back and forth; returns zap_ms, the mean of the
 // two directions' medians. Two streams may start at different speeds, and
-// the median of all zaps would then jump between the two.
+// the median of all zaps would then jump between the two. The spread is
+// that of all zaps: the fastest and the slowest.
 double reportZaps(benchmark::State &state, const std::vector<double> (&samples)[2])
 {
     const double a = median(samples[0]);
@@ -175,7 +177,22 @@ double reportZaps(benchmark::State &state, const std::vector<double> (&samples)[
     state.counters["to_a_median_ms"] = a;
     state.counters["to_b_median_ms"] = b;
     state.counters["zap_ms"] = (a + b) / 2;
+    std::vector<double> all = samples[0];
+    all.insert(all.end(), samples[1].begin(), samples[1].end());
+    if (!all.empty()) {
+        state.counters["min_ms"] = *std::min_element(all.begin(), all.end());
+        state.counters["max_ms"] = *std::max_element(all.begin(), all.end());
+    }
     return (a + b) / 2;
+}
+
+// A zap's time over the floor: plain libmpv opening the same host's stream
+// in a new mpv.
+void setOverFloor(benchmark::State &state, double ms, const QString &hostPort)
+{
+    const auto found = libmpvFirstOpenMs.find(hostPort);
+    if (found != libmpvFirstOpenMs.end() && found->second > 0)
+        state.counters["over_floor"] = ms / found->second;
 }
 
 // ------------------------------------------------------------ the program
@@ -391,6 +408,7 @@ void BM_ProgramHotkeyZap(benchmark::State &state, Host host, Channel a, Channel 
     const QString urls[2] = {finalUrl(host, a.finalPath), finalUrl(host, b.finalPath)};
     const double ms = zap(state, urls, [&](int to) { program().pressChannelKey(to == 0 ? a : b); });
     setOverMpv(state, ms, libmpvZapMs, zapKey(host, a, b));
+    setOverFloor(state, ms, hp);
 }
 
 // The hotkeys M and 2 of the local service by their addresses through
@@ -403,6 +421,7 @@ void BM_ProgramPlayChChannelZap(benchmark::State &state)
                                : service->address() + QStringLiteral("/onair/H_2TV.asx"));
     });
     setOverMpv(state, ms, libmpvZapMs, zapKey(Host::MmsRefusing, channelM, channel2));
+    setOverFloor(state, ms, service->hostPort());
 }
 
 // Their final http streams through PlayCH.
@@ -411,6 +430,7 @@ void BM_ProgramPlayChHttpZap(benchmark::State &state)
     const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath), finalUrl(Host::MmsRefusing, channel2.finalPath)};
     const double ms = zap(state, urls, [&](int to) { program().play(urls[to]); });
     setOverMpv(state, ms, libmpvZapMs, zapKey(Host::MmsRefusing, channelM, channel2));
+    setOverFloor(state, ms, service->hostPort());
 }
 
 // ------------------------------------------------------------ plain libmpv

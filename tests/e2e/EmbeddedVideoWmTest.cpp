@@ -14,6 +14,7 @@
 #include "Wait.h"
 #include "WindowManager.h"
 #include "components/MediaPlayerControl.h"
+#include "components/mpv/MpvMediaPlayer.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWM.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -253,6 +255,67 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
         const QByteArray icon = test::runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(xid(w)), QStringLiteral("_NET_WM_ICON")});
         EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL)")) << w->objectName().toStdString() << ": " << icon.left(80).toStdString();
     }
+}
+
+
+// A zap from one playing channel to another: from the key to well after
+// the new channel's first frame, every look at the video area finds a
+// picture (never the black of an empty window), and the picture that
+// stays is the new channel's, moving, in the same player window.
+TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
+{
+    ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
+    ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000));
+    frmWM *player = forms->frmWM();
+    MediaPlayerControl *control = player->MediaPlayer1;
+    MpvPlayer *mpv = static_cast<MpvMediaPlayer *>(control)->player();
+    ASSERT_TRUE(waitFor([&] { return control->PlayState() == MediaPlayerControl::Playing; }, 30000)) << log();
+    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWeb) || !forms->frmWeb()->isVisible(); }, 10000));
+    const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & WindowManager::onScreen(xid(player));
+    ASSERT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(videoRect)); }, 15000));
+    QWidget *video = control->widget();
+    const quint64 playerWindow = xid(player);
+
+    for (const char *key : {"ctrl+alt+i", "ctrl+alt+m", "ctrl+alt+i"}) {
+        const QString before = mpv->currentAddress();
+        bool shown = false;
+        QObject scope;
+        QObject::connect(mpv, &MpvPlayer::firstFrame, &scope, [&] { shown = true; });
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QLatin1String(key)}));
+        QElapsedTimer sinceShown;
+        int looks = 0;
+        int black = 0;
+        // The banner over the video while the new channel buffers is a
+        // picture of its own; the looks are of the screen as it is.
+        while (!shown || !sinceShown.isValid() || sinceShown.elapsed() < 500) {
+            if (shown && !sinceShown.isValid())
+                sinceShown.start();
+            const QImage look = WindowManager::grabScreen(videoRect);
+            ++looks;
+            if (!isPicture(look)) {
+                ++black;
+                if (black == 1)
+                    test::screenshot(look, (std::string("zap-black-") + GetParam().screenshot).c_str());
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            if (!shown && looks > 5000)
+                break;
+        }
+        ASSERT_TRUE(shown) << key << ": no first frame\n" << log();
+        EXPECT_NE(mpv->currentAddress(), before) << key;
+        EXPECT_EQ(black, 0) << key << ": " << black << " of " << looks << " looks found no picture";
+        EXPECT_EQ(control->widget(), video);
+        EXPECT_EQ(xid(player), playerWindow);
+        QImage first, second;
+        EXPECT_TRUE(waitFor([&] {
+            first = WindowManager::grabScreen(videoRect);
+            QTest::qWait(300);
+            second = WindowManager::grabScreen(videoRect);
+            return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
+        }, 10000)) << key << ": the new channel's picture does not move";
+    }
+    test::screenshot((std::string("zapped-") + GetParam().screenshot).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, EmbeddedVideo,

@@ -367,3 +367,104 @@ TEST_F(PlayerWithFakeMpv, NewStreamCarriesItsTitle)
     ASSERT_TRUE(waitFor([&] { return heard.size() == 2 && p->state() == MpvPlayer::State::Playing; }));
     EXPECT_EQ(heard, (QStringList{u"시험 방송"_s, QString()}));
 }
+
+// Going from a stream that plays to another opens the new one in an
+// instance of its own, as set (mute), with the events of any open; the old
+// one goes off the UI thread once the new one shows, and the next zap
+// takes the instance kept at hand. A file that ends by itself leaves its
+// instance to the next entry.
+TEST_F(PlayerWithFakeMpv, ZapOpensTheNewStreamInAnInstanceOfItsOwn)
+{
+    test::TestHttpServer server;
+    for (const char *path : {"/a.ts", "/b.ts", "/c.ts"})
+        server.reply(path, 200, media.toStdString(), "video/mp2t");
+    server.start();
+    MpvPlayer *p = makePlayer();
+    auto playing = [&] { return p->state() == MpvPlayer::State::Playing; };
+    p->open(server.url("/a.ts"));
+    ASSERT_TRUE(waitFor(playing));
+    EXPECT_EQ(mpv.created, 1);
+
+    events.clear();
+    p->open(server.url("/b.ts"));
+    EXPECT_EQ(mpv.created, 2);
+    ASSERT_TRUE(waitFor(playing));
+    EXPECT_EQ(events, (QStringList{u"buffering"_s, u"started"_s, u"buffered"_s}));
+    // The old one was silenced on its way out; the new one is not.
+    EXPECT_FALSE(p->mpvMute());
+    ASSERT_TRUE(waitFor([&] { return mpv.destroyed == 1; }));
+    EXPECT_TRUE(mpv.destroyedOffUiThread.load());
+    // One made at hand, idle, for the next zap.
+    ASSERT_TRUE(waitFor([&] { return mpv.created == 3; }));
+
+    p->setMute(true);
+    events.clear();
+    p->open(server.url("/c.ts"));
+    ASSERT_TRUE(waitFor(playing));
+    EXPECT_EQ(mpv.loads.last(), server.url("/c.ts"));
+    EXPECT_EQ(mpv.created, 3);
+    EXPECT_TRUE(p->mpvMute());
+    EXPECT_EQ(events, (QStringList{u"buffering"_s, u"started"_s, u"buffered"_s}));
+
+    // Entries that end by themselves play one after another in one instance.
+    QTemporaryDir dir;
+    const QString one = dir.filePath(u"one.mpg"_s), two = dir.filePath(u"two.mpg"_s);
+    writeFile(one, media);
+    writeFile(two, media);
+    writeFile(dir.filePath(u"list.ram"_s), (one + u"\n"_s + two + u"\n"_s).toUtf8());
+    mpv.script = [](const QString &) { return FakeMpv::Ends; };
+    window = std::make_unique<QWidget>();
+    MpvPlayer *list = makePlayer();
+    const int made = mpv.created;
+    list->open(dir.filePath(u"list.ram"_s));
+    ASSERT_TRUE(waitFor([&] { return list->state() == MpvPlayer::State::Stopped && mpv.loads.last() == two; }));
+    EXPECT_EQ(mpv.loads.mid(mpv.loads.size() - 2), (QStringList{one, two}));
+    EXPECT_EQ(mpv.created, made + 1);
+}
+
+// An address that held a playlist when last looked at is not given to mpv
+// (which cannot play it) while it is looked at again: its entry is the
+// first thing mpv gets. Should it hold media the next time, mpv gets it.
+TEST_F(PlayerWithFakeMpv, AddressKnownAsPlaylistIsLookedAtBeforeMpvGetsIt)
+{
+    test::TestHttpServer server;
+    const QString entry = server.url("/entry.ts");
+    auto asList = std::make_shared<std::atomic<bool>>(true);
+    server.route("/channel.asx", [entry, asList](const httplib::Request &, httplib::Response &res) {
+        if (*asList)
+            res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + entry.toStdString() + "\"/></Entry></ASX>", "video/x-ms-asf");
+        else
+            res.set_content(media.toStdString(), "video/mp2t");
+    });
+    server.reply("/entry.ts", 200, media.toStdString(), "video/mp2t");
+    server.reply("/other.ts", 200, media.toStdString(), "video/mp2t");
+    server.start();
+    const QString channel = server.url("/channel.asx");
+    mpv.script = [](const QString &) { return FakeMpv::Plays; };
+    MpvPlayer *p = makePlayer();
+    auto plays = [&](const QString &address) {
+        return waitFor([&] { return p->state() == MpvPlayer::State::Playing && p->currentAddress() == address; });
+    };
+
+    p->open(channel);
+    ASSERT_TRUE(plays(entry));
+    EXPECT_EQ(mpv.loads, (QStringList{channel, entry}));
+    for (int again = 0; again < 2; ++again) {
+        p->open(server.url("/other.ts"));
+        ASSERT_TRUE(plays(server.url("/other.ts")));
+        mpv.loads.clear();
+        events.clear();
+        p->open(channel);
+        ASSERT_TRUE(plays(entry));
+        EXPECT_EQ(mpv.loads, QStringList{entry});
+        EXPECT_EQ(events, (QStringList{u"buffering"_s, u"started"_s, u"buffered"_s}));
+    }
+
+    *asList = false;
+    p->open(server.url("/other.ts"));
+    ASSERT_TRUE(plays(server.url("/other.ts")));
+    mpv.loads.clear();
+    p->open(channel);
+    ASSERT_TRUE(plays(channel));
+    EXPECT_EQ(mpv.loads, QStringList{channel});
+}

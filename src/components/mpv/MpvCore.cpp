@@ -23,6 +23,14 @@ enum ObservedProperty : uint64_t {
     PropTitle,
 };
 
+// How long the picture of a replaced stream may stand still while the next
+// one opens; after it the window shows black until the new picture comes.
+constexpr int OutgoingLimitMs = 1000;
+// A player that has gone from one stream to another keeps an instance at
+// hand for the next, made this long after the new stream shows, so that
+// the making does not hold up its start.
+constexpr int SpareDelayMs = 100;
+
 // Loads are told from other command replies by this bit of their userdata,
 // the title asked for when a file has opened by this one.
 constexpr uint64_t LoadReply = uint64_t(1) << 63;
@@ -79,10 +87,19 @@ const char *const MpvCore::EmbeddingVideoOutputs = "gpu,xv,x11";
 MpvCore::MpvCore(ApiSource api, QWidget *video, const MpvCoreOptions &options, QObject *parent)
     : QObject(parent), m_apiSource(api), m_video(video), m_options(options)
 {
+    m_outgoingLimit.setSingleShot(true);
+    m_outgoingLimit.setInterval(OutgoingLimitMs);
+    connect(&m_outgoingLimit, &QTimer::timeout, this, &MpvCore::retireOutgoing);
+    m_spareDelay.setSingleShot(true);
+    m_spareDelay.setInterval(SpareDelayMs);
+    connect(&m_spareDelay, &QTimer::timeout, this, &MpvCore::makeSpare);
 }
 
 MpvCore::~MpvCore()
 {
+    retireOutgoing();
+    if (m_spare)
+        Teardowns::instance().retire(m_api, std::exchange(m_spare, nullptr), std::move(m_spareSurface));
     if (!m_handle)
         return;
     // No event of this handle may reach us from here on.
@@ -99,22 +116,14 @@ bool MpvCore::waitForTeardowns(int milliseconds)
     return done;
 }
 
-bool MpvCore::ensureCreated()
+mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSurface::Stacking stacking, bool spare)
 {
-    if (m_handle)
-        return true;
-    if (!m_apiTried) {
-        m_apiTried = true;
-        m_api = m_apiSource ? m_apiSource() : nullptr;
-    }
-    if (!m_api || !m_video)
-        return false;
     mpv_handle *h = m_api->create();
     if (!h)
-        return false;
+        return nullptr;
     auto option = [&](const char *name, const QByteArray &value) { m_api->set_option_string(h, name, value.constData()); };
-    m_surface = std::make_unique<VideoSurface>(m_video);
-    option("wid", QByteArray::number(static_cast<qint64>(m_surface->id())));
+    surface = std::make_unique<VideoSurface>(m_video, stacking);
+    option("wid", QByteArray::number(static_cast<qint64>(surface->id())));
     if (m_options.vo.isEmpty()) {
         option("vo", EmbeddingVideoOutputs);
         // OpenGL contexts only: the Vulkan display context that mpv would
@@ -153,18 +162,59 @@ bool MpvCore::ensureCreated()
     for (const auto &[name, value] : m_options.extraOptions)
         option(name.constData(), value);
     requestMpvLog(*m_api, h);
+    // A spare makes its video output now, not when it is given a stream.
+    if (spare)
+        option("force-window", "yes");
     if (m_api->initialize(h) < 0) {
         m_api->terminate_destroy(h);
-        m_surface.reset();
-        m_api = nullptr; // this libmpv will not start; do not try again
-        return false;
+        surface.reset();
+        if (!spare)
+            m_api = nullptr; // this libmpv will not start; do not try again
+        return nullptr;
     }
     m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     m_api->observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
     m_api->observe_property(h, PropTitle, "metadata/by-key/title", MPV_FORMAT_STRING);
+    return h;
+}
+
+void MpvCore::makeSpare()
+{
+    if (m_spare || !m_api || !m_video)
+        return;
+    m_spare = makeHandle(m_spareSurface, VideoSurface::Stacking::Bottom, true);
+}
+
+bool MpvCore::ensureCreated()
+{
+    if (m_handle)
+        return true;
+    if (!m_apiTried) {
+        m_apiTried = true;
+        m_api = m_apiSource ? m_apiSource() : nullptr;
+    }
+    if (!m_api || !m_video)
+        return false;
+    mpv_handle *h = nullptr;
+    const bool spare = m_spare != nullptr;
+    if (spare) {
+        h = std::exchange(m_spare, nullptr);
+        m_surface = std::move(m_spareSurface);
+    } else {
+        // Under the picture of the instance it replaces, if that is still there.
+        h = makeHandle(m_surface, m_outgoing ? VideoSurface::Stacking::Bottom : VideoSurface::Stacking::Top, false);
+    }
+    if (!h)
+        return false;
     m_handle = h;
+    if (spare) {
+        // What was set since it was made.
+        setMute(m_mute);
+        setVolume(m_volume);
+        setKeepAspect(m_keepAspect);
+    }
     m_api->set_wakeup_callback(
         h,
         [](void *self) {
@@ -177,18 +227,48 @@ bool MpvCore::ensureCreated()
     return true;
 }
 
+void MpvCore::replaceHandle()
+{
+    // No event of it may reach us from here on.
+    m_api->set_wakeup_callback(m_handle, nullptr, nullptr);
+    if (m_shown) {
+        // An earlier one still standing gives way to this newer picture.
+        retireOutgoing();
+        setPropertyFlag("pause", true);
+        setPropertyFlag("mute", true);
+        m_outgoing = std::exchange(m_handle, nullptr);
+        m_outgoingSurface = std::move(m_surface);
+        m_outgoingLimit.start();
+    } else {
+        // Nothing of it on screen: the picture before it, if any, stays.
+        Teardowns::instance().retire(m_api, std::exchange(m_handle, nullptr), std::move(m_surface));
+    }
+    m_busy = false;
+    m_shown = false;
+    m_replaced = true;
+    // The new instance reports every observed value when it starts.
+    m_timePos.reset();
+    m_duration.reset();
+    m_title.clear();
+}
+
+void MpvCore::retireOutgoing()
+{
+    m_outgoingLimit.stop();
+    if (m_outgoing)
+        Teardowns::instance().retire(m_api, std::exchange(m_outgoing, nullptr), std::move(m_outgoingSurface));
+}
+
 bool MpvCore::load(const QString &address)
 {
+    forgetLoad();
+    if (m_handle && m_busy)
+        replaceHandle();
     if (!ensureCreated())
         return false;
+    m_busy = true;
     const QByteArray target = address.toUtf8();
-    ++m_loadSerial;
     m_awaitingReply = true;
-    m_entry = -1;
-    m_held.clear();
-    m_loaded = false;
-    m_titlePending = false;
-    m_afterLoaded.clear();
     // The observed values are kept: mpv reports a value only when it
     // changes, and the next file may well have the same duration or title.
     // They count only while a file is loaded.
@@ -198,7 +278,7 @@ bool MpvCore::load(const QString &address)
     return true;
 }
 
-void MpvCore::stop()
+void MpvCore::forgetLoad()
 {
     // Events of what played before are not ours any more.
     ++m_loadSerial;
@@ -208,8 +288,21 @@ void MpvCore::stop()
     m_loaded = false;
     m_titlePending = false;
     m_afterLoaded.clear();
+}
+
+void MpvCore::stop()
+{
+    forgetLoad();
+    retireOutgoing();
     if (m_handle)
         command({"stop"});
+}
+
+void MpvCore::standBy()
+{
+    forgetLoad();
+    if (m_handle && m_busy)
+        replaceHandle();
 }
 
 void MpvCore::setPause(bool on)
@@ -430,8 +523,15 @@ void MpvCore::handleFileEvent(const FileEvent &e)
         m_api->get_property_async(m_handle, TitleReply | m_loadSerial, "metadata/by-key/title", MPV_FORMAT_STRING);
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_loaded)
+        if (m_loaded) {
+            if (!m_shown) {
+                m_shown = true;
+                retireOutgoing(); // the new picture is there
+                if (m_replaced && !m_spare)
+                    m_spareDelay.start();
+            }
             notify(Signal::PlaybackRestarted);
+        }
         break;
     case MPV_EVENT_END_FILE:
         if (m_titlePending)
@@ -444,6 +544,9 @@ void MpvCore::handleFileEvent(const FileEvent &e)
         }
         m_loaded = false;
         m_entry = -1;
+        // mpv has closed it: the next file may open in this instance.
+        if (e.reason == MPV_END_FILE_REASON_EOF || e.reason == MPV_END_FILE_REASON_ERROR)
+            m_busy = false;
         if (e.reason == MPV_END_FILE_REASON_EOF)
             notify(Signal::EndEof);
         else if (e.reason == MPV_END_FILE_REASON_ERROR || e.reason == MPV_END_FILE_REASON_REDIRECT)

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include "components/mpv/VideoSurface.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +22,6 @@ struct mpv_event;
 namespace mivona {
 
 struct MpvApi;
-class VideoSurface;
 
 struct MpvCoreOptions {
     QString vo;  // "" = the outputs that draw into our window, best first
@@ -29,12 +31,20 @@ struct MpvCoreOptions {
     QList<QPair<QByteArray, QByteArray>> extraOptions;
 };
 
-// One libmpv instance drawing into one widget, spoken to without waiting:
-// every command and property write is asynchronous, the values the player
-// reports are observed, and the handle is made on the first load and
-// destroyed off the UI thread. It plays one address at a time and reports
-// only the events of the latest load (mpv's playlist entry id tells them
-// apart from those of addresses replaced meanwhile).
+// libmpv drawing into one widget, spoken to without waiting: every command
+// and property write is asynchronous, the values the player reports are
+// observed, and the handle is made on the first load and destroyed off the
+// UI thread. It plays one address at a time and reports only the events of
+// the latest load (mpv's playlist entry id tells them apart from those of
+// addresses replaced meanwhile).
+//
+// An address that replaces one still open goes to a new libmpv instance:
+// mpv would first close the old stream, and that waits for its network
+// read, often longer than opening the new one takes. The old instance
+// stops at once, silent and still, its picture on top of the new one's
+// window until the new one shows its first frame, and goes in the
+// background. A file that has ended by itself leaves its instance free for
+// the next.
 //
 // Signals are emitted on the UI thread after the batch of libmpv events
 // they came in, so that the observed values (title, duration) are current
@@ -65,6 +75,9 @@ public:
     // when libmpv cannot be had (no event follows then).
     bool load(const QString &address);
     void stop();
+    // What plays stands still and silent, its picture kept, and is no
+    // longer reported: the next load replaces it (a second at most).
+    void standBy();
     void setPause(bool on);
     void setMute(bool on);
     void setVolume(double percent);
@@ -99,7 +112,12 @@ private:
         int64_t insertId = 0;
     };
 
+    mpv_handle *makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSurface::Stacking stacking, bool spare);
+    void makeSpare();
     bool ensureCreated();
+    void replaceHandle();
+    void forgetLoad();
+    void retireOutgoing();
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void handleFileEvent(const FileEvent &event);
@@ -118,6 +136,19 @@ private:
     mpv_handle *m_handle = nullptr;
     QPointer<QWidget> m_video;
     std::unique_ptr<VideoSurface> m_surface;
+    // Given a file that has not ended by itself: mpv would wait for it to
+    // close before it opens another.
+    bool m_busy = false;
+    bool m_shown = false; // it has shown the latest file
+    // The instance replaced by the latest load, still on screen.
+    mpv_handle *m_outgoing = nullptr;
+    std::unique_ptr<VideoSurface> m_outgoingSurface;
+    QTimer m_outgoingLimit;
+    // Made idle, once the player has gone from one stream to another.
+    mpv_handle *m_spare = nullptr;
+    std::unique_ptr<VideoSurface> m_spareSurface;
+    QTimer m_spareDelay;
+    bool m_replaced = false;
     MpvCoreOptions m_options;
     std::atomic<bool> m_wakeupPending{false};
 

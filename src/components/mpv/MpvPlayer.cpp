@@ -145,10 +145,16 @@ bool MpvPlayer::seek(double seconds)
 
 void MpvPlayer::open(const QString &source)
 {
+    // Its listeners hear of the new source once mpv has it: one that takes
+    // its time (the buffering banner) then does not hold up the opening.
+    m_holdNotices = true;
     endAttempt();
     m_queue.open(source);
     beginItem();
+    QPointer<MpvPlayer> alive(this);
     proceed();
+    if (alive) // a handler of a failure may have deleted us
+        releaseNotices();
 }
 
 void MpvPlayer::play()
@@ -272,6 +278,7 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
     m_attemptLoaded = false;
     m_failedWhileSniffing = false;
     m_probeIsSniff = false;
+    m_lookFirst = false;
     const PlayQueue::Item &item = m_queue.item();
     if (!playlist::mayPlay(address, item.fromLocalList)) {
         qCInfo(diagnostics::lc).noquote() << "play" << address << "refused: not a media address, or a local file named by a list from the network";
@@ -291,15 +298,29 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
         if (m_probe.result.ok && playlist::startsPlaylist(m_probe.result.head))
             return expand(address, m_probe.result.head, false) ? Attempt::Replaced : Attempt::Failed;
     }
+    if (look && !probed && m_playlistAddresses.contains(address)) {
+        // It held a playlist when last looked at: mpv, which cannot play
+        // one, gets it only if the look finds something else this time.
+        m_lookFirst = true;
+        m_core->standBy();
+        startSniff(address);
+        startAttemptTimer();
+        return Attempt::Underway;
+    }
     if (!loadIntoMpv(address))
         return Attempt::Failed;
-    if (m_queue.candidates().size() > 1)
-        m_attemptTimer.start(std::max(1, m_options.protocolTimeoutSeconds) * 1000);
+    startAttemptTimer();
     if (probed && m_probe.pending)
         m_probeIsSniff = true;
     else if (look && !probed)
         startSniff(address);
     return Attempt::Underway;
+}
+
+void MpvPlayer::startAttemptTimer()
+{
+    if (m_queue.candidates().size() > 1)
+        m_attemptTimer.start(std::max(1, m_options.protocolTimeoutSeconds) * 1000);
 }
 
 bool MpvPlayer::loadIntoMpv(const QString &address)
@@ -387,7 +408,8 @@ void MpvPlayer::finish(bool failedAll)
     setState(State::Stopped);
     if (failedAll) {
         qCInfo(diagnostics::lc).noquote() << "play: nothing of the source could be played";
-        emit failed(); // last: a handler may delete us
+        if (releaseNotices())
+            emit failed(); // last: a handler may delete us
     }
 }
 
@@ -442,9 +464,12 @@ void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffRe
     m_sniff.pending = false;
     m_sniff.cancel.reset();
     m_probeIsSniff = false;
+    const bool inMpv = !std::exchange(m_lookFirst, false);
     if (result.ok && playlist::startsPlaylist(result.head)) {
+        rememberPlaylist(address);
         // mpv cannot play the list it was given: its entries play instead.
-        m_core->stop();
+        if (inMpv)
+            m_core->stop();
         if (expand(address, result.head, false)) {
             beginItem();
             proceed();
@@ -453,9 +478,25 @@ void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffRe
         }
         return;
     }
+    m_playlistAddresses.remove(address);
+    if (!inMpv) {
+        // No playlist this time: mpv plays the address after all.
+        if (!loadIntoMpv(address) && candidateFailed())
+            proceed();
+        return;
+    }
     if (m_failedWhileSniffing && candidateFailed())
         proceed();
     // Otherwise mpv goes on with the address it already has.
+}
+
+void MpvPlayer::rememberPlaylist(const QString &address)
+{
+    // The channels' lists, a handful; a player fed many lists forgets them.
+    constexpr qsizetype kept = 64;
+    if (m_playlistAddresses.size() >= kept)
+        m_playlistAddresses.clear();
+    m_playlistAddresses.insert(address);
 }
 
 void MpvPlayer::startProbe(const QString &address)
@@ -505,6 +546,7 @@ void MpvPlayer::endAttempt()
     m_attemptTimer.stop();
     m_sniff.stop();
     m_probeIsSniff = false;
+    m_lookFirst = false;
     m_failedWhileSniffing = false;
     m_waitingForProbe = false;
     ++m_attempt;
@@ -591,7 +633,10 @@ void MpvPlayer::setState(State state)
     if (state == m_state)
         return;
     m_state = state;
-    emit stateChanged(state);
+    if (m_holdNotices)
+        m_heldNotices.append([this, state] { emit stateChanged(state); });
+    else
+        emit stateChanged(state);
 }
 
 void MpvPlayer::setBuffering(bool on)
@@ -599,7 +644,23 @@ void MpvPlayer::setBuffering(bool on)
     if (on == m_buffering)
         return;
     m_buffering = on;
-    emit bufferingChanged(on);
+    if (m_holdNotices)
+        m_heldNotices.append([this, on] { emit bufferingChanged(on); });
+    else
+        emit bufferingChanged(on);
+}
+
+bool MpvPlayer::releaseNotices()
+{
+    m_holdNotices = false;
+    const QList<std::function<void()>> held = std::exchange(m_heldNotices, {});
+    QPointer<MpvPlayer> alive(this);
+    for (const auto &notice : held) {
+        notice();
+        if (!alive)
+            return false;
+    }
+    return true;
 }
 
 } // namespace mivona

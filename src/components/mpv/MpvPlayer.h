@@ -8,10 +8,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -104,6 +106,8 @@ private:
     void proceed();
     Attempt tryAddress(const QString &address);
     bool loadIntoMpv(const QString &address);
+    void startAttemptTimer();
+    void rememberPlaylist(const QString &address);
     bool expand(const QString &base, const QByteArray &bytes, bool local);
     bool candidateFailed();
     bool moveOn();
@@ -129,6 +133,8 @@ private:
 
     void setState(State state);
     void setBuffering(bool on);
+    // Emits what was held back; false when a handler has deleted the player.
+    bool releaseNotices();
     void applyVolume(quint32 volume);
 
 
@@ -143,6 +149,8 @@ private:
     bool m_mute = false;
     bool m_fullScreen = false;
     bool m_restarted = false;
+    bool m_holdNotices = false;
+    QList<std::function<void()>> m_heldNotices;
     QString m_currentAddress;
 
     // Each address tried, and each item begun, has a number of its own;
@@ -168,6 +176,10 @@ private:
         SniffResult result;
     } m_probe;
     bool m_waitingForProbe = false;
+    // Network addresses that held a playlist when last looked at; while
+    // the look at one runs, mpv has not been given it.
+    QSet<QString> m_playlistAddresses;
+    bool m_lookFirst = false;
     bool m_probeIsSniff = false;
 };
 

@@ -17,7 +17,7 @@ xcb_connection_t *connectionOf(void *c)
 
 } // namespace
 
-VideoSurface::VideoSurface(QWidget *host) : QObject(nullptr), m_host(host)
+VideoSurface::VideoSurface(QWidget *host, Stacking stacking) : QObject(nullptr), m_host(host)
 {
     const quint32 parent = static_cast<quint32>(host->winId());
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -37,6 +37,10 @@ VideoSurface::VideoSurface(QWidget *host) : QObject(nullptr), m_host(host)
                       static_cast<uint16_t>(std::max(1, host->width())), static_cast<uint16_t>(std::max(1, host->height())), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     m_parent = parent;
+    if (stacking == Stacking::Bottom) {
+        const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+    }
     xcb_map_window(c, m_window);
     xcb_flush(c);
     host->installEventFilter(this);

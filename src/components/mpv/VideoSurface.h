@@ -19,7 +19,11 @@ namespace mivona {
 class VideoSurface : public QObject {
     Q_OBJECT
 public:
-    explicit VideoSurface(QWidget *host);
+    // Where the window goes among the others in the widget: on top, or
+    // under them, where it stays out of sight until those above it go.
+    enum class Stacking { Top, Bottom };
+
+    explicit VideoSurface(QWidget *host, Stacking stacking = Stacking::Top);
     ~VideoSurface() override;
 
     // The window id to give mpv.
