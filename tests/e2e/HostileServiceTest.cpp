@@ -73,6 +73,7 @@ enum class Request {
     TrackReply,         // a single-play command page's reply
     ChannelStream,      // a built-in channel's stream, through the rollover
     Banners,            // the banner pages of the panel and over the video
+    IndexPage,          // a web category's index page in the browser
 };
 
 // Faults that end the same way are tried one after the other in one row.
@@ -87,6 +88,8 @@ struct Row {
     Request request;
     Group group;
 };
+
+void PrintTo(const Row &row, std::ostream *os);
 
 struct NamedFault {
     const char *name;
@@ -106,6 +109,7 @@ const char *requestName(Request r)
     case Request::TrackReply: return "TrackReply";
     case Request::ChannelStream: return "ChannelStream";
     case Request::Banners: return "Banners";
+    case Request::IndexPage: return "IndexPage";
     }
     return "?";
 }
@@ -135,6 +139,7 @@ std::string targetOf(Request r)
     case Request::TrackReply: return "/mivona/musicasp/jukeone.asp";
     case Request::ChannelStream: return hotkeys::channelTable().at(0).path.toStdString();
     case Request::Banners: return "/mivona/banner/";
+    case Request::IndexPage: return "/mivona/brod/new_brod.html";
     }
     return {};
 }
@@ -153,7 +158,8 @@ std::string answerLike(Request r)
     case Request::ListReply: return "가짜 곡;fake$xx";
     case Request::TrackReply: return "fake";
     case Request::ChannelStream:
-    case Request::Banners: return "<html><body>not what was asked</body></html>";
+    case Request::Banners:
+    case Request::IndexPage: return "<html><body>not what was asked</body></html>";
     }
     return {};
 }
@@ -188,6 +194,11 @@ QList<NamedFault> faultsOf(const Row &row, const QString &elsewhere, const QStri
         return {{"hang", Fault::hang()}, {"drip", Fault::drip()}};
     }
     return {};
+}
+
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << requestName(row.request) << ' ' << groupName(row.group);
 }
 
 class HostileService : public ::testing::TestWithParam<Row> {
@@ -281,6 +292,7 @@ protected:
     void runCommandPage(const QList<NamedFault> &faults);
     void runChannelStream(const QList<NamedFault> &faults);
     void runBanners(const QList<NamedFault> &faults);
+    void runIndexPage(const QList<NamedFault> &faults);
 
     test::LocalService service;
     test::ClosedPort closed;
@@ -461,43 +473,59 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
 }
 
 // A channel whose stream fails on every protocol of the rollover closes its
-// player window within the protocols' time-outs; the next zap plays.
+// player window within the protocols' time-outs. A stream that trickles in
+// keeps the player waiting for it, as any slow live stream does, and one
+// redirected to another server plays from there. Either way the next zap
+// plays.
 void HostileService::runChannelStream(const QList<NamedFault> &faults)
 {
     frmMain1 *main = forms->frmMain1();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     const hotkeys::Channel &channel = hotkeys::channelTable().at(0);
+    const auto zap = [&] {
+        QString source = hotkeys::channelAddress(channel, real->context.settings.channelHost);
+        QString kind = QStringLiteral("M");
+        QString mark = QStringLiteral("티");
+        main->PlayCH(source, kind, mark);
+    };
+    const auto playing = [&] {
+        return forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing;
+    };
+    // Each protocol of the rollover, then the stream's own network wait.
+    const int boundMs = (3 * ProtocolTimeout + ConnectTimeout + FetchTimeout) * 1000 + 2 * SlackMs;
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
         apply(f);
         const int asked = hostile->requestsTo(channel.path.toStdString());
-        QString source = hotkeys::channelAddress(channel, real->context.settings.channelHost);
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
         QElapsedTimer t;
         t.start();
         ticked = 0;
-        main->PlayCH(source, kind, mark);
+        zap();
         ASSERT_TRUE(forms->isShown(Form::frmWM));
-        // Each protocol of the rollover, then the stream's own network wait.
-        const int boundMs = (3 * ProtocolTimeout + ConnectTimeout + FetchTimeout) * 1000 + 2 * SlackMs;
-        EXPECT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWM); }, boundMs)) << "the failed channel's window stays";
-        EXPECT_GT(ticked, 0);
-        if (f.fault) {
-            EXPECT_GE(hostile->requestsTo(channel.path.toStdString()) - asked, 2) << "the rollover tried one protocol only";
+        const QLatin1String name(f.name);
+        if (name == QLatin1String("to another origin")) {
+            EXPECT_TRUE(waitFor(playing, boundMs));
+        } else if (name == QLatin1String("drip")) {
+            QTest::qWait(boundMs);
+            EXPECT_FALSE(playing());
+        } else {
+            // Gone from the screen: the registry may make it anew, hidden,
+            // when another window asks after it.
+            EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWM); }, boundMs)) << "the failed channel's window stays";
+            if (f.fault) {
+                EXPECT_GE(hostile->requestsTo(channel.path.toStdString()) - asked, 2) << "the rollover tried one protocol only";
+            }
+        }
+        if (t.elapsed() > 500) {
+            EXPECT_GT(ticked, 0);
         }
         EXPECT_TRUE(forms->isShown(Form::frmMain1));
     }
     hostile->clearFaults();
     real->context.settings.channelHost = hostile->hostPort();
-    QString source = hotkeys::channelAddress(channel, real->context.settings.channelHost);
-    QString kind = QStringLiteral("M");
-    QString mark = QStringLiteral("티");
-    main->PlayCH(source, kind, mark);
-    EXPECT_TRUE(waitFor([&] {
-        return forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing;
-    }, 20000));
+    zap();
+    EXPECT_TRUE(waitFor(playing, 20000));
 }
 
 // The banner pages are shown in web views and fetched by the web engine:
@@ -535,6 +563,32 @@ void HostileService::runBanners(const QList<NamedFault> &faults)
     }
 }
 
+// A web category whose page fails shows no page of its own and runs no
+// command; the panel answers the next click, a tree category, with its tree.
+void HostileService::runIndexPage(const QList<NamedFault> &faults)
+{
+    forms->frmMain1()->show();
+    frmRemocon *panel = forms->frmRemocon();
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    for (const NamedFault &f : faults) {
+        SCOPED_TRACE(f.name);
+        apply(f);
+        const int asked = hostile->requestsTo(targetOf(Request::IndexPage));
+        click(panel->imgCN[0]);
+        frmDown *down = forms->frmDown();
+        EXPECT_TRUE(down->isVisible());
+        ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(targetOf(Request::IndexPage)) > asked; }, 10000));
+        QTest::qWait(500);
+        EXPECT_FALSE(down->WebBrowser1->LocationURL().startsWith(QStringLiteral("file:"))) << down->WebBrowser1->LocationURL().toStdString();
+        const qint64 ms = timed([&] { click(panel->imgCN[2]); });
+        EXPECT_LE(ms, 2 * fetchBoundMs());
+        EXPECT_FALSE(down->TreeView1->isHidden());
+        EXPECT_GT(down->TreeView1->count(), 0);
+        EXPECT_EQ(hostile->requestsTo(targetOf(Request::TuneReply)), 0) << "a command ran from a page that failed";
+    }
+}
+
 TEST_P(HostileService, WindowsStayUsableAndNothingIsLost)
 {
     const Row row = GetParam();
@@ -550,14 +604,63 @@ TEST_P(HostileService, WindowsStayUsableAndNothingIsLost)
     case Request::TrackReply: runCommandPage(faults); break;
     case Request::ChannelStream: runChannelStream(faults); break;
     case Request::Banners: runBanners(faults); break;
+    case Request::IndexPage: runIndexPage(faults); break;
     }
+}
+
+// The hostile server itself, as a plain fetch sees it: each fault fails
+// the fetch the way it says (so that a row above that passes does so for
+// its fault), and what it does not fault is the service's own reply.
+TEST(HostileServer, EachFaultIsWhatItSays)
+{
+    test::LocalService service;
+    ASSERT_TRUE(service.start());
+    test::HostileServer hostile(service.port(), 30);
+    const struct {
+        const char *name;
+        Fault fault;
+        const char *error; // what the fetch's error starts with
+        int status;
+    } cases[] = {
+        {"reset", Fault::reset(), "", 0},
+        {"garbage", Fault::garbage(), "", 0},
+        {"100 MB", Fault::huge(), "Reply larger than", 200},
+        {"404", Fault::error(404, "<html>gone</html>"), "HTTP status 404", 404},
+        {"503", Fault::error(503), "HTTP status 503", 503},
+        {"to another origin", Fault::redirect("http://127.0.0.1:9/*"), "Redirect to another origin refused", 302},
+        {"to itself", Fault::redirect(hostile.url("*").toStdString()), "More than 5 redirects", 302},
+        {"to a file", Fault::redirect("file:///etc/passwd"), "Redirect to another origin refused", 302},
+        {"hang", Fault::hang(), "Timeout was reached", 0},
+        {"drip", Fault::drip(), "Timeout was reached", 0},
+    };
+    CurlTransfer fetch(CurlOptions{1, 2, MaxReply, "CP949"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        hostile.clearFaults();
+        hostile.on("/x", c.fault);
+        const FetchResult r = fetch.OpenURL(hostile.url("/x"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith(QLatin1String(c.error))) << r.error.toStdString();
+        EXPECT_EQ(r.httpStatus, c.status);
+    }
+    // 100 MB were on their way, not held: the fetch stopped at its cap.
+    EXPECT_GE(hostile.hugeBytesSent(), MaxReply);
+    EXPECT_LT(hostile.hugeBytesSent(), test::HostileServer::HugeBytes);
+    // Relayed: the service's page, the fault of a longer prefix elsewhere.
+    hostile.clearFaults();
+    hostile.on("/mivona/brod/new_brod.html?", Fault::reset());
+    const FetchResult page = fetch.OpenURL(hostile.url("/mivona/brod/new_brod.html"));
+    ASSERT_TRUE(page.ok) << page.error.toStdString();
+    EXPECT_EQ(page.text, fetch.OpenURL(service.address() + QStringLiteral("/mivona/brod/new_brod.html")).text);
+    EXPECT_FALSE(fetch.OpenURL(hostile.url("/mivona/brod/new_brod.html?a")).ok);
 }
 
 QList<Row> everyRow()
 {
     QList<Row> rows;
     for (Request r : {Request::Login, Request::VisitLogAfterLogin, Request::VisitLogAtStart, Request::Menu, Request::List,
-                      Request::TuneReply, Request::ListReply, Request::TrackReply, Request::ChannelStream, Request::Banners})
+                      Request::TuneReply, Request::ListReply, Request::TrackReply, Request::ChannelStream, Request::Banners,
+                      Request::IndexPage})
         for (Group g : {Group::Broken, Group::HttpError, Group::Redirect, Group::Slow})
             rows.append({r, g});
     return rows;

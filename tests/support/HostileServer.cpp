@@ -321,7 +321,9 @@ void HostileServer::serve(int fd)
         return;
     }
     case Fault::Huge: {
-        if (!send(replyHead(200, "Content-Type: application/octet-stream\r\n", HugeBytes)))
+        // No length announced: the client finds out how much is coming only
+        // by reading it, up to the close that ends the body.
+        if (!send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n"))
             return;
         const std::string block(64 * 1024, 'a');
         for (qint64 sent = 0; sent < HugeBytes; sent += qint64(block.size())) {

@@ -21,7 +21,7 @@ struct Fault {
         Reset,    // reads the request and resets the connection
         Drip,     // a well-formed reply, one byte a second
         Garbage,  // bytes that are not HTTP, then an orderly close
-        Huge,     // a 200 reply of 100 MB, streamed (never held in memory)
+        Huge,     // a 200 reply of 100 MB and no length, streamed (never held in memory)
         Redirect, // 302 to `location`, a "*" in it replaced by the request's target
         Status,   // `status` with `body` (no body at all when it is empty)
     } kind = Relay;
