@@ -39,9 +39,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <functional>
 #include <optional>
@@ -152,8 +149,9 @@ std::string answerLike(Request r)
     case Request::Login:
     case Request::VisitLogAfterLogin:
     case Request::VisitLogAtStart: return "  ok";
-    case Request::Menu: return "<option>가짜 분류</option>";
-    case Request::List: return "가짜 분류;가짜 방송;http://127.0.0.1:9/x.asfM티$xx";
+    case Request::Menu: return "가짜 분류  ;\r\n";
+    // Under the first category of the service's menu.
+    case Request::List: return "한국 영화#<br>\r\n가짜 방송;<br>\r\nhttp://127.0.0.1:9/x.asfM티$<br>\r\n";
     case Request::TuneReply: return "mms://127.0.0.1:9/fakexxxMxxx티xxx";
     case Request::ListReply: return "가짜 곡;fake$xx";
     case Request::TrackReply: return "fake";
@@ -278,13 +276,35 @@ protected:
 
     QString serviceUrl(const QString &path) const { return service.address() + path; }
 
-    std::string dump()
+    // For a failure's message: the browser's page, its address and its start.
+    std::string pageShown()
     {
         auto text = std::make_shared<QString>();
         forms->frmDown()->WebBrowser1->documentText([text](const QString &d) { *text = d; });
         waitFor([&] { return !text->isEmpty(); }, 5000);
-        return "\njuke " + std::to_string(forms->isLoaded(Form::frmJuke)) + " box " + real->messageBox.shown.join(QLatin1Char(' ')).toStdString() + "\n" + forms->frmDown()->WebBrowser1->LocationURL().toStdString() + "\n" + text->left(120).toStdString() + "\n" + completed.join(QLatin1Char(' ')).toStdString();
+        return "\nshown: " + forms->frmDown()->WebBrowser1->LocationURL().toStdString() + "\n" + text->left(120).toStdString();
     }
+    // The main window and the panel on the screen, as the login leaves them.
+    frmRemocon *showPanel()
+    {
+        forms->frmMain1()->show();
+        frmRemocon *panel = forms->frmRemocon();
+        panel->show();
+        return panel;
+    }
+    // The first built-in channel, as its key plays it.
+    void zap()
+    {
+        QString source = hotkeys::channelAddress(hotkeys::channelTable().at(0), real->context.settings.channelHost);
+        QString kind = QStringLiteral("M");
+        QString mark = QStringLiteral("티");
+        forms->frmMain1()->PlayCH(source, kind, mark);
+    }
+    bool playing() const
+    {
+        return forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing;
+    }
+
     void runLogin(const QList<NamedFault> &faults);
     void runVisitLogAfterLogin(const QList<NamedFault> &faults);
     void runVisitLogAtStart(const QList<NamedFault> &faults);
@@ -302,7 +322,7 @@ protected:
     Forms *forms = nullptr;
     QTimer ticks;
     int ticked = 0;
-    QStringList completed;
+    QStringList completed; // the browser's completed navigations
 };
 
 // A record that names someone else and does not log in by itself, with a
@@ -395,9 +415,7 @@ void HostileService::runCategory(const QList<NamedFault> &faults, bool menuFails
     CurlTransfer direct(CurlOptions{});
     const qsizetype categories = categories::menuNames(direct.OpenURL(serviceUrl(categories::menuPath(2))).text).size();
     ASSERT_GT(categories, 0);
-    forms->frmMain1()->show();
-    frmRemocon *panel = forms->frmRemocon();
-    panel->show();
+    frmRemocon *panel = showPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
@@ -449,7 +467,7 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         // The commands run when the page's text comes, the fetch inside
         // them: the wait below sees the request only once they are done.
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(targetOf(request)) > asked; }, 20000))
-            << hostile->requests().join(QLatin1Char('\n')).toStdString() << dump();
+            << hostile->requests().join(QLatin1Char('\n')).toStdString() << pageShown();
         if (request == Request::TuneReply) {
             EXPECT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000))
                 << down->WebBrowser1->LocationURL().toStdString();
@@ -483,15 +501,7 @@ void HostileService::runChannelStream(const QList<NamedFault> &faults)
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     const hotkeys::Channel &channel = hotkeys::channelTable().at(0);
-    const auto zap = [&] {
-        QString source = hotkeys::channelAddress(channel, real->context.settings.channelHost);
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
-        main->PlayCH(source, kind, mark);
-    };
-    const auto playing = [&] {
-        return forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing;
-    };
+    const auto playing = [this] { return this->playing(); };
     // Each protocol of the rollover, then the stream's own network wait.
     const int boundMs = (3 * ProtocolTimeout + ConnectTimeout + FetchTimeout) * 1000 + 2 * SlackMs;
     for (const NamedFault &f : faults) {
@@ -513,6 +523,7 @@ void HostileService::runChannelStream(const QList<NamedFault> &faults)
             // Gone from the screen: the registry may make it anew, hidden,
             // when another window asks after it.
             EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWM); }, boundMs)) << "the failed channel's window stays";
+            EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWeb); }, 2000)) << "the banner stays over no video";
             if (f.fault) {
                 EXPECT_GE(hostile->requestsTo(channel.path.toStdString()) - asked, 2) << "the rollover tried one protocol only";
             }
@@ -535,7 +546,6 @@ void HostileService::runChannelStream(const QList<NamedFault> &faults)
 void HostileService::runBanners(const QList<NamedFault> &faults)
 {
     forms->frmMain1()->show();
-    const hotkeys::Channel &channel = hotkeys::channelTable().at(0);
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
         apply(f);
@@ -544,13 +554,8 @@ void HostileService::runBanners(const QList<NamedFault> &faults)
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo("/mivona/banner/banner2.asp") > 0; }, 10000));
-        QString source = hotkeys::channelAddress(channel, real->context.settings.channelHost);
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
-        forms->frmMain1()->PlayCH(source, kind, mark);
-        EXPECT_TRUE(waitFor([&] {
-            return forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing;
-        }, 20000));
+        zap();
+        EXPECT_TRUE(waitFor([this] { return playing(); }, 20000));
         const qint64 ms = timed([&] { click(panel->imgCN[2]); });
         EXPECT_LE(ms, 2 * fetchBoundMs());
         EXPECT_GT(forms->frmDown()->TreeView1->count(), 0);
@@ -567,9 +572,7 @@ void HostileService::runBanners(const QList<NamedFault> &faults)
 // command; the panel answers the next click, a tree category, with its tree.
 void HostileService::runIndexPage(const QList<NamedFault> &faults)
 {
-    forms->frmMain1()->show();
-    frmRemocon *panel = forms->frmRemocon();
-    panel->show();
+    frmRemocon *panel = showPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
