@@ -142,8 +142,8 @@ std::string targetOf(Request r)
 }
 
 // A body that, were it taken for the answer, would show: an accepted
-// login, a category, a playable reply, a list record.
-std::string answerLike(Request r)
+// login, a category, a list record, or a play of "/bait" on `host`.
+std::string answerLike(Request r, const std::string &host)
 {
     switch (r) {
     case Request::Login:
@@ -151,10 +151,10 @@ std::string answerLike(Request r)
     case Request::VisitLogAtStart: return "  ok";
     case Request::Menu: return "가짜 분류  ;\r\n";
     // Under the first category of the service's menu.
-    case Request::List: return "한국 영화#<br>\r\n가짜 방송;<br>\r\nhttp://127.0.0.1:9/x.asfM티$<br>\r\n";
-    case Request::TuneReply: return "mms://127.0.0.1:9/fakexxxMxxx티xxx";
-    case Request::ListReply: return "가짜 곡;fake$xx";
-    case Request::TrackReply: return "fake";
+    case Request::List: return "한국 영화#<br>\r\n가짜 방송;<br>\r\nhttp://" + host + "/bait.asfM티$<br>\r\n";
+    case Request::TuneReply: return "mms://" + host + "/baitxxxMxxx티xxx";
+    case Request::ListReply: return "가짜 곡;bait$xx";
+    case Request::TrackReply: return "bait"; // the music prefix before, ".wma" after
     case Request::ChannelStream:
     case Request::Banners:
     case Request::IndexPage: return "<html><body>not what was asked</body></html>";
@@ -169,9 +169,9 @@ bool canBeRefused(Request r)
     return r == Request::Login || r == Request::VisitLogAtStart || r == Request::Menu || r == Request::ChannelStream;
 }
 
-QList<NamedFault> faultsOf(const Row &row, const QString &elsewhere, const QString &self)
+QList<NamedFault> faultsOf(const Row &row, const QString &elsewhere, const QString &self, const QString &host)
 {
-    const std::string body = answerLike(row.request);
+    const std::string body = answerLike(row.request, host.toStdString());
     switch (row.group) {
     case Group::Broken: {
         QList<NamedFault> faults;
@@ -335,7 +335,7 @@ QByteArray otherMembersFile()
 
 // The login fails with the one message for a service that cannot be
 // reached; the window stays with what was typed, answers the next key, and
-// the saved login is untouched. Nothing goes to where a redirect points.
+// the saved login is untouched.
 void HostileService::runLogin(const QList<NamedFault> &faults)
 {
     write(QStringLiteral("\\login"), otherMembersFile());
@@ -359,7 +359,6 @@ void HostileService::runLogin(const QList<NamedFault> &faults)
         EXPECT_EQ(login->txtUserName->text(), QStringLiteral("demox"));
         EXPECT_EQ(bytesOf(QStringLiteral("\\login")), before);
     }
-    EXPECT_EQ(elsewhere->requests(), QStringList());
 }
 
 // An accepted login goes on to the main window whatever its visit log
@@ -431,7 +430,6 @@ void HostileService::runCategory(const QList<NamedFault> &faults, bool menuFails
     real->context.settings.service = hostile->url("");
     click(panel->imgCN[2]);
     EXPECT_GT(forms->frmDown()->TreeView1->count(), categories);
-    EXPECT_EQ(elsewhere->requests(), QStringList());
 }
 
 // A command page whose reply fails does nothing it would do with the
@@ -487,7 +485,6 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         down->WebBrowser1->Navigate(hostile->url("/mivona/brod/new_brod.html"));
         ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000));
     }
-    EXPECT_EQ(elsewhere->requests(), QStringList());
 }
 
 // A channel whose stream fails on every protocol of the rollover closes its
@@ -595,7 +592,7 @@ void HostileService::runIndexPage(const QList<NamedFault> &faults)
 TEST_P(HostileService, WindowsStayUsableAndNothingIsLost)
 {
     const Row row = GetParam();
-    const QList<NamedFault> faults = faultsOf(row, elsewhere->url(""), hostile->url(""));
+    const QList<NamedFault> faults = faultsOf(row, elsewhere->url(""), hostile->url(""), hostile->hostPort());
     switch (row.request) {
     case Request::Login: runLogin(faults); break;
     case Request::VisitLogAfterLogin: runVisitLogAfterLogin(faults); break;
@@ -609,6 +606,14 @@ TEST_P(HostileService, WindowsStayUsableAndNothingIsLost)
     case Request::Banners: runBanners(faults); break;
     case Request::IndexPage: runIndexPage(faults); break;
     }
+    // The program's own fetches follow no redirect out of the service; the
+    // web engine and the player may (a page or a stream served elsewhere).
+    if (row.request != Request::ChannelStream && row.request != Request::Banners && row.request != Request::IndexPage) {
+        EXPECT_EQ(elsewhere->requests(), QStringList());
+    }
+    // Nothing of an error page or of a refused redirect was played.
+    EXPECT_EQ(hostile->requestsTo("/bait"), 0);
+    EXPECT_EQ(hostile->requestsTo("/music/bait"), 0);
 }
 
 // The hostile server itself, as a plain fetch sees it: each fault fails

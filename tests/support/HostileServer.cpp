@@ -341,7 +341,7 @@ void HostileServer::serve(int fd)
         return;
     }
     case Fault::Status:
-        send(replyHead(fault.status, fault.body.empty() ? std::string() : "Content-Type: text/html\r\n",
+        send(replyHead(fault.status, fault.body.empty() ? std::string() : "Content-Type: text/html; charset=UTF-8\r\n",
                        qint64(fault.body.size()))
              + fault.body);
         return;

@@ -23,7 +23,7 @@ struct Fault {
         Garbage,  // bytes that are not HTTP, then an orderly close
         Huge,     // a 200 reply of 100 MB and no length, streamed (never held in memory)
         Redirect, // 302 to `location`, a "*" in it replaced by the request's target
-        Status,   // `status` with `body` (no body at all when it is empty)
+        Status,   // `status` with `body` in UTF-8 (no body at all when it is empty)
     } kind = Relay;
     int status = 0;
     std::string body;
