@@ -488,10 +488,9 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
 }
 
 // A channel whose stream fails on every protocol of the rollover closes its
-// player window within the protocols' time-outs. A stream that trickles in
-// keeps the player waiting for it, as any slow live stream does, and one
-// redirected to another server plays from there. Either way the next zap
-// plays.
+// player window within the protocols' time-outs, a stream that trickles in
+// included; one redirected to another server plays from there. Either way
+// the next zap plays.
 void HostileService::runChannelStream(const QList<NamedFault> &faults)
 {
     frmMain1 *main = forms->frmMain1();
@@ -513,9 +512,6 @@ void HostileService::runChannelStream(const QList<NamedFault> &faults)
         const QLatin1String name(f.name);
         if (name == QLatin1String("to another origin")) {
             EXPECT_TRUE(waitFor(playing, boundMs));
-        } else if (name == QLatin1String("drip")) {
-            QTest::qWait(boundMs);
-            EXPECT_FALSE(playing());
         } else {
             // Gone from the screen: the registry may make it anew, hidden,
             // when another window asks after it.
