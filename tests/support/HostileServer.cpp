@@ -116,11 +116,7 @@ bool peerLeft(int fd)
 HostileServer::HostileServer(int upstreamPort, int sessionSeconds)
     : m_upstreamPort(upstreamPort), m_sessionSeconds(sessionSeconds)
 {
-    m_listener = boundLoopbackSocket(m_port);
-    if (::listen(m_listener, 64) != 0) {
-        ::close(m_listener);
-        fail("listen");
-    }
+    m_listener = listeningLoopbackSocket(m_port, 64);
     m_thread = std::thread([this] { run(); });
 }
 

@@ -47,6 +47,16 @@ int boundLoopbackSocket(int &port, const std::string &host)
     return fd;
 }
 
+int listeningLoopbackSocket(int &port, int backlog, const std::string &host)
+{
+    const int fd = boundLoopbackSocket(port, host);
+    if (::listen(fd, backlog) != 0) {
+        ::close(fd);
+        fail("listen");
+    }
+    return fd;
+}
+
 bool waitReadable(int fd, const std::atomic<bool> &stopping, Clock::time_point deadline)
 {
     while (!stopping && Clock::now() < deadline) {

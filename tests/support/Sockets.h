@@ -23,6 +23,9 @@ QString loopbackUrl(int port, const std::string &path, const std::string &host =
 // system picks, written to `port`; not yet listening.
 int boundLoopbackSocket(int &port, const std::string &host = "127.0.0.1");
 
+// The same, listening with room for `backlog` connections not yet accepted.
+int listeningLoopbackSocket(int &port, int backlog, const std::string &host = "127.0.0.1");
+
 // Waits until `fd` has something to read (or its peer left); false when the
 // server is stopping or the deadline passes first.
 bool waitReadable(int fd, const std::atomic<bool> &stopping, Clock::time_point deadline = Clock::time_point::max());

@@ -166,11 +166,7 @@ bool TestHttpServer::waitForStop(int seconds)
 
 RawTcpServer::RawTcpServer(Session session, const std::string &host) : m_session(std::move(session)), m_host(host)
 {
-    m_listener = boundLoopbackSocket(m_port, host);
-    if (::listen(m_listener, 8) != 0) {
-        ::close(m_listener);
-        fail("listen");
-    }
+    m_listener = listeningLoopbackSocket(m_port, 8, host);
     m_thread = std::thread([this] { run(); });
 }
 
