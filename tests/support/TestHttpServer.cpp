@@ -1,4 +1,5 @@
 #include "TestHttpServer.h"
+#include "Sockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +14,9 @@
 #include <utility>
 
 namespace mivona::test {
+
+using namespace sockets;
+
 namespace {
 
 std::string regexEscape(const std::string &s)
@@ -27,86 +31,11 @@ std::string regexEscape(const std::string &s)
     return out;
 }
 
-QString loopbackUrl(int port, const std::string &path, const std::string &host = "127.0.0.1")
-{
-    return QStringLiteral("http://%1:%2").arg(QString::fromStdString(host)).arg(port) + QString::fromStdString(path);
-}
-
-[[noreturn]] void fail(const char *what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-// A TCP socket bound to `host` (127.0.0.1 unless given) on a port the
-// system picks.
-int boundLoopbackSocket(int &port, const std::string &host = "127.0.0.1")
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        fail("socket");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
-        ::close(fd);
-        throw std::runtime_error("not an IPv4 address: " + host);
-    }
-    addr.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        fail("bind");
-    }
-    socklen_t len = sizeof addr;
-    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        ::close(fd);
-        fail("getsockname");
-    }
-    port = ntohs(addr.sin_port);
-    return fd;
-}
-
-using Clock = std::chrono::steady_clock;
-
-// Waits until `fd` has something to read (or its peer left); false when the
-// server is stopping or the deadline passes first.
-bool waitReadable(int fd, const std::atomic<bool> &stopping, Clock::time_point deadline = Clock::time_point::max())
-{
-    while (!stopping && Clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        const int rc = ::poll(&p, 1, 50);
-        if (rc > 0)
-            return true;
-        if (rc < 0 && errno != EINTR)
-            return false;
-    }
-    return false;
-}
-
 // Reads up to the blank line that ends the request head; false when the
 // peer left or the server is stopping before that.
 bool readRequestHead(int fd, const std::atomic<bool> &stopping)
 {
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-        if (!waitReadable(fd, stopping))
-            return false;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return false;
-        head.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void sendAll(int fd, const std::string &bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<size_t>(n);
-    }
+    return readHead(fd, stopping).has_value();
 }
 
 } // namespace
@@ -237,11 +166,7 @@ bool TestHttpServer::waitForStop(int seconds)
 
 RawTcpServer::RawTcpServer(Session session, const std::string &host) : m_session(std::move(session)), m_host(host)
 {
-    m_listener = boundLoopbackSocket(m_port, host);
-    if (::listen(m_listener, 8) != 0) {
-        ::close(m_listener);
-        fail("listen");
-    }
+    m_listener = listeningLoopbackSocket(m_port, 8, host);
     m_thread = std::thread([this] { run(); });
 }
 
