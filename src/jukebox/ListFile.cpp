@@ -264,6 +264,15 @@ QString listFileName(int chNum)
     }
 }
 
+int listCategory(const QString &name)
+{
+    for (int chNum : {5, 6, 9}) {
+        if (name == listFileName(chNum))
+            return chNum;
+    }
+    return 0;
+}
+
 QString asxText(const QList<Entry> &entries, int chNum)
 {
     QString text = u"<ASX version=\"3\">\r\n"_s;

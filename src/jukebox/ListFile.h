@@ -17,6 +17,8 @@ namespace mivona::jukebox {
 // The list file of a category: "\mvlist", "\music", "\playlist" for 5, 6, 9;
 // "" for any other, whose lists are kept only in "\playplay".
 QString listFileName(int chNum);
+// The category whose list file is `name` (5, 6 or 9); 0 for another name.
+int listCategory(const QString &name);
 
 // The playlist text of the entries (no CR LF after "</asx>"). Keys and
 // titles go in as they are, except that a line break in them (CR LF or a

@@ -125,9 +125,14 @@ QList<jukebox::Entry> frmJuke::entries() const
     return list;
 }
 
+int frmJuke::shownCategory() const
+{
+    return m_listCategory != 0 ? m_listCategory : forms().remotePanel()->Ch_Num;
+}
+
 void frmJuke::WriteList()
 {
-    jukebox::writeList(context().settings, entries(), forms().remotePanel()->Ch_Num);
+    jukebox::writeList(context().settings, entries(), shownCategory());
 }
 
 void frmJuke::OpenList(const QString &name)
@@ -135,7 +140,8 @@ void frmJuke::OpenList(const QString &name)
     TreeView1->clearNodes();
     forms().unload(Form::frmWM);
     forms().unload(Form::frmRP);
-    for (const jukebox::Entry &e : jukebox::openList(context().settings, name, forms().remotePanel()->Ch_Num))
+    m_listCategory = jukebox::listCategory(name);
+    for (const jukebox::Entry &e : jukebox::openList(context().settings, name, shownCategory()))
         addEntry(e.key, e.text);
 }
 
@@ -219,7 +225,7 @@ void frmJuke::playList()
     WriteList();
     QString source = context().settings.dataFile(QStringLiteral("\\playplay"));
     QString kind = QStringLiteral("M");
-    QString mark = forms().remotePanel()->Ch_Num == 5 ? QStringLiteral("티") : QStringLiteral("라");
+    QString mark = shownCategory() == 5 ? QStringLiteral("티") : QStringLiteral("라");
     forms().mainWindow()->PlayCH(source, kind, mark);
 }
 
@@ -235,7 +241,7 @@ void frmJuke::TreeView1_DblClick()
         return;
     QString source;
     QString mark = QStringLiteral("라");
-    switch (forms().remotePanel()->Ch_Num) {
+    switch (shownCategory()) {
     case 5:
         source = m_lastKey;
         mark = QStringLiteral("티");

@@ -46,12 +46,19 @@ public:
     const QString &lastClickedKey() const { return m_lastKey; }
 
 private:
+    // The category of the list shown; the panel's current one until a list
+    // is open. A category pressed on the panel meanwhile does not change
+    // which file the shown list belongs to.
+    int shownCategory() const;
     // The file chooser's and the folder import's buttons, for the MP3 list only.
     void enableAdding(bool on);
     void playList();
     void importFolder();
 
     QString m_lastKey;
+    // The category of the list shown, as the file it was read from names it
+    // (5, 6 or 9); 0 until one is open.
+    int m_listCategory = 0;
 };
 
 } // namespace mivona

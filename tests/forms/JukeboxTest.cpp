@@ -126,6 +126,34 @@ TEST_F(Jukebox, ListsSwitchAndSurviveClosing)
     EXPECT_TRUE(keys(forms.frmJuke()).isEmpty());
 }
 
+// A category pressed on the panel while the jukebox shows a list changes
+// the panel's current category, not the list's: switching lists then saves
+// the list shown into its own file, and its entries play as its own.
+TEST_F(Jukebox, APanelCategoryPressedMeanwhileLosesNoList)
+{
+    frmJuke *juke = openWith(1);
+    juke->addEntry(QStringLiteral("http://h/live.wma"), QStringLiteral("라이브"));
+    juke->Toolbar1_Click(2);
+    QFile live(file("\\music"));
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    const QByteArray liveBytes = live.readAll();
+    live.close();
+    juke->addEntry(QStringLiteral("/music/a.mp3p3"), QStringLiteral("a"));
+
+    panel->imgCN_Click(6); // the live-music page, with the MP3 list shown
+    EXPECT_EQ(panel->Ch_Num, 6);
+    juke->TreeView1_NodeClick(juke->TreeView1->roots().first());
+    juke->TreeView1_DblClick();
+    EXPECT_EQ(main->lastSource, QStringLiteral("/music/a.mp3")) << "the MP3 entry plays without its two trailing characters";
+
+    juke->Toolbar1_Click(1);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    EXPECT_EQ(live.readAll(), liveBytes) << "the MP3 list was written over the live-music list";
+    EXPECT_EQ(keys(juke), QStringList{QStringLiteral("http://h/live.wma")});
+    juke->Toolbar1_Click(2);
+    EXPECT_EQ(keys(juke), QStringList{QStringLiteral("/music/a.mp3\" ")});
+}
+
 // Play sets the play count by the repeat box and plays the working
 // playlist, marked by the list; an entry's click shows its title in both
 // browser windows, its double-click plays it.
