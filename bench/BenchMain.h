@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -20,6 +23,38 @@ inline int playSeconds()
 
 // Runs the registered benchmarks with the local service up, started with
 // `serviceArguments` after its own; `service` points at it meanwhile.
+// Every process under `pid` (its children, theirs, ...), with its parent.
+inline QHash<qint64, qint64> descendants(qint64 pid)
+{
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 p = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        // "pid (comm) state ppid ...": the name may hold spaces.
+        QFile file(QStringLiteral("/proc/%1/stat").arg(p));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close > 0)
+            parents.insert(p, stat.mid(close + 2).split(' ').value(1).toLongLong());
+    }
+    QHash<qint64, qint64> under;
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            if (!under.contains(it.key()) && (it.value() == pid || under.contains(it.value()))) {
+                under.insert(it.key(), it.value());
+                grew = true;
+            }
+        }
+    }
+    return under;
+}
+
 inline int runWithLocalService(int argc, char **argv, test::LocalService *&service,
                                const QStringList &serviceArguments = {})
 {

@@ -168,35 +168,6 @@ QHash<qint64, ProcessMemory> memoryOf(const QList<qint64> &pids, bool withFrames
     return memory;
 }
 
-// Every process under `pid`, with its parent.
-QHash<qint64, qint64> descendants(qint64 pid)
-{
-    QHash<qint64, qint64> parents;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 p = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        // "pid (comm) state ppid ...": the name may hold spaces.
-        const QByteArray stat = readProc(p, "stat");
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close > 0)
-            parents.insert(p, stat.mid(close + 2).split(' ').value(1).toLongLong());
-    }
-    QHash<qint64, qint64> under;
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (!under.contains(it.key()) && (it.value() == pid || under.contains(it.value()))) {
-                under.insert(it.key(), it.value());
-                grew = true;
-            }
-        }
-    }
-    return under;
-}
-
 double mb(qint64 kb)
 {
     return kb / 1024.0;
@@ -263,7 +234,7 @@ void startKilledWithUs(QProcess &process, const QString &program, const QStringL
 // A process and every process under it, the process first.
 QList<qint64> tree(qint64 pid)
 {
-    return QList<qint64>{pid} + descendants(pid).keys();
+    return QList<qint64>{pid} + bench::descendants(pid).keys();
 }
 
 const QString Stream = QStringLiteral("/imbclivetv");
@@ -349,7 +320,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
             return;
         }
         QThread::msleep(3000);
-        const QHash<qint64, qint64> engineProcesses = descendants(pid);
+        const QHash<qint64, qint64> engineProcesses = bench::descendants(pid);
         const ProcessMemory engineUp = memoryOf(tree(pid)).value(pid);
 
         // The first channel, by its key on the main window.
@@ -365,7 +336,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         QThread::msleep(bench::playSeconds() * 1000);
         test::screenshot(test::WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "memory-program-playing");
 
-        const QHash<qint64, qint64> under = descendants(pid);
+        const QHash<qint64, qint64> under = bench::descendants(pid);
         const QHash<qint64, ProcessMemory> end = memoryOf(tree(pid));
         Row qt{QStringLiteral("Qt and skins (before the first web view)")};
         Row web{QStringLiteral("web engine, its share of the program's process")};

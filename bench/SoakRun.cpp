@@ -16,6 +16,7 @@
 // status, which bench/soak.sh reports.
 //
 //   bench_soak [--zaps N] [--categories N] [--jukebox N]   (1000, 1000, 500)
+#include "BenchMain.h"
 #include "LocalService.h"
 #include "RealProgram.h"
 #include "Wait.h"
@@ -74,33 +75,12 @@ double ownResidentMB()
 // Resident memory of every process under this one (the web engine's).
 double childrenResidentMB()
 {
-    QMap<int, int> parentOf;
-    QMap<int, long> residentOf;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the command's closing parenthesis: state, ppid, ...
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 22)
-            continue;
-        parentOf.insert(pid, fields.at(1).toInt());
-        residentOf.insert(pid, fields.at(21).toLong());
-    }
-    const int self = static_cast<int>(::getpid());
     long pages = 0;
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-        for (int p = it.value(); p > 1; p = parentOf.value(p, 0)) {
-            if (p == self) {
-                pages += residentOf.value(it.key());
-                break;
-            }
-        }
+    for (qint64 pid : bench::descendants(::getpid()).keys()) {
+        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+        if (!statm.open(QIODevice::ReadOnly))
+            continue;
+        pages += statm.readAll().split(' ').value(1).toLong();
     }
     return pageMB(pages);
 }
@@ -196,8 +176,6 @@ public:
         const bool live = i % 2 == 0;
         step(QStringLiteral("jukebox list"), [&] { juke->Toolbar1_Click(live ? 1 : 2); },
              [&] { return juke->entries().size() == (live ? m_liveEntries : m_mp3Entries); });
-        if (juke->entries().size() != (live ? m_liveEntries : m_mp3Entries))
-            std::printf("DEBUG list %d live=%d has %lld want %d ch=%d\n", i, live, (long long)juke->entries().size(), live ? m_liveEntries : m_mp3Entries, forms.remotePanel()->Ch_Num);
         juke->Check2->setChecked(i % 4 == 3);
         const int before = m_playing;
         watchPlayer();

@@ -94,6 +94,22 @@ protected:
             + std::to_string(w->Height());
     }
 
+    // In the window manager's stacking order (bottom first).
+    static bool above(const QWidget *upper, const QWidget *lower)
+    {
+        const QList<quint64> stack = WindowManager::stacking();
+        const qsizetype u = stack.indexOf(xid(upper)), l = stack.indexOf(xid(lower));
+        return u >= 0 && l >= 0 && u > l;
+    }
+    // The stacking order by the windows' roles, for a failure message.
+    static std::string order()
+    {
+        QStringList names;
+        for (quint64 w : WindowManager::stacking())
+            names.append(WindowManager::role(w));
+        return names.join(QLatin1Char(' ')).toStdString();
+    }
+
     MediaPlayerControl *player = nullptr;
 };
 
@@ -278,19 +294,7 @@ TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
     other.setGeometry(main->geometry().adjusted(60, 60, 60, 60));
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    // In the window manager's stacking order (bottom first).
-    auto above = [](const QWidget *upper, const QWidget *lower) {
-        const QList<quint64> order = WindowManager::stacking();
-        const qsizetype u = order.indexOf(xid(upper)), l = order.indexOf(xid(lower));
-        return u >= 0 && l >= 0 && u > l;
-    };
     auto topmost = [](const QWidget *w) { return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); };
-    auto order = [] {
-        QStringList names;
-        for (quint64 w : WindowManager::stacking())
-            names.append(WindowManager::role(w));
-        return names.join(QLatin1Char(' ')).toStdString();
-    };
 
     main->imgTv_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
@@ -325,17 +329,6 @@ TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
     other.setGeometry(main->geometry().united(panel->geometry()).united(bar->geometry()));
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    auto above = [](const QWidget *upper, const QWidget *lower) {
-        const QList<quint64> order = WindowManager::stacking();
-        const qsizetype u = order.indexOf(xid(upper)), l = order.indexOf(xid(lower));
-        return u >= 0 && l >= 0 && u > l;
-    };
-    auto order = [] {
-        QStringList names;
-        for (quint64 w : WindowManager::stacking())
-            names.append(WindowManager::role(w));
-        return names.join(QLatin1Char(' ')).toStdString();
-    };
     other.raise();
     other.activateWindow();
     ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, panel) && above(&other, bar); }, 5000)) << order();
