@@ -135,6 +135,9 @@ public:
         m_calls[kind].ms.append(static_cast<double>(t.nsecsElapsed()) / 1e6);
         if (!waitFor(done, ms))
             ++m_calls[kind].unfinished;
+        // What the handlers handed to deleteLater goes now, as it would when
+        // they return to the program's event loop: this one runs nested.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_running = QStringLiteral("(between steps)");
     }
 
@@ -196,7 +199,8 @@ public:
     void report(const char *when)
     {
         const double own = ownResidentMB(), children = childrenResidentMB();
-        std::printf("resident %s: program %.1f MB, web engine processes %.1f MB\n", when, own, children);
+        std::printf("resident %s: program %.1f MB, web engine processes %.1f MB, %lld widgets\n", when, own, children,
+                    static_cast<long long>(QApplication::allWidgets().size()));
         m_resident.append(own);
         std::fflush(stdout);
     }
