@@ -5,6 +5,7 @@
 // must come back exactly. Any crash, hang, sanitizer report or abort is a
 // finding.
 
+#include "components/PlayQueue.h"
 #include "components/Playlist.h"
 
 #include <QByteArray>
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(r.kind != Kind::Media || r.entries.isEmpty(), "media with entries");
         for (const Entry &e : r.entries) {
             check(!e.href.isEmpty(), "empty href");
-            const QStringList c = candidates(e.href);
+            const QStringList c = mivona::rolloverCandidates(e.href);
             check(!c.isEmpty() && (c.size() == 3 || c.first() == e.href), "bad candidates");
         }
         if (r.kind == Kind::Asx)
