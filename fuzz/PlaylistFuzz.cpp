@@ -5,28 +5,19 @@
 // must come back exactly. Any crash, hang, sanitizer report or abort is a
 // finding.
 
+#include "Fuzz.h"
+
 #include "components/PlayQueue.h"
 #include "components/Playlist.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace mivona::playlist;
 using namespace Qt::Literals::StringLiterals;
+using mivona::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "playlist fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // The jukebox's playlist text, nothing escaped, lines ended by CR LF.
 QString jukeboxText(const QList<Entry> &entries)
