@@ -1,7 +1,8 @@
 // A reply's Content-Type and body: the charset named is read from any
 // header value, a charset written plainly or quoted comes back as written,
-// and the body decodes in whatever page the server names, every byte
-// accounted for. Any crash, hang, sanitizer report or abort is a finding.
+// the body decodes in whatever page the server names, and in the Korean
+// page no body decodes to nothing and ASCII stays as it is. Any crash, hang,
+// sanitizer report or abort is a finding.
 //
 // Input: the header value up to the first 0x01 byte, then the body.
 

@@ -4,8 +4,9 @@
 // must come back from the query as their bytes in the code page. Any crash,
 // hang, sanitizer report or abort is a finding.
 //
-// Input: UTF-8 text cut at U+0001 into the reply and a value for the paths;
-// the whole input is also read as raw UTF-16 units.
+// Input: UTF-8 text cut at U+0001 into the reply, a value and a selection
+// for the paths (in CP949 for an input of even length, else UTF-8); the
+// whole input is also read as raw UTF-16 units.
 
 #include "Fuzz.h"
 
@@ -73,16 +74,14 @@ void encoded(const QString &path, const QStringList &values, const QByteArray &c
     }
 }
 
-void paths(const QString &value, const QString &selection)
+void paths(const QString &value, const QString &selection, const QByteArray &codePage)
 {
-    for (const QByteArray &codePage : {QByteArray("CP949"), QByteArray("UTF-8")}) {
-        for (const Command c : {Command::PlayTrack, Command::PlayVideo})
-            encoded(singlePlayPath(c, SinglePlay{selection, value}, codePage), {value, selection}, codePage);
-        for (const Command c : {Command::LoadMusicLists, Command::LoadVideoLists})
-            encoded(listPath(c, value, selection, codePage), {value, selection}, codePage);
-        for (const Command c : {Command::TuneTv, Command::TuneCable})
-            encoded(channelPath(c, value, codePage), {QString(), value}, codePage);
-    }
+    for (const Command c : {Command::PlayTrack, Command::PlayVideo})
+        encoded(singlePlayPath(c, SinglePlay{selection, value}, codePage), {value, selection}, codePage);
+    for (const Command c : {Command::LoadMusicLists, Command::LoadVideoLists})
+        encoded(listPath(c, value, selection, codePage), {value, selection}, codePage);
+    for (const Command c : {Command::TuneTv, Command::TuneCable})
+        encoded(channelPath(c, value, codePage), {QString(), value}, codePage);
 }
 
 } // namespace
@@ -94,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         listReply(reply);
         channel(reply);
     }
-    paths(parts.value(1), parts.value(2));
+    paths(parts.value(1), parts.value(2), size % 2 ? QByteArrayLiteral("UTF-8") : QByteArrayLiteral("CP949"));
     return 0;
 }
