@@ -4,7 +4,7 @@
 // a list page and scanned again. Any crash, hang, sanitizer report or abort
 // is a finding.
 
-#include "CategoryFuzz.h"
+#include "Fuzz.h"
 
 #include "browse/CategoryPages.h"
 

@@ -3,7 +3,7 @@
 // counted in the text, and against the names written back as a menu page
 // and scanned again. Any crash, hang, sanitizer report or abort is a finding.
 
-#include "CategoryFuzz.h"
+#include "Fuzz.h"
 
 #include "browse/CategoryPages.h"
 

@@ -4,29 +4,16 @@
 // text must come back, and its shift may hold a CR only where the text held
 // a form feed. Any crash, sanitizer report or abort is a finding.
 
+#include "Fuzz.h"
+
 #include "jukebox/CodeShift.h"
 #include "text/CodePage.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace mivona;
-
-namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "code shift fuzz: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
+using mivona::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

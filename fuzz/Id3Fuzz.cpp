@@ -3,6 +3,8 @@
 // it from those bytes alone, and read the same from a file on disk as from
 // the bytes. Any crash, sanitizer report or abort is a finding.
 
+#include "Fuzz.h"
+
 #include "jukebox/MusicLibrary.h"
 #include "text/CodePage.h"
 
@@ -11,21 +13,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace mivona::jukebox;
+using mivona::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "id3 fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 const QByteArray codePages[] = {"CP949", "UTF-8"};
 

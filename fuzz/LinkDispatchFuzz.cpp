@@ -9,6 +9,8 @@
 // or the text as it is) and the code page, then the document, then the
 // replies, each part ended by a 0x01 byte, all read as UTF-8.
 
+#include "Fuzz.h"
+
 #include "browse/LinkCommands.h"
 
 #include <QByteArray>
@@ -17,21 +19,11 @@
 #include <QStringList>
 
 #include <cctype>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace mivona::links;
+using mivona::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "link dispatch fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 const QString prefix = QStringLiteral("mms://media.example/music/");
 

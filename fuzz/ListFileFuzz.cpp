@@ -6,28 +6,19 @@
 // must convert as the program's code page conversion does. Any crash, hang,
 // sanitizer report or abort is a finding.
 
+#include "Fuzz.h"
+
 #include "jukebox/ListFile.h"
 #include "text/CodePage.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace mivona;
 using namespace mivona::jukebox;
+using mivona::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "list file fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // Text that goes through the file as it is: held by the page, no CR or form feed.
 bool keptAsIs(const QString &s, const QByteArray &page)

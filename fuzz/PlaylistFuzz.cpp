@@ -5,27 +5,19 @@
 // must come back exactly. Any crash, hang, sanitizer report or abort is a
 // finding.
 
+#include "Fuzz.h"
+
+#include "components/PlayQueue.h"
 #include "components/Playlist.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace mivona::playlist;
 using namespace Qt::Literals::StringLiterals;
+using mivona::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "playlist fuzz: %s\n", what);
-        std::abort();
-    }
-}
 
 // The jukebox's playlist text, nothing escaped, lines ended by CR LF.
 QString jukeboxText(const QList<Entry> &entries)
@@ -92,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(r.kind != Kind::Media || r.entries.isEmpty(), "media with entries");
         for (const Entry &e : r.entries) {
             check(!e.href.isEmpty(), "empty href");
-            const QStringList c = candidates(e.href);
+            const QStringList c = mivona::rolloverCandidates(e.href);
             check(!c.isEmpty() && (c.size() == 3 || c.first() == e.href), "bad candidates");
         }
         if (r.kind == Kind::Asx)

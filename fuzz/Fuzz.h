@@ -1,10 +1,12 @@
 #pragma once
 
-// What the category page fuzzers share: the input read as text in the two
-// ways a reply can arrive, and the stop on a broken invariant.
+// What the fuzz targets share: the stop on a broken invariant, the input
+// read as text in the two ways a reply can arrive, and the input cut into
+// pieces.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +17,7 @@ namespace mivona::fuzz {
 inline void check(bool ok, const char *what)
 {
     if (!ok) {
-        std::fprintf(stderr, "category page fuzz: %s\n", what);
+        std::fprintf(stderr, "fuzz: %s\n", what);
         std::abort();
     }
 }
@@ -33,6 +35,18 @@ inline QString asUtf16Units(const uint8_t *data, size_t size)
     for (size_t i = 0; i + 1 < size; i += 2)
         text[static_cast<qsizetype>(i / 2)] = QChar(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     return text;
+}
+
+// The bytes as UTF-8, cut at each U+0001: the way a target takes several
+// values from one input. There is always a first piece.
+inline QStringList pieces(const uint8_t *data, size_t size)
+{
+    return asUtf8(data, size).split(QChar(1));
+}
+
+inline QByteArray bytesOf(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 }
 
 } // namespace mivona::fuzz
