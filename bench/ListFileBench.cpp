@@ -116,4 +116,16 @@ BENCHMARK(BM_ListFileWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
+// Text the code page lacks (titles in other scripts): one '?' each. The
+// time grows with the length, not its square.
+void BM_EncodeTextTheCodePageLacks(benchmark::State &state)
+{
+    const QString text(static_cast<qsizetype>(state.range(0)), QChar(0x0E01)); // Thai
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text::encode(text, "CP949"));
+    state.counters["per_char"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EncodeTextTheCodePageLacks)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

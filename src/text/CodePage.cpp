@@ -1,5 +1,6 @@
 #include "text/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -39,14 +40,26 @@ QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replaceme
     char *inPtr = const_cast<char *>(in.constData());
     size_t inLeft = static_cast<size_t>(in.size());
     char buffer[4096];
+    // The input goes to iconv a slice at a time: at a sequence it cannot
+    // convert, glibc's iconv converts its whole input again up to there to
+    // find the place, so that text with many such characters took time
+    // growing with the square of its length.
+    constexpr size_t Slice = 256;
     while (inLeft > 0) {
         char *outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const size_t sliceBytes = std::min(inLeft, Slice);
+        size_t sliceLeft = sliceBytes;
+        const size_t rc = iconv(cd, &inPtr, &sliceLeft, &outPtr, &outLeft);
+        inLeft -= sliceBytes - sliceLeft;
         out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
         if (rc != static_cast<size_t>(-1))
             continue;
         if (errno == E2BIG)
+            continue;
+        // A sequence cut by the end of the slice, not of the input: the
+        // next slice holds it whole.
+        if (errno == EINVAL && sliceLeft < inLeft)
             continue;
         // EILSEQ or EINVAL (a truncated sequence at the end): replace and resync.
         out.append(replacement);

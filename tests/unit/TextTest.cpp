@@ -73,6 +73,21 @@ TEST(CodePage, CharacterTheCodePageLacksEncodesAsQuestionMark)
     EXPECT_EQ(encode(QString::fromUtf8("가😀나"), cp949), QByteArray::fromHex("b0a13fb3aa"));
 }
 
+// Long text goes through the converter in slices: a character cut by a
+// slice's end is converted whole, at every offset, in both directions, and
+// a broken sequence at the very end still costs one replacement.
+TEST(CodePage, LongTextKeepsEveryCharacterAcrossSlices)
+{
+    for (int lead = 0; lead < 4; ++lead) {
+        const QString text = QString(lead, u'a') + QString::fromUtf8("가😀é똠").repeated(300);
+        const QByteArray bytes = encode(text, cp949);
+        EXPECT_EQ(bytes, QByteArray(lead, 'a') + QByteArray::fromHex("b0a13f3f8c63").repeated(300)) << lead;
+        const QString korean = QString(lead, u'a') + QString::fromUtf8("가나똠").repeated(300);
+        EXPECT_EQ(decode(encode(korean, cp949), cp949), korean) << lead;
+        EXPECT_EQ(decode(encode(korean, cp949) + QByteArray::fromHex("b0"), cp949), korean + QChar(0xFFFD)) << lead;
+    }
+}
+
 TEST(CodePage, KnowsCodePagesByIconvName)
 {
     EXPECT_TRUE(isKnownCodePage(cp949));
