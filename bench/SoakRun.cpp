@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -271,7 +272,8 @@ private:
     double m_longestStall = 0;
     QString m_stallDuring;
     QList<double> m_resident;
-    MediaPlayerControl *m_watched = nullptr;
+    // A player made anew may stand where the one before stood in memory.
+    QPointer<MediaPlayerControl> m_watched;
     int m_playing = 0;
     int m_liveEntries = 0;
     int m_mp3Entries = 0;
