@@ -156,6 +156,10 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     // Playlists that mpv reads itself may not lead it to files or devices.
     option("load-unsafe-playlists", "no");
     option("network-timeout", QByteArray::number(m_options.networkTimeoutSeconds));
+    // What has played is not kept for seeking back: a channel has no past
+    // to go to, and mpv would otherwise hold up to 50 MiB of it for as long
+    // as it plays. A clip that is sought back reads from its source again.
+    option("demuxer-max-back-bytes", "0");
     option("keepaspect", m_keepAspect ? "yes" : "no");
     option("mute", m_mute ? "yes" : "no");
     option("volume", QByteArray::number(m_volume, 'f', 3));
