@@ -5,15 +5,21 @@
 
 namespace mivona::test {
 
-// Runs the event loop until `done` holds or `ms` pass; says whether it holds.
+// Runs the event loop until `done` holds or `ms` pass; says whether it
+// held. `done` is not asked again once it held: a look that takes its own
+// time (two grabs of the screen apart) may not hold twice in a row.
 template <typename Done>
 bool waitFor(Done done, int ms = 15000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms)
+    for (;;) {
+        if (done())
+            return true;
+        if (t.elapsed() >= ms)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    }
 }
 
 } // namespace mivona::test
