@@ -10,7 +10,7 @@
 //   - the longest stall of the event loop (a 5 ms heartbeat timer that came
 //     late), and the step that ran meanwhile;
 //   - the resident memory of this process and of the web engine's processes
-//     after the warm-up (the first round of every step) and at the end.
+//     after the warm-up (200 zaps, a round of every other step) and at the end.
 // It fails (exit status 1) when a step never finished or the program's own
 // resident memory grew by 10 MB or more; a crash ends it with the signal's
 // status, which bench/soak.sh reports.
@@ -311,8 +311,11 @@ int main(int argc, char **argv)
         return 1;
     }
     // The warm-up: a round of every step, so that caches and pools are
-    // filled before the first figure.
-    for (int i = 0; i < 16; ++i)
+    // filled before the first figure. The heap that zapping uses levels off
+    // only after some 200 zaps (two players stand in it at each zap); with
+    // one round of the channels the first figure was taken below that level
+    // and the growth said more of the moment than of the run.
+    for (int i = 0; i < 200; ++i)
         soak.zap(i);
     for (int i = 0; i < 10; ++i)
         soak.category(i);
