@@ -30,6 +30,24 @@ int utf8Length(unsigned char lead)
     return 1;
 }
 
+// Whether iconv, from its initial state, converts the `size` bytes at `in`
+// without a fault; it is left in its initial state.
+bool convertsWhole(iconv_t cd, char *in, size_t size)
+{
+    char buffer[1024];
+    bool whole = true;
+    while (size > 0) {
+        char *outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &size, &outPtr, &outLeft) == static_cast<size_t>(-1) && errno != E2BIG) {
+            whole = false;
+            break;
+        }
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return whole;
+}
+
 // Runs iconv over `in`; on an invalid or unconvertible sequence it appends
 // `replacement` and skips `skip(first byte)` input bytes.
 template <typename Skip>
@@ -46,6 +64,7 @@ QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replaceme
     // growing with the square of its length.
     constexpr size_t Slice = 256;
     while (inLeft > 0) {
+        char *const callStart = inPtr;
         char *outPtr = buffer;
         size_t outLeft = sizeof buffer;
         const size_t sliceBytes = std::min(inLeft, Slice);
@@ -63,10 +82,17 @@ QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replaceme
             continue;
         // EILSEQ or EINVAL (a truncated sequence at the end): replace and resync.
         out.append(replacement);
-        const size_t n = std::min(inLeft, static_cast<size_t>(skip(static_cast<unsigned char>(*inPtr))));
-        inPtr += n;
-        inLeft -= n;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        // Mostly iconv stands at the sequence it reports. For a well-formed
+        // pair that the page leaves unassigned, glibc steps over it as it
+        // reports it: then what it passed does not convert again, and there
+        // is nothing to skip, or the character after it would be lost.
+        const bool steppedOver = inPtr > callStart && !convertsWhole(cd, callStart, static_cast<size_t>(inPtr - callStart));
+        if (!steppedOver) {
+            const size_t n = std::min(inLeft, static_cast<size_t>(skip(static_cast<unsigned char>(*inPtr))));
+            inPtr += n;
+            inLeft -= n;
+        }
     }
     char *outPtr = buffer;
     size_t outLeft = sizeof buffer;

@@ -62,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UndefinedByteBetweenSyllables", QByteArray::fromHex("b0a1ffb0a1"), "가\xEF\xBF\xBD가"},
         DecodeCase{"LeadByteWithAsciiTrail", QByteArray::fromHex("b02041"), "\xEF\xBF\xBD A"},
         DecodeCase{"TruncatedLeadByteAtEnd", QByteArray::fromHex("b0a1b0"), "가\xEF\xBF\xBD"},
-        DecodeCase{"OnlyALeadByte", QByteArray::fromHex("b0"), "\xEF\xBF\xBD"}),
+        DecodeCase{"OnlyALeadByte", QByteArray::fromHex("b0"), "\xEF\xBF\xBD"},
+        // A well-formed pair the page leaves unassigned: iconv steps over it
+        // as it reports it, and the byte after it is the next character.
+        DecodeCase{"UnassignedPairBeforeCrLf", QByteArray::fromHex("a2e80d0a"), "\xEF\xBF\xBD\r\n"},
+        DecodeCase{"UnassignedPairBeforeAscii", QByteArray::fromHex("b0a1a2e841"), "가\xEF\xBF\xBD" "A"},
+        DecodeCase{"TwoUnassignedPairs", QByteArray::fromHex("a2e8a2e8"), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        DecodeCase{"UnassignedPairThenBrokenLead", QByteArray::fromHex("a2e8b02041"), "\xEF\xBF\xBD\xEF\xBF\xBD A"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // One '?' per character the page lacks, whatever its UTF-8 length; the
