@@ -33,6 +33,12 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
   openbox >build/run/openbox.log 2>&1 &
   trap 'kill ${service_pid:-} $xvfb_pid 2>/dev/null || true' EXIT
+  # The program's first window goes up only once the window manager runs:
+  # one that found it already mapped could leave it unmapped.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
   echo "No desktop found: running on the virtual screen $DISPLAY."
   echo "Look at it with: DISPLAY=$DISPLAY import -window root screen.png"
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
