@@ -51,7 +51,11 @@ void resolves(const QString &href, const QString &base)
         check(resolved == href, "resolved against a base without a folder");
         return;
     }
-    check(resolved == QDir::cleanPath(resolved), "not a clean path");
+    // Qt's cleaning may keep a "./" before a first segment with a colon
+    // (from "a//:b"), so that it does not read as a scheme; a second
+    // cleaning drops it. The same file either way: what follows must be clean.
+    const QString rest = resolved.startsWith(u"./") ? resolved.mid(2) : resolved;
+    check(rest == QDir::cleanPath(rest), "not a clean path");
 }
 
 QString escaped(QString s)
