@@ -49,7 +49,8 @@ bool convertsWhole(iconv_t cd, char *in, size_t size)
 }
 
 // Runs iconv over `in`; on an invalid or unconvertible sequence it appends
-// `replacement` and skips `skip(first byte)` input bytes.
+// `replacement` and skips `skip(first byte)` input bytes, unless iconv has
+// stepped over the sequence itself.
 template <typename Skip>
 QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replacement, Skip skip)
 {
