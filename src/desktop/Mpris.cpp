@@ -48,9 +48,28 @@ QString Mpris::playbackStatus() const
     return statusText(m_session.snapshot().status);
 }
 
+namespace {
+
+QDBusObjectPath trackPath(quint64 track)
+{
+    return QDBusObjectPath(QStringLiteral("/org/mivona/track/%1").arg(track));
+}
+
+} // namespace
+
+quint64 Mpris::trackOf(const MediaSession::Snapshot &s) const
+{
+    if (s.source != m_trackSource || s.title != m_trackTitle) {
+        m_trackSource = s.source;
+        m_trackTitle = s.title;
+        ++m_track;
+    }
+    return m_track;
+}
+
 QDBusObjectPath Mpris::trackId() const
 {
-    return QDBusObjectPath(QStringLiteral("/org/mivona/track/%1").arg(m_track));
+    return trackPath(trackOf(m_session.snapshot()));
 }
 
 QVariantMap Mpris::metadata() const
@@ -59,7 +78,7 @@ QVariantMap Mpris::metadata() const
     if (s.source.isEmpty() && s.title.isEmpty())
         return {};
     QVariantMap map;
-    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackPath(trackOf(s))));
     if (!s.title.isEmpty())
         map.insert(QStringLiteral("xesam:title"), s.title);
     if (s.lengthUs)
@@ -80,8 +99,6 @@ void Mpris::publishChanges()
     const MediaSession::Snapshot now = m_session.snapshot();
     if (now == m_told)
         return;
-    if (now.source != m_told.source || now.title != m_told.title)
-        ++m_track;
     QVariantMap changed;
     if (now.status != m_told.status) {
         changed.insert(QStringLiteral("PlaybackStatus"), statusText(now.status));

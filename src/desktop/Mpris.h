@@ -42,7 +42,12 @@ private:
     bool m_registered = false;
     MediaSession::Snapshot m_told;
     // Counts what played: the track id changes with the source or title.
-    quint64 m_track = 0;
+    // It is brought up to date whenever it is asked for, so that the id a
+    // caller reads with the metadata is the one a seek is checked against.
+    quint64 trackOf(const MediaSession::Snapshot &s) const;
+    mutable quint64 m_track = 0;
+    mutable QString m_trackSource;
+    mutable QString m_trackTitle;
 };
 
 // org.mpris.MediaPlayer2
