@@ -28,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -95,6 +97,21 @@ bool shownAndPainted(QWidget *w, PaintCounter &counter)
     return spin([&] { return w->isVisible() && counter.paints > before; });
 }
 
+Task<> fetchInto(InternetTransfer &inet, QString url, std::optional<FetchResult> *result)
+{
+    *result = co_await inet.OpenURL(url);
+}
+
+// A page fetched as the program fetches it, the event loop running meanwhile.
+FetchResult fetchPage(InternetTransfer &inet, const QString &url)
+{
+    std::optional<FetchResult> result;
+    TaskScope scope;
+    scope.start(fetchInto(inet, url, &result));
+    spin([&] { return result.has_value(); });
+    return result.value_or(FetchResult());
+}
+
 // The baseline: both pages fetched with the program's own transfer, read
 // with the program's scanners, and every item put into a plain widget.
 class PlainTree {
@@ -112,8 +129,8 @@ public:
     bool build()
     {
         widget.clear();
-        const FetchResult menu = m_inet->OpenURL(m_service + categories::menuPath(films));
-        const FetchResult list = m_inet->OpenURL(m_service + categories::listPath(films));
+        const FetchResult menu = fetchPage(*m_inet, m_service + categories::menuPath(films));
+        const FetchResult list = fetchPage(*m_inet, m_service + categories::listPath(films));
         if (!menu.ok || !list.ok)
             return false;
         QHash<QString, QTreeWidgetItem *> byName;

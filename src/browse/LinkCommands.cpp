@@ -41,8 +41,25 @@ struct JukeboxList {
     bool keyIsMusic; // music prefix + address + ".wma"; otherwise the address
 };
 
-void loadLists(QStringView document, Command command, LinkHost &host, const QString &musicPrefix,
-               const QByteArray &codePage)
+// The end of a list load, however it ends: the progress goes, and the list
+// is written once with what was loaded.
+class ListLoadEnd {
+public:
+    explicit ListLoadEnd(LinkHost &host) : m_host(host) {}
+    ~ListLoadEnd()
+    {
+        m_host.endListProgress();
+        if (m_host.listStillShown())
+            m_host.writeJukeboxList();
+    }
+    ListLoadEnd(const ListLoadEnd &) = delete;
+    ListLoadEnd &operator=(const ListLoadEnd &) = delete;
+
+private:
+    LinkHost &m_host;
+};
+
+Task<> loadLists(QString document, Command command, LinkHost &host, QString musicPrefix, QByteArray codePage)
 {
     const JukeboxList list = command == Command::LoadMusicLists
         ? JukeboxList{6, u"\\music", u"    쥬  크  박  스 (Live음악)", true}
@@ -50,39 +67,44 @@ void loadLists(QStringView document, Command command, LinkHost &host, const QStr
 
     host.openJukeboxList(list.chNum, QString::fromUtf16(list.listFile), QString::fromUtf16(list.caption));
     const ListLoad load = listLoad(document);
+    const ListLoadEnd end(host);
+    const int total = static_cast<int>(load.listIds.size());
+    int fetched = 0;
     for (const QString &id : load.listIds) {
-        const QString reply = host.fetch(listPath(command, id, load.selection, codePage));
-        if (reply.isEmpty())
-            continue;
+        if (!host.listStillShown())
+            co_return;
+        host.showListProgress(fetched + 1, total);
+        const QString reply = co_await host.fetch(listPath(command, id, load.selection, codePage));
+        ++fetched;
+        if (reply.isEmpty() || !host.listStillShown())
+            continue; // the check at the top ends the load
         host.showJukeboxIfHidden();
         for (const ListRecord &record : listRecords(reply)) {
             const QString key = list.keyIsMusic ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
             host.addJukeboxEntry(key, record.title);
         }
     }
-    host.writeJukeboxList();
 }
 
-void playOne(QStringView document, Command command, LinkHost &host, const QString &musicPrefix,
-             const QByteArray &codePage)
+Task<> playOne(QString document, Command command, LinkHost &host, QString musicPrefix, QByteArray codePage)
 {
     const std::optional<SinglePlay> play = singlePlay(document);
     if (!play)
-        return;
-    const QString reply = host.fetch(singlePlayPath(command, *play, codePage));
+        co_return;
+    const QString reply = co_await host.fetch(singlePlayPath(command, *play, codePage));
     if (reply.isEmpty())
-        return; // nothing to play: a failed fetch starts no playback
+        co_return; // nothing to play: a failed fetch starts no playback
     if (command == Command::PlayTrack)
         host.playCH(musicPrefix + reply + QStringLiteral(".wma"), QStringLiteral("M"), QStringLiteral("라"));
     else
         host.playCH(reply, QStringLiteral("M"), QStringLiteral("티"));
 }
 
-void tune(QStringView document, Command command, LinkHost &host, const QByteArray &codePage)
+Task<> tune(QString document, Command command, LinkHost &host, QByteArray codePage)
 {
     const QString value = channelValue(document);
     host.setTitles(value);
-    const std::optional<ChannelReply> reply = channelReply(host.fetch(channelPath(command, value, codePage)));
+    const std::optional<ChannelReply> reply = channelReply(co_await host.fetch(channelPath(command, value, codePage)));
     if (reply && !reply->source.isEmpty())
         host.playCH(reply->source, reply->kind, reply->mark);
     host.navigate(command == Command::TuneTv ? QStringLiteral("/mivona/brod/new_brod.html")
@@ -191,21 +213,21 @@ QString channelPath(Command command, const QString &value, const QByteArray &cod
     return QStringLiteral("/mivona/tv/new_tvdo.asp?db=") + db + QStringLiteral("&List=") + q(value, codePage);
 }
 
-void dispatch(QStringView document, LinkHost &host, const QString &musicPrefix, const QByteArray &codePage)
+Task<> dispatch(QString document, LinkHost &host, QString musicPrefix, QByteArray codePage)
 {
     for (const Command command : commandsOf(document)) {
         switch (command) {
         case Command::PlayTrack:
         case Command::PlayVideo:
-            playOne(document, command, host, musicPrefix, codePage);
+            co_await playOne(document, command, host, musicPrefix, codePage);
             break;
         case Command::LoadMusicLists:
         case Command::LoadVideoLists:
-            loadLists(document, command, host, musicPrefix, codePage);
+            co_await loadLists(document, command, host, musicPrefix, codePage);
             break;
         case Command::TuneTv:
         case Command::TuneCable:
-            tune(document, command, host, codePage); // the two markers share positions: one at most
+            co_await tune(document, command, host, codePage); // the two markers share positions: one at most
             break;
         }
     }

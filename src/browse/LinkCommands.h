@@ -6,12 +6,15 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "task/Task.h"
+
 #include <optional>
 
 // Command pages of the service: a page whose text carries a marker at a fixed
 // character position makes the program play a track, load lists into the
 // jukebox or tune a channel. Positions are counted from 1 over the UTF-16
-// units of the document text. Pure logic over a host interface.
+// units of the document text. Pure logic over a host interface; the dispatch
+// waits for each reply of the service as a task.
 namespace mivona::links {
 
 // What the dispatch does to the program; the browser window implements it.
@@ -19,13 +22,20 @@ class LinkHost {
 public:
     virtual ~LinkHost() = default;
     // GET of a path with its query on the service's web server; "" when the fetch failed.
-    virtual QString fetch(const QString &pathAndQuery) = 0;
+    virtual Task<QString> fetch(QString pathAndQuery) = 0;
     virtual void playCH(const QString &source, const QString &kind, const QString &mark) = 0;
     // Ch_Num set, the jukebox's OpenList of `listFile`, its caption set.
     virtual void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) = 0;
     virtual void showJukeboxIfHidden() = 0;
     virtual void addJukeboxEntry(const QString &key, const QString &text) = 0; // a repeated key adds nothing (the host's tree refuses it)
     virtual void writeJukeboxList() = 0;
+    // The jukebox that the list load opened is still there and still shows
+    // that list (the member has not closed it or chosen another list).
+    virtual bool listStillShown() = 0;
+    // A list load's progress: the list id `current` of `total` (from 1) is
+    // being fetched; cleared by endListProgress.
+    virtual void showListProgress(int current, int total) = 0;
+    virtual void endListProgress() = 0;
     virtual void setTitles(const QString &title) = 0;   // both browser windows' title labels, "" first then the title
     virtual void navigate(const QString &path) = 0;     // the web view to a page of the service
 };
@@ -33,7 +43,13 @@ public:
 // Carries out every command the document text carries, in order, each test
 // on its own. musicPrefix: "mms://" + host + "/music/". codePage: for the
 // query values, which are always percent-encoded from their code-page bytes.
-void dispatch(QStringView document, LinkHost &host, const QString &musicPrefix, const QByteArray &codePage);
+// `host` must outlive the task.
+//
+// A list load ends early when the jukebox it fills goes or shows another
+// list, and when the task is cancelled; what was loaded until then is
+// written, once, as at the end of a whole load (unless the jukebox shows
+// another list by then).
+Task<> dispatch(QString document, LinkHost &host, QString musicPrefix, QByteArray codePage);
 
 // The pure pieces.
 enum class Command { PlayTrack, PlayVideo, LoadMusicLists, LoadVideoLists, TuneTv, TuneCable };

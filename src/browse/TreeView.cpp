@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -257,6 +259,50 @@ void TreeView::endUpdate()
 {
     if (m_updateDepth > 0 && --m_updateDepth == 0)
         flushDeferred();
+}
+
+const QString &TreeView::LoadingText()
+{
+    static const QString text = QStringLiteral("불러오는 중…");
+    return text;
+}
+
+void TreeView::setLoading(bool on)
+{
+    if (!on) {
+        if (m_loadingDelay)
+            m_loadingDelay->stop();
+        if (m_loadingNotice)
+            m_loadingNotice->hide();
+        viewport()->unsetCursor();
+        return;
+    }
+    viewport()->setCursor(Qt::WaitCursor);
+    if (!m_loadingDelay) {
+        // A quick reply fills the tree before anything is said.
+        m_loadingDelay = new QTimer(this);
+        m_loadingDelay->setSingleShot(true);
+        m_loadingDelay->setInterval(LoadingNoticeDelayMs);
+        connect(m_loadingDelay, &QTimer::timeout, this, [this] {
+            if (!m_loadingNotice) {
+                m_loadingNotice = new QLabel(LoadingText(), viewport());
+                m_loadingNotice->setObjectName(QStringLiteral("loadingNotice"));
+                m_loadingNotice->setTextFormat(Qt::PlainText);
+                m_loadingNotice->setAlignment(Qt::AlignCenter);
+                m_loadingNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+                m_loadingNotice->setStyleSheet(QStringLiteral("color: #4a5580; background: transparent; font-size: 12px;"));
+            }
+            m_loadingNotice->setGeometry(viewport()->rect());
+            m_loadingNotice->show();
+            m_loadingNotice->raise();
+        });
+    }
+    m_loadingDelay->start();
+}
+
+bool TreeView::isLoadingNoticeShown() const
+{
+    return m_loadingNotice && m_loadingNotice->isVisible();
 }
 
 void TreeView::mousePressEvent(QMouseEvent *event)

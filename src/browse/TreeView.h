@@ -7,7 +7,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+class QLabel;
 class QMouseEvent;
+class QTimer;
 
 namespace mivona {
 
@@ -79,6 +81,13 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // While its nodes are awaited: the busy pointer over the tree and, once
+    // the wait passes LoadingNoticeDelay, the line LoadingText over it.
+    void setLoading(bool on);
+    bool isLoadingNoticeShown() const;
+    static constexpr int LoadingNoticeDelayMs = 300;
+    static const QString &LoadingText();
+
 signals:
     void NodeClick(mivona::TreeNode *node); // a press on a node, also on the selected one
     void DblClick();                        // a double-click anywhere on the tree
@@ -102,6 +111,8 @@ private:
     bool m_clearing = false;
     int m_updateDepth = 0;
     bool m_checkboxes = false;
+    QTimer *m_loadingDelay = nullptr;
+    QLabel *m_loadingNotice = nullptr;
     Qt::MouseButton m_pressButton = Qt::NoButton;
 
     // Nodes waiting for endUpdate(), grouped by the parent they go under

@@ -7,6 +7,7 @@
 #include "components/WebBrowserControl.h"
 #include "components/curl/CurlTransfer.h"
 #include "jukebox/JukeboxHost.h"
+#include "mainwindow/BusyPointer.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
@@ -29,15 +30,18 @@ bool isWebAddress(const QString &key)
         || key.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// What a command page does to the program, through the windows' seams.
+// What a command page does to the program, through the windows' seams. It
+// lives in the task that carries the commands out, which the browser ends
+// when it goes.
 class BrowserLinkHost final : public links::LinkHost {
 public:
     explicit BrowserLinkHost(frmDown &down) : m_down(down), m_forms(down.forms()) {}
 
-    QString fetch(const QString &pathAndQuery) override
+    Task<QString> fetch(QString pathAndQuery) override
     {
-        const FetchResult reply = m_down.Inet1().OpenURL(m_down.context().settings.service + pathAndQuery);
-        return reply.ok ? reply.text : QString();
+        const BusyPointer busy(m_down.WebBrowser1->widget());
+        const FetchResult reply = co_await m_down.Inet1().OpenURL(m_down.context().settings.service + pathAndQuery);
+        co_return reply.ok ? reply.text : QString();
     }
     void playCH(const QString &source, const QString &kind, const QString &mark) override
     {
@@ -50,21 +54,49 @@ public:
         JukeboxHost *juke = m_forms.jukebox();
         juke->OpenList(listFile);
         juke->form().setWindowTitle(caption);
+        // The rest of the load fills this jukebox and no other: one made
+        // anew after the member closed this one is not touched.
+        m_jukebox = juke;
+        m_jukeboxWindow = &juke->form();
+        m_listsOpened = juke->listsOpened();
+        m_down.listLoadStarted();
     }
     void showJukeboxIfHidden() override
     {
-        FormWindow &juke = m_forms.jukebox()->form();
-        if (!juke.isVisible())
-            juke.show();
+        if (m_jukeboxWindow && !m_jukeboxWindow->isVisible())
+            m_jukeboxWindow->show();
     }
-    void addJukeboxEntry(const QString &key, const QString &text) override { m_forms.jukebox()->addEntry(key, text); }
-    void writeJukeboxList() override { m_forms.jukebox()->WriteList(); }
+    void addJukeboxEntry(const QString &key, const QString &text) override
+    {
+        if (m_jukeboxWindow)
+            m_jukebox->addEntry(key, text);
+    }
+    void writeJukeboxList() override
+    {
+        if (m_jukeboxWindow)
+            m_jukebox->WriteList();
+    }
+    bool listStillShown() override { return m_jukeboxWindow && m_jukebox->listsOpened() == m_listsOpened; }
+    void showListProgress(int current, int total) override
+    {
+        if (m_jukeboxWindow)
+            m_jukebox->showLoadProgress(current, total);
+    }
+    void endListProgress() override
+    {
+        if (m_jukeboxWindow)
+            m_jukebox->showLoadProgress(0, 0);
+        m_down.listLoadEnded();
+    }
     void setTitles(const QString &title) override { BrowserWindow::showTitle(m_forms, title); }
     void navigate(const QString &path) override { m_down.WebBrowser1->Navigate(m_down.context().settings.service + path); }
 
 private:
     frmDown &m_down;
     Forms &m_forms;
+    JukeboxHost *m_jukebox = nullptr; // valid while m_jukeboxWindow is there
+    QPointer<FormWindow> m_jukeboxWindow;
+    int m_listsOpened = 0;
 };
 
 } // namespace
@@ -96,6 +128,12 @@ frmDown::frmDown(Forms &forms)
     connect(TreeView1, &TreeView::NodeClick, this, &frmDown::TreeView1_NodeClick);
     connect(TreeView1, &TreeView::DblClick, this, &frmDown::TreeView1_DblClick);
     connect(WebBrowser1, &WebBrowserControl::NavigateComplete2, this, &frmDown::WebBrowser1_NavigateComplete2);
+    // Closing the jukebox ends the list load that fills it: no further list
+    // is asked for.
+    connect(&forms, &Forms::unloaded, this, [this](Form form) {
+        if (form == Form::frmJuke && m_loadingLists)
+            tasks().cancel();
+    });
 }
 
 frmDown::~frmDown() = default;
@@ -125,9 +163,20 @@ void frmDown::runCommands(const QString &url, const QString &document)
     const QString service = originOf(context().settings.service);
     if (service.isEmpty() || originOf(url) != service || originOf(WebBrowser1->LocationURL()) != service)
         return;
+    // A page of commands replaces the commands still waiting for a reply
+    // (the newest wins); an ordinary page leaves them be.
+    if (links::commandsOf(document).isEmpty())
+        return;
+    tasks().cancel();
+    tasks().start(carryOut(document));
+}
+
+Task<> frmDown::carryOut(QString document)
+{
     BrowserLinkHost host(*this);
-    links::dispatch(document, host, QStringLiteral("mms://") + context().settings.musicHost + QStringLiteral("/music/"),
-                    context().settings.codePage);
+    co_await links::dispatch(std::move(document), host,
+                             QStringLiteral("mms://") + context().settings.musicHost + QStringLiteral("/music/"),
+                             context().settings.codePage);
 }
 
 void frmDown::Form_Load()

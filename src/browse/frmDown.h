@@ -45,12 +45,20 @@ public:
     // category and at load.
     const QString &selectedKey() const { return Sel_Key; }
 
+    // A list load of a command page runs (closing the jukebox ends it).
+    void listLoadStarted() { m_loadingLists = true; }
+    void listLoadEnded() { m_loadingLists = false; }
+
 protected:
     // Collapse into the compact bar, keeping the title.
     void thirdButton_Click() override;
 
 private:
+    // The commands of one page, with the replies they wait for.
+    Task<> carryOut(QString document);
+
     QString Sel_Key;
+    bool m_loadingLists = false;
     std::unique_ptr<InternetTransfer> m_inet;
 };
 

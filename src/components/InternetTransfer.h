@@ -1,12 +1,14 @@
 #pragma once
 
+#include "task/Async.h"
+
 #include <QString>
 
 namespace mivona {
 
-// Outcome of a synchronous page fetch. `ok` is false for every failure the
-// caller must not mistake for text: a refused or reset connection, an HTTP
-// error status, a time-out, a body over the size cap, a redirect out of the
+// Outcome of a page fetch. `ok` is false for every failure the caller must
+// not mistake for text: a refused or reset connection, an HTTP error
+// status, a time-out, a body over the size cap, a redirect out of the
 // origin asked for, a bad address.
 struct FetchResult {
     bool ok = false;
@@ -15,17 +17,15 @@ struct FetchResult {
     int httpStatus = 0; // the reply's status code, 0 when none arrived
 };
 
-// The internet-transfer component: `OpenURL` is an HTTP GET that returns
-// only when the whole body is there (or the fetch failed).
-//
-// The program's transfers wait without freezing the windows (see
-// WaitingTransfer): while a call on the UI thread waits, the windows paint
-// and timers and component events run, but the member's input is held until
-// it returns. A call made meanwhile on the same object fails at once.
+// The internet-transfer component: `OpenURL` is an HTTP GET whose result is
+// the whole body (or the failure). The handler that fetches awaits it
+// (co_await) and goes on with the reply, on the UI thread; the rest of the
+// program runs meanwhile. When the Async goes first (its task cancelled,
+// its window gone), the transfer is stopped.
 class InternetTransfer {
 public:
     virtual ~InternetTransfer() = default;
-    virtual FetchResult OpenURL(const QString &url) = 0;
+    virtual Async<FetchResult> OpenURL(const QString &url) = 0;
 };
 
 } // namespace mivona

@@ -1,6 +1,5 @@
 #include "components/RealComponents.h"
 
-#include "components/WaitingTransfer.h"
 #include "components/curl/CurlTransfer.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
@@ -154,8 +153,7 @@ std::unique_ptr<InternetTransfer> RealComponents::createInternetTransfer()
     options.totalTimeoutSeconds = m_settings.fetchTimeoutSeconds;
     options.maxBodyBytes = m_settings.maxReplyBytes;
     options.codePage = m_settings.codePage;
-    // Every fetch of the program waits without freezing its windows.
-    return std::make_unique<WaitingTransfer>(std::make_unique<CurlTransfer>(options));
+    return std::make_unique<CurlTransfer>(options);
 }
 
 } // namespace mivona

@@ -6,19 +6,19 @@
 
 namespace mivona::jukebox {
 
-QString BrowseFolder(FolderPicker *picker, QWidget *owner, const QString &prompt, QString &startFolder)
+Task<QString> BrowseFolder(FolderPicker *picker, QWidget *owner, QString prompt, QString *startFolder)
 {
-    if (startFolder.size() > 1 && startFolder.endsWith(u'/'))
-        startFolder.chop(1);
+    if (startFolder->size() > 1 && startFolder->endsWith(u'/'))
+        startFolder->chop(1);
     if (!picker)
-        return {};
+        co_return QString();
     // A folder that is not there preselects nothing: the dialog opens where
     // it would by itself.
-    const QString preselect = !startFolder.isEmpty() && QFileInfo(startFolder).isDir() ? startFolder : QString();
-    QString chosen = picker->pickFolder(owner, prompt, preselect);
+    const QString preselect = !startFolder->isEmpty() && QFileInfo(*startFolder).isDir() ? *startFolder : QString();
+    QString chosen = co_await picker->pickFolder(owner, prompt, preselect);
     while (chosen.size() > 1 && chosen.endsWith(u'/'))
         chosen.chop(1);
-    return chosen;
+    co_return chosen;
 }
 
 } // namespace mivona::jukebox

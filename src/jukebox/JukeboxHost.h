@@ -32,6 +32,12 @@ public:
     // Appends an entry at the end of the list shown; nothing when an entry
     // with that key is there already.
     virtual void addEntry(const QString &key, const QString &text) = 0;
+    // How many times a list was opened in this window: when it changes,
+    // the list shown is another one (or was read anew).
+    virtual int listsOpened() const = 0;
+    // The progress of a list loaded from the service, list id `current` of
+    // `total`, on the window's label; total 0: the label as it was.
+    virtual void showLoadProgress(int current, int total) = 0;
 
 protected:
     ~JukeboxHost() = default;

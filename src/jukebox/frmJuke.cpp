@@ -141,8 +141,23 @@ void frmJuke::OpenList(const QString &name)
     forms().unload(Form::frmWM);
     forms().unload(Form::frmRP);
     m_listCategory = jukebox::listCategory(name);
+    ++m_listsOpened;
+    // A load's progress ends with the list it was filling.
+    m_labelBeforeProgress.reset();
     for (const jukebox::Entry &e : jukebox::openList(context().settings, name, shownCategory()))
         addEntry(e.key, e.text);
+}
+
+void frmJuke::showLoadProgress(int current, int total)
+{
+    if (total <= 0) {
+        if (m_labelBeforeProgress)
+            Label1->setText(*std::exchange(m_labelBeforeProgress, std::nullopt));
+        return;
+    }
+    if (!m_labelBeforeProgress)
+        m_labelBeforeProgress = Label1->text();
+    Label1->setText(QStringLiteral("불러오는 중 %1/%2").arg(current).arg(total));
 }
 
 void frmJuke::addEntry(const QString &key, const QString &text)
@@ -177,7 +192,7 @@ void frmJuke::Toolbar1_Click(int Index)
         reach(Form::frmList)->show();
         break;
     case 4:
-        importFolder();
+        tasks().start(importFolder());
         break;
     case 5:
         TreeView1->clearNodes();
@@ -195,13 +210,13 @@ void frmJuke::Toolbar1_Click(int Index)
     }
 }
 
-void frmJuke::importFolder()
+Task<> frmJuke::importFolder()
 {
     QString start = context().settings.dataDir;
-    const QString folder = jukebox::BrowseFolder(context().platform.folderPicker, &forms().mainWindow()->form(),
-                                                 QStringLiteral("폴더선택"), start);
+    const QString folder = co_await jukebox::BrowseFolder(context().platform.folderPicker, &forms().mainWindow()->form(),
+                                                          QStringLiteral("폴더선택"), &start);
     if (folder.isEmpty())
-        return;
+        co_return;
     for (const jukebox::Entry &e : jukebox::folderEntries(folder, context().settings.codePage))
         addEntry(e.key, e.text);
 }

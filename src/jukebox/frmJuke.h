@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "jukebox/JukeboxHost.h"
 #include "mainwindow/SkinnedWindow.h"
 
@@ -28,6 +30,8 @@ public:
     void WriteList() override;
     void OpenList(const QString &name) override;
     void addEntry(const QString &key, const QString &text) override;
+    int listsOpened() const override { return m_listsOpened; }
+    void showLoadProgress(int current, int total) override;
 
     QList<ImageControl *> Toolbar1; // 0 to 7
     TreeView *TreeView1;
@@ -53,12 +57,15 @@ private:
     // The file chooser's and the folder import's buttons, for the MP3 list only.
     void enableAdding(bool on);
     void playList();
-    void importFolder();
+    Task<> importFolder();
 
     QString m_lastKey;
     // The category of the list shown, as the file it was read from names it
     // (5, 6 or 9); 0 until one is open.
     int m_listCategory = 0;
+    int m_listsOpened = 0;
+    // The label's text before a load's progress took it.
+    std::optional<QString> m_labelBeforeProgress;
 };
 
 } // namespace mivona

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/Forms.h"
+#include "task/Task.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +63,13 @@ public:
     // hide, stacking): made, hidden and loaded, if it is closed.
     FormWindow *reach(Form form) const { return m_forms.window(form); }
 
+    // The window's handlers that wait (a fetch, a dialog). They end when the
+    // window is unloaded, and when the program ends, before any window goes.
+    TaskScope &tasks() { return m_tasks; }
+    // Ends every task of the window; a window with scopes of its own ends
+    // them too.
+    virtual void cancelTasks() { m_tasks.cancel(); }
+
     // Load and unload steps; the registry runs them.
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
@@ -89,6 +97,7 @@ private:
     bool m_keptOnTop = false;
     QPointer<QWidget> m_fullScreenVideo;
     QRect m_normalVideoGeometry;
+    TaskScope m_tasks;
 };
 
 } // namespace mivona

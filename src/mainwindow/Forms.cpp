@@ -58,6 +58,14 @@ Forms::~Forms()
     destroyAll();
 }
 
+void Forms::cancelAllTasks()
+{
+    for (auto &w : m_windows) {
+        if (w)
+            w->cancelTasks();
+    }
+}
+
 class frmspl *Forms::frmspl() { return get<class frmspl>(Form::frmspl); }
 class frmLoding *Forms::frmLoding() { return get<class frmLoding>(Form::frmLoding); }
 class frmLogin *Forms::frmLogin() { return get<class frmLogin>(Form::frmLogin); }
@@ -100,6 +108,9 @@ void Forms::End()
     if (m_ended)
         return;
     m_ended = true;
+    // Every fetch and dialog ends now, while every window is still there
+    // for what their tasks do as they end.
+    cancelAllTasks();
     for (auto &w : m_windows) {
         if (w)
             w->hide();
@@ -156,6 +167,8 @@ void Forms::unload(Form form)
     if (!w)
         return;
     m_windows[i] = nullptr;
+    // What the window awaits goes with it: no reply reaches a gone window.
+    w->cancelTasks();
     w->Form_Unload();
     if (w) {
         w->hide();
@@ -168,6 +181,7 @@ void Forms::unload(Form form)
 
 void Forms::destroyAll()
 {
+    cancelAllTasks();
     for (auto &w : m_windows) {
         if (w)
             delete w.data();

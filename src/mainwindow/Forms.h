@@ -79,8 +79,11 @@ public:
     bool isShown(Form form) const;
     // Runs Form_Unload and destroys the window; nothing when not loaded.
     void unload(Form form);
-    // Destroys every window without their unload handling.
+    // Destroys every window without their unload handling (their tasks
+    // ended first).
     void destroyAll();
+    // Ends the tasks of every window.
+    void cancelAllTasks();
 
     // The windows by name (each created on first touch).
     class frmspl *frmspl();

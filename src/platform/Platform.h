@@ -1,5 +1,7 @@
 #pragma once
 
+#include "task/Async.h"
+
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -33,20 +35,26 @@ signals:
     void volumeChanged(quint32 volume);
 };
 
-// A message box with an OK button and the program's title.
+// The dialogs below are awaited by the handler that shows them: the handler
+// goes on once the member has answered, and the rest of the program runs
+// meanwhile (a dialog blocks only the window it belongs to). When the Async
+// goes first (the handler's window went), the dialog closes unanswered.
+
+// A message box with an OK button and the program's title, over `parent`
+// (nullptr: a window of its own); done when it is closed.
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
-    virtual void show(const QString &text) = 0;
+    virtual Async<> show(QWidget *parent, const QString &text) = 0;
 };
 
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
     // `nameFilters` in Qt's syntax ("Description (*.a *.b)"); "" on cancel.
-    virtual QString getOpenFileName(QWidget *parent, const QString &caption,
-                                    const QStringList &nameFilters,
-                                    const QString &selectedFilter) = 0;
+    virtual Async<QString> getOpenFileName(QWidget *parent, const QString &caption,
+                                           const QStringList &nameFilters,
+                                           const QString &selectedFilter) = 0;
 };
 
 class FolderPicker {
@@ -54,7 +62,7 @@ public:
     virtual ~FolderPicker() = default;
     // A folder chosen by the member, the dialog opened on `startFolder`
     // ("": where the dialog opens by itself); "" on cancel.
-    virtual QString pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) = 0;
+    virtual Async<QString> pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) = 0;
 };
 
 // One running instance per data folder.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -33,20 +34,56 @@ void ProgramSoundDevice::setVolume(quint32 volume)
     emit volumeChanged(volume);
 }
 
-void QtMessageBox::show(const QString &text)
+namespace {
+
+// Shows `dialog` modal to its parent window, without an event loop of its
+// own, and completes with `answer` of it once it is closed. The dialog goes
+// when it closes, or when the Async goes unanswered.
+template <typename T, typename Answer>
+Async<T> await(QDialog *dialog, Answer answer)
 {
-    QMessageBox box(QMessageBox::NoIcon, m_title, text, QMessageBox::Ok);
-    box.exec();
+    auto [async, done] = Async<T>::make();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done), answer](int result) {
+        if constexpr (std::is_void_v<T>)
+            done();
+        else
+            done(answer(dialog, result));
+    });
+    QPointer<QDialog> open(dialog);
+    async.onCancel([open] {
+        if (open)
+            open->deleteLater();
+    });
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::NonModal);
+    dialog->show();
+    return std::move(async);
 }
 
-QString QtFileDialog::getOpenFileName(QWidget *parent, const QString &caption,
-                                      const QStringList &nameFilters, const QString &selectedFilter)
+QString firstChosen(QDialog *dialog, int result)
 {
-    QFileDialog dialog(parent, caption);
-    prepare(dialog, nameFilters, selectedFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    auto *files = static_cast<QFileDialog *>(dialog);
+    if (result != QDialog::Accepted || files->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return files->selectedFiles().constFirst();
+}
+
+} // namespace
+
+Async<> QtMessageBox::show(QWidget *parent, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::NoIcon, m_title, text, QMessageBox::Ok, parent);
+    // The text is the program's own or a reply's: never markup.
+    box->setTextFormat(Qt::PlainText);
+    return await<void>(box, [](QDialog *, int) {});
+}
+
+Async<QString> QtFileDialog::getOpenFileName(QWidget *parent, const QString &caption,
+                                             const QStringList &nameFilters, const QString &selectedFilter)
+{
+    auto *dialog = new QFileDialog(parent, caption);
+    prepare(*dialog, nameFilters, selectedFilter);
+    return await<QString>(dialog, firstChosen);
 }
 
 void QtFileDialog::prepare(QFileDialog &dialog, const QStringList &nameFilters, const QString &selectedFilter)
@@ -63,16 +100,14 @@ void QtFileDialog::prepare(QFileDialog &dialog, const QStringList &nameFilters, 
         dialog.selectNameFilter(selectedFilter);
 }
 
-QString QtFolderPicker::pickFolder(QWidget *parent, const QString &caption, const QString &startFolder)
+Async<QString> QtFolderPicker::pickFolder(QWidget *parent, const QString &caption, const QString &startFolder)
 {
-    QFileDialog dialog(parent, caption, startFolder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
+    auto *dialog = new QFileDialog(parent, caption, startFolder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
     // The same dialog as the file dialog's, whatever the desktop.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return await<QString>(dialog, firstChosen);
 }
 
 FileInstanceLock::~FileInstanceLock()

@@ -31,7 +31,7 @@ private:
 class QtMessageBox final : public MessageBox {
 public:
     explicit QtMessageBox(QString title) : m_title(std::move(title)) {}
-    void show(const QString &text) override;
+    Async<> show(QWidget *parent, const QString &text) override;
 
 private:
     QString m_title;
@@ -39,15 +39,15 @@ private:
 
 class QtFileDialog final : public FileDialog {
 public:
-    QString getOpenFileName(QWidget *parent, const QString &caption, const QStringList &nameFilters,
-                            const QString &selectedFilter) override;
+    Async<QString> getOpenFileName(QWidget *parent, const QString &caption, const QStringList &nameFilters,
+                                   const QString &selectedFilter) override;
     // Sets the dialog up as getOpenFileName shows it.
     static void prepare(QFileDialog &dialog, const QStringList &nameFilters, const QString &selectedFilter);
 };
 
 class QtFolderPicker final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) override;
+    Async<QString> pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) override;
 };
 
 // An advisory lock (flock) on a file in the data folder. The kernel drops it

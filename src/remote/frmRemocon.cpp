@@ -16,6 +16,7 @@
 #include "playback/Volume.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -126,9 +127,20 @@ frmRemocon::frmRemocon(Forms &forms)
     connect(imgVol, &ImageControl::MouseDown, this, &frmRemocon::imgVol_MouseDown);
     connect(imgVol, &ImageControl::MouseMove, this, &frmRemocon::imgVol_MouseMove);
     connect(imgVol, &ImageControl::MouseUp, this, &frmRemocon::imgVol_MouseUp);
+    // A tree awaited for a browser that has gone is not built.
+    connect(&forms, &Forms::unloaded, this, [this](Form form) {
+        if (form == Form::frmDown)
+            m_categoryLoad.cancel();
+    });
 }
 
 frmRemocon::~frmRemocon() = default;
+
+void frmRemocon::cancelTasks()
+{
+    m_categoryLoad.cancel();
+    SkinnedWindow::cancelTasks();
+}
 
 void frmRemocon::Form_Load()
 {
@@ -212,33 +224,55 @@ void frmRemocon::imgCN_Click(qint16 Index)
     // service's menu and list pages.
     static const char *const pages[] = {"/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html", nullptr, nullptr,
                                         nullptr, "/mivona/musicasp/mv.asp", "/mivona/musicasp/new_kmusic.asp", nullptr};
+    // A tree category pressed again while its pages are awaited goes on
+    // loading; any other category replaces it.
+    const auto tree = [this](qint16 index, int image, int selectedImage) {
+        if (m_categoryLoad.isBusy() && m_loadingCategory == index)
+            return;
+        m_categoryLoad.cancel();
+        m_loadingCategory = index;
+        m_categoryLoad.start(buildTree(index, image, selectedImage));
+    };
     switch (Index) {
     case 0: case 1: case 5: case 6:
+        m_categoryLoad.cancel();
         down->TreeView1->hide();
         down->WebBrowser1->setVisible(true);
         down->WebBrowser1->Navigate(context().settings.service + QLatin1String(pages[Index]));
         break;
-    case 2: buildTree(Index, 3, 4); break;
-    case 3: buildTree(Index, 5, 6); break;
-    case 4: buildTree(Index, 5, 7); break;
-    case 7: buildTree(Index, 5, 8); break;
+    case 2: tree(Index, 3, 4); break;
+    case 3: tree(Index, 5, 6); break;
+    case 4: tree(Index, 5, 7); break;
+    case 7: tree(Index, 5, 8); break;
     default: break;
     }
 }
 
-void frmRemocon::buildTree(qint16 index, int image, int selectedImage)
+Task<QString> frmRemocon::fetchText(QString path)
 {
+    // A fetch that fails gives no text: the tree then has nothing of it,
+    // and the list is never read out of the menu's reply.
+    const FetchResult reply = co_await Inet1().OpenURL(context().settings.service + path);
+    co_return reply.ok ? reply.text : QString();
+}
+
+Task<> frmRemocon::buildTree(qint16 index, int image, int selectedImage)
+{
+    // The browser is there after every wait: its unload ends this task.
     class frmDown *down = forms().frmDown();
     down->WebBrowser1->setVisible(false);
     TreeView *tree = down->TreeView1;
     tree->clearNodes();
-    // A fetch that fails gives no text: the tree then has nothing of it,
-    // and the list is never read out of the menu's reply.
-    auto fetch = [this](const QString &path) {
-        const FetchResult reply = Inet1().OpenURL(context().settings.service + path);
-        return reply.ok ? reply.text : QString();
-    };
-    const QString menu = fetch(categories::menuPath(index));
+    struct Loading {
+        QPointer<TreeView> tree;
+        explicit Loading(TreeView *t) : tree(t) { t->setLoading(true); }
+        ~Loading()
+        {
+            if (tree)
+                tree->setLoading(false);
+        }
+    } loading(tree);
+    const QString menu = co_await fetchText(categories::menuPath(index));
     tree->beginUpdate();
     for (const QString &name : categories::menuNames(menu)) {
         tree->add(QString(), name, name, 1, 2);
@@ -246,7 +280,7 @@ void frmRemocon::buildTree(qint16 index, int image, int selectedImage)
             tree->setTag(node, QStringLiteral("1"));
     }
     tree->endUpdate();
-    const QString list = fetch(categories::listPath(index));
+    const QString list = co_await fetchText(categories::listPath(index));
     tree->beginUpdate();
     for (const categories::ProgrammeRecord &record : categories::listRecords(list)) {
         tree->add(record.parent, record.title, record.title, image, selectedImage);
@@ -283,22 +317,9 @@ void frmRemocon::imgR_Click(int Index)
 void frmRemocon::imgS_Click(int Index)
 {
     switch (Index) {
-    case 0: {
-        const QStringList filters = openfile::nameFilters(openfile::filterText());
-        const QString chosen = context().platform.fileDialog->getOpenFileName(this, QString(), filters, filters.first());
-        if (chosen.isEmpty())
-            return;
-        const openfile::PlayRequest request = openfile::requestFor(chosen);
-        if (request.kind.isEmpty()) {
-            context().platform.messageBox->show(QStringLiteral("열수 없는 형식의 파일입니다."));
-            return;
-        }
-        QString source = chosen;
-        QString kind = request.kind;
-        QString mark = request.mark;
-        forms().mainWindow()->PlayCH(source, kind, mark);
+    case 0:
+        tasks().start(openMediaFile());
         return;
-    }
     case 1:
     case 2: {
         // The jukebox opens anew, so that its load reads the list named now.
@@ -318,6 +339,23 @@ void frmRemocon::imgS_Click(int Index)
     default:
         return;
     }
+}
+
+Task<> frmRemocon::openMediaFile()
+{
+    const QStringList filters = openfile::nameFilters(openfile::filterText());
+    const QString chosen = co_await context().platform.fileDialog->getOpenFileName(this, QString(), filters, filters.first());
+    if (chosen.isEmpty())
+        co_return;
+    const openfile::PlayRequest request = openfile::requestFor(chosen);
+    if (request.kind.isEmpty()) {
+        co_await context().platform.messageBox->show(this, QStringLiteral("열수 없는 형식의 파일입니다."));
+        co_return;
+    }
+    QString source = chosen;
+    QString kind = request.kind;
+    QString mark = request.mark;
+    forms().mainWindow()->PlayCH(source, kind, mark);
 }
 
 void frmRemocon::imgVolOn_Click()

@@ -24,6 +24,7 @@ public:
     void Form_Load() override;
 
     FormWindow &form() override { return *this; }
+    void cancelTasks() override;
 
     ImageControl *imgPower;
     ImageControl *imgMini;
@@ -73,7 +74,16 @@ private:
 
     // A tree category: the tree rebuilt from the service's menu and list
     // pages, programme nodes with these images.
-    void buildTree(qint16 index, int image, int selectedImage);
+    Task<> buildTree(qint16 index, int image, int selectedImage);
+    // A page of the service as text; "" when the fetch failed.
+    Task<QString> fetchText(QString path);
+    // The media file chosen with the pad's open button, played.
+    Task<> openMediaFile();
+
+    // The tree category being loaded into the browser: one at a time, the
+    // newest wins, and it ends when the browser goes.
+    TaskScope m_categoryLoad;
+    qint16 m_loadingCategory = -1;
 
     QList<HighlightRect> m_faces; // in the order they are hidden
     std::unique_ptr<InternetTransfer> m_inet;

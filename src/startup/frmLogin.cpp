@@ -3,6 +3,7 @@
 #include "components/ComponentFactory.h"
 #include "components/InternetTransfer.h"
 #include "components/WebBrowserControl.h"
+#include "mainwindow/BusyPointer.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
 #include "platform/Diagnostics.h"
@@ -113,16 +114,29 @@ void frmLogin::saveRecord()
 
 void frmLogin::cmdOK_Click()
 {
+    // Pressed again while the service's answer is awaited: that attempt
+    // goes on, and no second one starts.
+    if (tasks().isBusy())
+        return;
+    tasks().start(logIn());
+}
+
+Task<> frmLogin::logIn()
+{
     Context &ctx = context();
     lastId = txtUserName->text();
     lastPassword = txtPassword->text();
     lastAccepted = false;
 
-    const FetchResult reply = m_inet->OpenURL(startup::loginUrl(ctx.settings.service, lastId, lastPassword, ctx.settings.codePage));
+    FetchResult reply;
+    {
+        const BusyPointer busy(this);
+        reply = co_await m_inet->OpenURL(startup::loginUrl(ctx.settings.service, lastId, lastPassword, ctx.settings.codePage));
+    }
     if (!reply.ok) {
         // The window stays as it is; the member may try again.
-        ctx.platform.messageBox->show(QString::fromUtf8(ServiceUnreachable));
-        return;
+        co_await ctx.platform.messageBox->show(this, QString::fromUtf8(ServiceUnreachable));
+        co_return;
     }
     lastReply = reply.text;
 
@@ -141,24 +155,28 @@ void frmLogin::cmdOK_Click()
             record = startup::recordFor(lastId, record.flag, ctx.settings.codePage);
             saveRecord();
         }
-        m_inet->OpenURL(startup::visitLogUrl(ctx.settings.service, record.id));
+        {
+            const BusyPointer busy(this);
+            co_await m_inet->OpenURL(startup::visitLogUrl(ctx.settings.service, record.id));
+        }
+        // From here on only the registry: this window goes now.
         Forms &registry = forms();
         registry.unload(Form::frmLogin);
         registry.window(Form::frmMain1)->show();
-        return;
+        co_return;
     }
     case startup::LoginAnswer::WrongPassword:
-        ctx.platform.messageBox->show(QString::fromUtf8(WrongPassword));
+        co_await ctx.platform.messageBox->show(this, QString::fromUtf8(WrongPassword));
         txtPassword->clear();
         txtPassword->setFocus();
-        return;
+        co_return;
     case startup::LoginAnswer::UnknownId:
-        ctx.platform.messageBox->show(QString::fromUtf8(UnknownId));
+        co_await ctx.platform.messageBox->show(this, QString::fromUtf8(UnknownId));
         txtUserName->setFocus();
-        return;
+        co_return;
     case startup::LoginAnswer::Other:
         qCInfo(diagnostics::lc).noquote() << "login reply carried no known answer code:" << QStringLiteral("\"%1\" in %2 characters").arg(text::Mid(lastReply, 3, 2)).arg(lastReply.size());
-        return;
+        co_return;
     }
 }
 

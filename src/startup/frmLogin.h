@@ -64,6 +64,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of a press of cmdOK, which wait for the service's replies.
+    Task<> logIn();
     QString loginFile() const;
     void saveRecord();
     WebBrowserControl *WebBrowser1();

@@ -25,12 +25,17 @@ frmspl::frmspl(Forms &forms) : FormWindow(forms, Form::frmspl) {}
 
 void frmspl::Form_Load()
 {
+    tasks().start(startUp());
+}
+
+Task<> frmspl::startUp()
+{
     Context &ctx = context();
     // Before anything is shown: one instance only.
     if (!ctx.platform.instanceLock->tryAcquire()) {
-        ctx.platform.messageBox->show(QString::fromUtf8("Mivona가 이미 실행중입니다."));
+        co_await ctx.platform.messageBox->show(nullptr, QString::fromUtf8("Mivona가 이미 실행중입니다."));
         forms().End();
-        return;
+        co_return;
     }
 
     forms().frmLoding()->show();
@@ -51,10 +56,11 @@ void frmspl::Form_Load()
         if (automatic) {
             // The reply is not used, and a failed request does not stop the start.
             std::unique_ptr<InternetTransfer> inet = ctx.components->createInternetTransfer();
-            inet->OpenURL(startup::visitLogUrl(ctx.settings.service, record.id));
+            co_await inet->OpenURL(startup::visitLogUrl(ctx.settings.service, record.id));
         }
     }
 
+    // From here on only the registry: this window goes now.
     Forms &registry = forms();
     registry.unload(Form::frmspl);
     if (automatic)

@@ -2,6 +2,7 @@
 // real window manager, used with the pointer as a member uses it: a
 // category button of the panel, the tree's nodes, the browser's and the
 // compact bar's buttons.
+#include "components/curl/CurlTransfer.h"
 #include "LocalService.h"
 #include "Printers.h"
 #include "RealProgram.h"
@@ -76,9 +77,9 @@ protected:
     std::pair<QString, QString> firstProgramme(int index) const
     {
         const QString base = service->address();
-        auto inet = real.components->createInternetTransfer();
-        const QStringList names = categories::menuNames(inet->OpenURL(base + categories::menuPath(index)).text);
-        const auto records = categories::listRecords(inet->OpenURL(base + categories::listPath(index)).text);
+        CurlTransfer inet{CurlOptions{}};
+        const QStringList names = categories::menuNames(inet.get(base + categories::menuPath(index)).text);
+        const auto records = categories::listRecords(inet.get(base + categories::listPath(index)).text);
         for (const auto &r : records) {
             if (!names.isEmpty() && r.parent == names.first())
                 return {r.parent, r.key};

@@ -142,7 +142,7 @@ class CurlTransferSuccess : public CurlTransferTest,
 TEST_P(CurlTransferSuccess, GivesTheWholeBodyAsText)
 {
     CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(server->url(GetParam().path));
+    const FetchResult r = transfer.get(server->url(GetParam().path));
     EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
     EXPECT_EQ(r.text, GetParam().text);
     EXPECT_EQ(r.httpStatus, GetParam().status);
@@ -185,7 +185,7 @@ class CurlTransferSameOrigin : public CurlTransferTest,
 TEST_P(CurlTransferSameOrigin, IsFollowed)
 {
     CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(GetParam().url());
+    const FetchResult r = transfer.get(GetParam().url());
     EXPECT_TRUE(r.ok) << ::testing::PrintToString(r);
     EXPECT_EQ(r.text, QString::fromUtf8(GetParam().expected));
     EXPECT_EQ(r.httpStatus, 200);
@@ -224,7 +224,7 @@ TEST_P(CurlTransferOtherOrigin, IsRefusedAndNothingIsSentThere)
     RawTcpServer witness(RawTcpServer::closeAfterRequest("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nelsewhere"),
                          GetParam().witnessHost);
     CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(redirectTo(GetParam().location(witness.port())));
+    const FetchResult r = transfer.get(redirectTo(GetParam().location(witness.port())));
     expectFailure(r, "Redirect to another origin refused");
     EXPECT_EQ(r.httpStatus, 302);
     EXPECT_EQ(witness.connections(), 0);
@@ -252,7 +252,7 @@ TEST_F(CurlTransferTest, TimeOutCoversEveryRedirect)
     CurlOptions options = smallCap();
     options.totalTimeoutSeconds = 1;
     CurlTransfer transfer(options);
-    expectFailure(transfer.OpenURL(server->url("/slow-hop/3")), "timed out");
+    expectFailure(transfer.get(server->url("/slow-hop/3")), "timed out");
 }
 
 struct OriginCase {
@@ -311,7 +311,7 @@ TEST_P(CurlTransferCharset, DecodesWithTheRepliesCharsetElseTheCodePage)
     CurlOptions options;
     options.codePage = c.codePage;
     CurlTransfer transfer(options);
-    const FetchResult r = transfer.OpenURL(page.url("/page"));
+    const FetchResult r = transfer.get(page.url("/page"));
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(r);
     EXPECT_EQ(r.text, QString::fromUtf8(c.expected));
 }
@@ -352,7 +352,7 @@ class CurlTransferHttpFailure : public CurlTransferTest,
 TEST_P(CurlTransferHttpFailure, IsAnErrorNotText)
 {
     CurlTransfer transfer(smallCap());
-    const FetchResult r = transfer.OpenURL(server->url(GetParam().path));
+    const FetchResult r = transfer.get(server->url(GetParam().path));
     expectFailure(r, GetParam().fragment);
     EXPECT_EQ(r.httpStatus, GetParam().status);
 }
@@ -398,7 +398,7 @@ TEST_P(CurlTransferTimeOut, EndsAtTheTotalTimeOut)
     options.totalTimeoutSeconds = 1;
     CurlTransfer transfer(options);
     const auto started = std::chrono::steady_clock::now();
-    const FetchResult r = transfer.OpenURL(url);
+    const FetchResult r = transfer.get(url);
     const auto took = std::chrono::steady_clock::now() - started;
     expectFailure(r, "timed out");
     EXPECT_EQ(r.httpStatus, GetParam().status);
@@ -425,7 +425,7 @@ TEST(CurlTransferConnection, RefusedConnectionIsAnError)
 {
     ClosedPort closed;
     CurlTransfer transfer(CurlOptions{});
-    const FetchResult r = transfer.OpenURL(closed.url("/x"));
+    const FetchResult r = transfer.get(closed.url("/x"));
     expectFailure(r, "Couldn't connect");
     EXPECT_EQ(r.httpStatus, 0);
 }
@@ -445,7 +445,7 @@ TEST_P(CurlTransferBrokenServer, IsAnErrorNotText)
 {
     RawTcpServer raw(GetParam().session());
     CurlTransfer transfer(CurlOptions{});
-    expectFailure(transfer.OpenURL(raw.url("/x")), GetParam().fragment);
+    expectFailure(transfer.get(raw.url("/x")), GetParam().fragment);
 }
 
 const std::string kPartialReply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\npartial";
@@ -480,7 +480,7 @@ class CurlTransferAddress : public CurlTransferTest,
 TEST_P(CurlTransferAddress, IsRefused)
 {
     CurlTransfer transfer(smallCap());
-    expectFailure(transfer.OpenURL(GetParam().url()), GetParam().fragment);
+    expectFailure(transfer.get(GetParam().url()), GetParam().fragment);
 }
 
 // The shared server's address with another scheme, so that a scheme that

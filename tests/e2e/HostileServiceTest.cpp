@@ -412,7 +412,7 @@ void HostileService::runVisitLogAtStart(const QList<NamedFault> &faults)
 void HostileService::runCategory(const QList<NamedFault> &faults, bool menuFails)
 {
     CurlTransfer direct(CurlOptions{});
-    const qsizetype categories = categories::menuNames(direct.OpenURL(serviceUrl(categories::menuPath(2))).text).size();
+    const qsizetype categories = categories::menuNames(direct.get(serviceUrl(categories::menuPath(2))).text).size();
     ASSERT_GT(categories, 0);
     frmRemocon *panel = showPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
@@ -642,7 +642,7 @@ TEST(HostileServer, EachFaultIsWhatItSays)
         SCOPED_TRACE(c.name);
         hostile.clearFaults();
         hostile.on("/x", c.fault);
-        const FetchResult r = fetch.OpenURL(hostile.url("/x"));
+        const FetchResult r = fetch.get(hostile.url("/x"));
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.startsWith(QLatin1String(c.error))) << r.error.toStdString();
         EXPECT_EQ(r.httpStatus, c.status);
@@ -653,10 +653,10 @@ TEST(HostileServer, EachFaultIsWhatItSays)
     // Relayed: the service's page, the fault of a longer prefix elsewhere.
     hostile.clearFaults();
     hostile.on("/mivona/brod/new_brod.html?", Fault::reset());
-    const FetchResult page = fetch.OpenURL(hostile.url("/mivona/brod/new_brod.html"));
+    const FetchResult page = fetch.get(hostile.url("/mivona/brod/new_brod.html"));
     ASSERT_TRUE(page.ok) << page.error.toStdString();
-    EXPECT_EQ(page.text, fetch.OpenURL(service.address() + QStringLiteral("/mivona/brod/new_brod.html")).text);
-    EXPECT_FALSE(fetch.OpenURL(hostile.url("/mivona/brod/new_brod.html?a")).ok);
+    EXPECT_EQ(page.text, fetch.get(service.address() + QStringLiteral("/mivona/brod/new_brod.html")).text);
+    EXPECT_FALSE(fetch.get(hostile.url("/mivona/brod/new_brod.html?a")).ok);
 }
 
 QList<Row> everyRow()

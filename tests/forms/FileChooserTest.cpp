@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -272,6 +273,12 @@ TEST_F(FileChooser, FolderImportThroughThePicker)
 
 // The picker's start folder: a trailing "/" goes, in the caller's variable
 // too, except for "/" itself; a folder that is not there preselects
+// The folder picker's answer, as the jukebox's folder import awaits it.
+Task<> pickInto(FolderPicker *picker, QWidget *owner, QString *start, QString *result)
+{
+    *result = co_await jukebox::BrowseFolder(picker, owner, QStringLiteral("폴더선택"), start);
+}
+
 // nothing; the answer comes back without a trailing "/", "" on cancel.
 TEST(BrowseFolder, StartFolderAndAnswer)
 {
@@ -288,23 +295,31 @@ TEST(BrowseFolder, StartFolderAndAnswer)
         {d, d, d, QString(), QString()},
     };
     QWidget owner;
+    const auto browse = [&owner](FolderPicker *picker, QString &start) {
+        QString result = QStringLiteral("(not run)");
+        TaskScope scope;
+        scope.start(pickInto(picker, &owner, &start, &result));
+        return result;
+    };
     for (Case &c : cases) {
         SCOPED_TRACE(c.start.toStdString());
         test::FakeFolderPicker picker;
         picker.answer = c.answer;
         QString start = c.start;
-        EXPECT_EQ(jukebox::BrowseFolder(&picker, &owner, QStringLiteral("폴더선택"), start), c.result);
+        EXPECT_EQ(browse(&picker, start), c.result);
         EXPECT_EQ(start, c.startAfter);
         EXPECT_EQ(picker.lastStartFolder, c.preselected);
         EXPECT_EQ(picker.lastParent, &owner);
         EXPECT_EQ(picker.lastCaption, QStringLiteral("폴더선택"));
     }
     QString start = d;
-    EXPECT_EQ(jukebox::BrowseFolder(nullptr, &owner, QStringLiteral("폴더선택"), start), QString());
+    EXPECT_EQ(browse(nullptr, start), QString());
 }
 
 // The desktop's folder dialog opens on the start folder, modal to its
-// owner, and gives the folder chosen, or "" when cancelled.
+// owner only, and gives the folder chosen, or "" when cancelled; the handler
+// that waits for it does not hold the program. A handler that goes while
+// the dialog is up takes the dialog with it.
 TEST(QtFolderPicker, OpensOnTheStartFolder)
 {
     QTemporaryDir dir;
@@ -312,25 +327,29 @@ TEST(QtFolderPicker, OpensOnTheStartFolder)
     QWidget owner;
     owner.show();
     QtFolderPicker picker;
-    for (const bool accept : {false, true}) {
-        QString seen;
-        bool modal = false;
-        QTimer::singleShot(0, &owner, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            seen = dialog->directory().absolutePath();
-            modal = dialog->parentWidget() == &owner && dialog->windowTitle() == QStringLiteral("폴더선택");
-            if (accept) {
-                dialog->selectFile(dir.filePath(QStringLiteral("Music")));
-                QMetaObject::invokeMethod(dialog, "accept");
-            } else {
-                dialog->reject();
-            }
-        });
-        const QString chosen = picker.pickFolder(&owner, QStringLiteral("폴더선택"), dir.path());
-        EXPECT_EQ(seen, dir.path());
-        EXPECT_TRUE(modal);
-        EXPECT_EQ(chosen, accept ? dir.filePath(QStringLiteral("Music")) : QString());
+    for (const int answer : {0, 1, 2}) { // rejected, accepted, handler gone
+        SCOPED_TRACE(answer);
+        QString chosen = QStringLiteral("(waiting)");
+        QString start = dir.path();
+        TaskScope scope;
+        scope.start(pickInto(&picker, &owner, &start, &chosen));
+        QPointer<QFileDialog> dialog = owner.findChild<QFileDialog *>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(chosen, QStringLiteral("(waiting)"));
+        EXPECT_EQ(dialog->directory().absolutePath(), dir.path());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("폴더선택"));
+        if (answer == 1) {
+            dialog->selectFile(dir.filePath(QStringLiteral("Music")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        } else if (answer == 0) {
+            dialog->reject();
+        } else {
+            scope.cancel();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000));
+        EXPECT_FALSE(scope.isBusy());
+        EXPECT_EQ(chosen, answer == 1 ? dir.filePath(QStringLiteral("Music"))
+                          : answer == 0 ? QString() : QStringLiteral("(waiting)"));
     }
 }

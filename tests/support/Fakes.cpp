@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace mivona::test {
 
 FakeMediaPlayer::FakeMediaPlayer(QWidget *window) : MediaPlayerControl(window), m_widget(new QWidget(window)) {}
@@ -90,14 +92,79 @@ void FakeWebBrowser::completeNavigation(const QString &doc)
     emit NavigateComplete2(location);
 }
 
-FetchResult FakeTransfer::OpenURL(const QString &url)
+FetchResult FakeTransfer::replyTo(const QString &url) const
 {
-    requested.append(url);
     if (replies.contains(url))
         return replies.value(url);
     FetchResult refused;
     refused.error = QStringLiteral("connection refused");
     return refused;
+}
+
+Async<FetchResult> FakeTransfer::OpenURL(const QString &url)
+{
+    requested.append(url);
+    if (!held.contains(url))
+        return Async<FetchResult>::ready(replyTo(url));
+    auto [async, done] = Async<FetchResult>::make();
+    m_waiting->append({url, done});
+    // The list outlives this fake's callers only as long as the fake does.
+    std::weak_ptr<QList<Waiting>> list = m_waiting;
+    async.onCancel([this, list, url] {
+        if (list.lock())
+            cancelled.append(url);
+    });
+    return std::move(async);
+}
+
+bool FakeTransfer::release(const QString &url)
+{
+    for (qsizetype i = 0; i < m_waiting->size(); ++i) {
+        if (m_waiting->at(i).url != url || !m_waiting->at(i).done.isWanted())
+            continue;
+        const Async<FetchResult>::Completer done = m_waiting->takeAt(i).done;
+        done(replyTo(url));
+        return true;
+    }
+    return false;
+}
+
+QStringList FakeTransfer::waiting() const
+{
+    QStringList urls;
+    for (const Waiting &w : std::as_const(*m_waiting)) {
+        if (w.done.isWanted())
+            urls.append(w.url);
+    }
+    return urls;
+}
+
+Async<> FakeMessageBox::show(QWidget *parent, const QString &text)
+{
+    shown.append(text);
+    parents.append(parent);
+    if (!holdOpen)
+        return Async<>::ready();
+    auto [async, done] = Async<>::make();
+    m_open.append(done);
+    return std::move(async);
+}
+
+bool FakeMessageBox::close()
+{
+    while (!m_open.isEmpty()) {
+        const Async<>::Completer done = m_open.takeFirst();
+        if (done.isWanted()) {
+            done();
+            return true;
+        }
+    }
+    return false;
+}
+
+int FakeMessageBox::open() const
+{
+    return static_cast<int>(std::count_if(m_open.cbegin(), m_open.cend(), [](const Async<>::Completer &d) { return d.isWanted(); }));
 }
 
 namespace {
@@ -106,7 +173,7 @@ namespace {
 class ForwardingTransfer final : public InternetTransfer {
 public:
     explicit ForwardingTransfer(FakeTransfer &target) : m_target(target) {}
-    FetchResult OpenURL(const QString &url) override { return m_target.OpenURL(url); }
+    Async<FetchResult> OpenURL(const QString &url) override { return m_target.OpenURL(url); }
 
 private:
     FakeTransfer &m_target;

@@ -101,12 +101,30 @@ private:
 };
 
 // Replies by URL; an URL without a reply fails like a refused connection.
+// The reply is there at once, unless the URL is held: then it waits until
+// the test releases it (or the handler that awaits it goes).
 class FakeTransfer final : public InternetTransfer {
 public:
-    FetchResult OpenURL(const QString &url) override;
+    Async<FetchResult> OpenURL(const QString &url) override;
+
+    // Completes the oldest waiting fetch of `url` with its reply; false when
+    // none waits (never asked, released or cancelled already).
+    bool release(const QString &url);
+    // Fetches still waiting for their reply.
+    QStringList waiting() const;
 
     QMap<QString, FetchResult> replies;
+    QStringList held;      // URLs whose replies wait for release()
     QStringList requested; // shared by every transfer a FakeComponents makes
+    QStringList cancelled; // fetches whose handler went before the reply
+
+private:
+    FetchResult replyTo(const QString &url) const;
+    struct Waiting {
+        QString url;
+        Async<FetchResult>::Completer done;
+    };
+    std::shared_ptr<QList<Waiting>> m_waiting = std::make_shared<QList<Waiting>>();
 };
 
 class FakeComponents final : public ComponentFactory {
@@ -141,21 +159,31 @@ private:
     quint32 m_volume = 0xFFFFFFFFu;
 };
 
+// Closed at once, unless `holdOpen`: then it stays up until close().
 class FakeMessageBox final : public MessageBox {
 public:
-    void show(const QString &text) override { shown.append(text); }
+    Async<> show(QWidget *parent, const QString &text) override;
+    // Closes the oldest box still up; false when none is.
+    bool close();
+    int open() const;
+
     QStringList shown;
+    QList<QWidget *> parents;
+    bool holdOpen = false;
+
+private:
+    QList<Async<>::Completer> m_open;
 };
 
 class FakeFileDialog final : public FileDialog {
 public:
-    QString getOpenFileName(QWidget *, const QString &caption, const QStringList &nameFilters,
-                            const QString &selectedFilter) override
+    Async<QString> getOpenFileName(QWidget *, const QString &caption, const QStringList &nameFilters,
+                                   const QString &selectedFilter) override
     {
         lastCaption = caption;
         lastFilters = nameFilters;
         lastSelectedFilter = selectedFilter;
-        return answer;
+        return Async<QString>::ready(answer);
     }
     QString answer; // "" = cancelled
     QString lastCaption;
@@ -165,13 +193,13 @@ public:
 
 class FakeFolderPicker final : public FolderPicker {
 public:
-    QString pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) override
+    Async<QString> pickFolder(QWidget *parent, const QString &caption, const QString &startFolder) override
     {
         ++calls;
         lastParent = parent;
         lastCaption = caption;
         lastStartFolder = startFolder;
-        return answer;
+        return Async<QString>::ready(answer);
     }
     QString answer; // "" = cancelled
     int calls = 0;

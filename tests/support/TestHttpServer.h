@@ -23,7 +23,7 @@ namespace mivona::test {
 //   TestHttpServer s;
 //   s.reply("/x", 200, "body");
 //   s.start();
-//   transfer.OpenURL(s.url("/x"));
+//   transfer.get(s.url("/x"));
 class TestHttpServer {
 public:
     using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;

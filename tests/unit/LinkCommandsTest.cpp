@@ -1,4 +1,5 @@
 #include "browse/LinkCommands.h"
+#include "task/Async.h"
 
 #include "../support/Printers.h"
 
@@ -25,18 +26,42 @@ QString channelPage(const char *marker, const QString &value)
 const QString prefix = QStringLiteral("mms://media.example/music/");
 const QByteArray cp949 = "CP949";
 
-// Records every call in order; replies come from a table, anything else fails.
+// Records every call in order; replies come from a table, anything else
+// fails. A held path's reply waits until release().
 class FakeHost final : public LinkHost {
 public:
     QMap<QString, QString> replies;
+    QSet<QString> held;
     QStringList calls;
+    QStringList progress;
     QSet<QString> keys; // the tree refuses a repeated key
+    bool shown = true;  // the jukebox still shows the list
 
-    QString fetch(const QString &pathAndQuery) override
+    Task<QString> fetch(QString pathAndQuery) override
     {
         calls << u8("fetch ") + pathAndQuery;
-        return replies.value(pathAndQuery);
+        if (held.contains(pathAndQuery)) {
+            auto [async, done] = Async<>::make();
+            m_waiting.append(done);
+            co_await std::move(async);
+        }
+        co_return replies.value(pathAndQuery);
     }
+    // Hands the oldest wait still wanted its reply.
+    bool release()
+    {
+        while (!m_waiting.isEmpty()) {
+            const Async<>::Completer done = m_waiting.takeFirst();
+            if (done.isWanted()) {
+                done();
+                return true;
+            }
+        }
+        return false;
+    }
+    bool listStillShown() override { return shown; }
+    void showListProgress(int current, int total) override { progress << u8("%1/%2").arg(current).arg(total); }
+    void endListProgress() override { progress << u8("end"); }
     void playCH(const QString &source, const QString &kind, const QString &mark) override
     {
         calls << u8("play ") + source + u'|' + kind + u'|' + mark;
@@ -54,12 +79,21 @@ public:
     void writeJukeboxList() override { calls << u8("write"); }
     void setTitles(const QString &title) override { calls << u8("titles ") + title; }
     void navigate(const QString &path) override { calls << u8("navigate ") + path; }
+
+private:
+    QList<Async<>::Completer> m_waiting;
 };
+
+QStringList run(const QString &document, FakeHost &host, TaskScope &scope)
+{
+    scope.start(dispatch(document, host, prefix, cp949));
+    return host.calls;
+}
 
 QStringList run(const QString &document, FakeHost &host)
 {
-    dispatch(document, host, prefix, cp949);
-    return host.calls;
+    TaskScope scope;
+    return run(document, host, scope);
 }
 
 // --- which commands a document carries --------------------------------------
@@ -242,6 +276,44 @@ TEST(LinkCommandsDispatch, ListLoadGoesOnPastAFailedIdAndWritesOnce)
                            u8("show"),
                            u8("add mms://media.example/music/s3.wma|노래 셋"),
                            u8("write")}));
+}
+
+// A list load that is cancelled while it waits (the jukebox closed, another
+// list command, the program's end) asks for no further list and writes what
+// it has loaded, once; one whose jukebox shows another list meanwhile adds
+// nothing more and writes nothing over that list.
+TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
+{
+    const QString path = u8("/mivona/musicasp/jukelist.asp?list=%1&sel=s");
+    const QString page = at(46, "숫자s1-2-3-<");
+    {
+        FakeHost host;
+        host.replies[path.arg(1)] = u8("하나;a$..");
+        host.replies[path.arg(2)] = u8("둘;b$..");
+        host.held = {path.arg(2)};
+        TaskScope scope;
+        run(page, host, scope);
+        EXPECT_TRUE(scope.isBusy());
+        EXPECT_EQ(host.progress, (QStringList{u8("1/3"), u8("2/3")}));
+        scope.cancel();
+        EXPECT_FALSE(scope.isBusy());
+        EXPECT_FALSE(host.release()); // the wait went with the task
+        EXPECT_EQ(host.calls, (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1),
+                                           u8("show"), u8("add mms://media.example/music/a.wma|하나"),
+                                           u8("fetch ") + path.arg(2), u8("write")}));
+        EXPECT_EQ(host.progress.last(), u8("end"));
+    }
+    {
+        FakeHost host;
+        host.replies[path.arg(1)] = u8("하나;a$..");
+        host.held = {path.arg(1)};
+        TaskScope scope;
+        run(page, host, scope);
+        host.shown = false; // the member chose another list meanwhile
+        ASSERT_TRUE(host.release());
+        EXPECT_FALSE(scope.isBusy());
+        EXPECT_EQ(host.calls, (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1)}));
+    }
 }
 
 TEST(LinkCommandsDispatch, VideoListKeysAreTheAddressesAsSent)

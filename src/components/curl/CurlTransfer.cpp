@@ -7,11 +7,19 @@
 
 #include <curl/curl.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace mivona {
@@ -21,6 +29,57 @@ struct EasyCleanup {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+struct MultiCleanup {
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
+
+// One fetch, shared by the thread that runs it and the Async that awaits it.
+struct FetchJob {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    CURLM *multi = nullptr; // under `mutex`, while the transfer runs
+    Async<FetchResult>::Completer done; // the UI thread's only
+
+    // From the UI thread: the transfer stops at once, and no result is
+    // handed over after this returns.
+    void cancel()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        if (multi)
+            curl_multi_wakeup(multi);
+    }
+};
+
+// The threads that run fetches, counted so that the program's end can wait
+// for them.
+struct FetchThreads {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+FetchThreads &fetchThreads()
+{
+    static FetchThreads *threads = new FetchThreads; // outlives every thread
+    return *threads;
+}
+class FetchThreadCount {
+public:
+    FetchThreadCount()
+    {
+        std::lock_guard<std::mutex> lock(fetchThreads().mutex);
+        ++fetchThreads().running;
+    }
+    ~FetchThreadCount()
+    {
+        std::lock_guard<std::mutex> lock(fetchThreads().mutex);
+        if (--fetchThreads().running == 0)
+            fetchThreads().idle.notify_all();
+    }
+    FetchThreadCount(const FetchThreadCount &) = delete;
+    FetchThreadCount &operator=(const FetchThreadCount &) = delete;
+};
 
 struct Download {
     QByteArray body;
@@ -92,7 +151,49 @@ bool isRedirect(int status)
     return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// One request of the fetch on its own multi handle, so that a cancel can
+// wake curl from its wait: like curl_easy_perform, but it gives up as soon
+// as `cancelled` is set.
+CURLcode perform(CURLM *multi, CURL *h, const std::atomic<bool> &cancelled)
+{
+    if (curl_multi_add_handle(multi, h) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        if (cancelled) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            rc = CURLE_RECV_ERROR; // replaced by the transfer's own code
+            int left = 0;
+            while (const CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == h)
+                    rc = message->data.result;
+            }
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, h);
+    return rc;
+}
+
+FetchResult fetch(const CurlOptions &options, const QString &url, FetchJob &job);
+
 } // namespace
+
+bool waitForFetchThreads(std::chrono::milliseconds limit)
+{
+    FetchThreads &threads = fetchThreads();
+    std::unique_lock<std::mutex> lock(threads.mutex);
+    return threads.idle.wait_for(lock, limit, [&threads] { return threads.running == 0; });
+}
 
 QString originOf(const QString &url)
 {
@@ -117,34 +218,92 @@ CurlTransfer::CurlTransfer(CurlOptions options) : m_options(std::move(options))
     initialiseNetworking();
 }
 
-FetchResult CurlTransfer::OpenURL(const QString &url)
+namespace {
+
+FetchResult fetchAndTell(const CurlOptions &options, const QString &url, FetchJob &job)
 {
-    FetchResult result = fetch(url);
-    if (!result.ok)
+    FetchResult result = fetch(options, url, job);
+    if (job.cancelled)
+        qCInfo(diagnostics::lc).noquote() << "fetch" << url << "cancelled";
+    else if (!result.ok)
         qCInfo(diagnostics::lc).noquote() << "fetch" << url << "failed:" << result.error;
     return result;
 }
 
-FetchResult CurlTransfer::fetch(const QString &url)
+} // namespace
+
+FetchResult CurlTransfer::get(const QString &url)
+{
+    FetchJob job;
+    return fetchAndTell(m_options, url, job);
+}
+
+Async<FetchResult> CurlTransfer::OpenURL(const QString &url)
+{
+    auto [async, done] = Async<FetchResult>::make();
+    auto job = std::make_shared<FetchJob>();
+    job->done = std::move(done);
+    try {
+        std::thread([job, options = m_options, url] {
+            const FetchThreadCount counted;
+            FetchResult result = fetchAndTell(options, url, *job);
+            // Under the lock: once cancel() has returned, nothing is posted.
+            std::lock_guard<std::mutex> lock(job->mutex);
+            QCoreApplication *app = QCoreApplication::instance();
+            if (job->cancelled || !app)
+                return;
+            QMetaObject::invokeMethod(
+                app, [job, result = std::move(result)]() mutable { job->done(std::move(result)); },
+                Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error &error) {
+        FetchResult failed;
+        failed.error = QStringLiteral("Cannot start a transfer: no thread: %1").arg(QString::fromLocal8Bit(error.what()));
+        qCInfo(diagnostics::lc).noquote() << "fetch" << url << "failed:" << failed.error;
+        return Async<FetchResult>::ready(std::move(failed));
+    }
+    async.onCancel([job] { job->cancel(); });
+    return std::move(async);
+}
+
+namespace {
+
+FetchResult fetch(const CurlOptions &options, const QString &url, FetchJob &job)
 {
     // curl would stop reading at an embedded NUL and fetch a shorter address.
     if (url.trimmed().isEmpty() || hasControlCharacter(url))
         return failure(QStringLiteral("Malformed address"));
 
     EasyHandle curl(curl_easy_init());
-    if (!curl)
+    MultiHandle multi(curl_multi_init());
+    if (!curl || !multi)
         return failure(QStringLiteral("Cannot start a transfer"));
     CURL *h = curl.get();
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        if (job.cancelled)
+            return failure(QStringLiteral("Cancelled"));
+        job.multi = multi.get();
+    }
+    // Whatever way the fetch ends, the multi handle is not woken any more.
+    struct Unregister {
+        FetchJob &job;
+        ~Unregister()
+        {
+            std::lock_guard<std::mutex> lock(job.mutex);
+            job.multi = nullptr;
+        }
+    } unregister{job};
 
     QByteArray address = url.toUtf8();
     Download download;
-    download.cap = std::max<qint64>(0, m_options.maxBodyBytes);
+    download.cap = std::max<qint64>(0, options.maxBodyBytes);
     std::array<char, CURL_ERROR_SIZE> detail{};
 
     // A time-out of 0 would mean "wait for ever" to curl. The total time-out
     // covers every request of the fetch, redirects included.
-    const long connectTimeout = std::max(1, m_options.connectTimeoutSeconds);
-    const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, m_options.totalTimeoutSeconds));
+    const long connectTimeout = std::max(1, options.connectTimeoutSeconds);
+    const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, options.totalTimeoutSeconds));
 
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -173,7 +332,9 @@ FetchResult CurlTransfer::fetch(const QString &url)
         download.body.clear();
         detail[0] = '\0';
 
-        const CURLcode rc = curl_easy_perform(h);
+        const CURLcode rc = perform(multi.get(), h, job.cancelled);
+        if (job.cancelled)
+            return failure(QStringLiteral("Cancelled"), httpStatus);
 
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -200,8 +361,8 @@ FetchResult CurlTransfer::fetch(const QString &url)
             const QString named = targetOrigin.isEmpty() ? target.section(QLatin1Char('?'), 0, 0) : targetOrigin;
             return failure(QStringLiteral("Redirect to another origin refused: %1").arg(named), httpStatus);
         }
-        if (redirects == MaxRedirects)
-            return failure(QStringLiteral("More than %1 redirects").arg(MaxRedirects), httpStatus);
+        if (redirects == CurlTransfer::MaxRedirects)
+            return failure(QStringLiteral("More than %1 redirects").arg(CurlTransfer::MaxRedirects), httpStatus);
         ++redirects;
         address = QByteArray(next);
     }
@@ -214,7 +375,7 @@ FetchResult CurlTransfer::fetch(const QString &url)
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
     QByteArray codec = text::iconvNameForCharset(text::charsetFromContentType(QByteArray(contentType)));
     if (codec.isEmpty() || !text::isKnownCodePage(codec))
-        codec = m_options.codePage;
+        codec = options.codePage;
 
     FetchResult result;
     result.ok = true;
@@ -223,5 +384,7 @@ FetchResult CurlTransfer::fetch(const QString &url)
     result.text = text::decode(download.body, codec);
     return result;
 }
+
+} // namespace
 
 } // namespace mivona

@@ -16,29 +16,31 @@ struct CurlOptions {
     QByteArray codePage = "CP949";
 };
 
-// The internet-transfer component over libcurl's easy interface: a blocking
-// GET of http(s) addresses only, with time-outs and a cap on the body so
-// that a slow or runaway server cannot hold the caller for long or fill the
-// memory.
+// The internet-transfer component over libcurl: a GET of http(s) addresses
+// only, with time-outs and a cap on the body so that a slow or runaway
+// server cannot hold anything for long or fill the memory.
 //
 // Redirects are followed only within the origin of the address asked for
 // (see originOf), at most MaxRedirects of them; any other redirect fails the
 // fetch with its 3xx status, and nothing is sent to where it points. The
 // total time-out covers the whole fetch, redirects included.
 //
-// Each call makes its own curl handle and only reads the options, so calls
-// may run on any thread, also side by side.
+// OpenURL runs each fetch on a thread of its own and hands the result to the
+// UI thread; a fetch whose Async goes is stopped at once (curl is woken from
+// its wait), whatever it waits for, but for a name lookup. The object may go
+// while its fetches run.
 class CurlTransfer final : public InternetTransfer {
 public:
     static constexpr int MaxRedirects = 5;
 
     explicit CurlTransfer(CurlOptions options);
 
-    FetchResult OpenURL(const QString &url) override;
+    Async<FetchResult> OpenURL(const QString &url) override;
+    // The same fetch on the calling thread, over when it returns (tools,
+    // tests and benchmarks that measure the fetch itself). Any thread.
+    FetchResult get(const QString &url);
 
 private:
-    FetchResult fetch(const QString &url);
-
     CurlOptions m_options;
 };
 

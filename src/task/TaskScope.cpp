@@ -1,0 +1,79 @@
+#include "task/Task.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace mivona {
+
+// The outermost frame of a started task: it holds the task and its root,
+// and goes by itself when the task is over.
+struct RootPromiseAccess {
+    struct Root {
+        struct promise_type : detail::PromiseBase {
+            TaskRoot state;
+            promise_type() { root = &state; }
+            ~promise_type()
+            {
+                if (state.scope)
+                    state.scope->forget(&state);
+            }
+            Root get_return_object() { return Root{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+            std::suspend_always initial_suspend() noexcept { return {}; }
+            std::suspend_never final_suspend() noexcept { return {}; }
+            void return_void() {}
+            void unhandled_exception() noexcept { std::terminate(); }
+        };
+        std::coroutine_handle<promise_type> handle;
+    };
+
+    static Root run(Task<> task) { co_await std::move(task); }
+};
+
+void detail::endLater(std::coroutine_handle<> frame)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        // No event loop to come back from: the frame stays suspended for
+        // good, which only a program without an application does.
+        return;
+    }
+    QMetaObject::invokeMethod(app, [frame] { frame.destroy(); }, Qt::QueuedConnection);
+}
+
+TaskScope::~TaskScope()
+{
+    cancel();
+}
+
+void TaskScope::start(Task<> task)
+{
+    auto root = RootPromiseAccess::run(std::move(task));
+    TaskRoot &state = root.handle.promise().state;
+    state.scope = this;
+    state.frame = root.handle;
+    state.running = true;
+    m_roots.push_back(&state);
+    root.handle.resume(); // may finish, and forget itself, before it returns
+}
+
+void TaskScope::cancel()
+{
+    // Taken first: destroying a frame forgets its root from the list.
+    const std::vector<TaskRoot *> roots = std::exchange(m_roots, {});
+    for (TaskRoot *root : roots) {
+        root->scope = nullptr;
+        root->cancelled = true;
+        if (!root->running)
+            root->frame.destroy();
+        // A running one ends at its next wait (or finishes before).
+    }
+}
+
+void TaskScope::forget(TaskRoot *root)
+{
+    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), root), m_roots.end());
+}
+
+} // namespace mivona
