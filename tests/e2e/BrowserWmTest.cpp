@@ -196,8 +196,9 @@ TEST_F(Browser, CollapseExpandAndAWebCategory)
 }
 
 // Against a host that takes the connection and never answers, a tree
-// category ends within the fetch time-outs with an empty tree shown, and
-// the windows paint meanwhile.
+// category ends within the fetch time-outs with an empty tree shown; the
+// click returns at once, the tree says that it loads, and the windows paint
+// meanwhile.
 TEST_F(Browser, SilentServiceGivesAnEmptyTreeInTime)
 {
     test::RawTcpServer silent(test::RawTcpServer::neverAnswer(30));
@@ -210,12 +211,14 @@ TEST_F(Browser, SilentServiceGivesAnEmptyTreeInTime)
     ticks.start(100);
     QElapsedTimer took;
     took.start();
-    panel->imgCN_Click(2);
-    const qint64 ms = took.elapsed();
-    EXPECT_LT(ms, 6000) << "the two fetches held the panel for " << ms << " ms";
-    EXPECT_GE(ms, 1500) << "the fetches did not wait for the service";
-    EXPECT_GT(painted, 5) << "the event loop did not run while the fetches waited";
+    QTest::mouseClick(panel->imgCN[2], Qt::LeftButton, {}, panel->imgCN[2]->rect().center());
+    EXPECT_LT(took.elapsed(), 1000) << "the click waited for the service";
     frmDown *down = forms->frmDown();
+    EXPECT_TRUE(waitFor([&] { return down->TreeView1->isLoadingNoticeShown(); }, 1500));
+    ASSERT_TRUE(waitFor([&] { return !down->TreeView1->isLoadingNoticeShown(); }, 6000))
+        << "the two fetches held the tree for " << took.elapsed() << " ms";
+    EXPECT_GE(took.elapsed(), 1500) << "the fetches did not wait for the service";
+    EXPECT_GT(painted, 5) << "the event loop did not run while the fetches waited";
     EXPECT_TRUE(down->isVisible());
     EXPECT_FALSE(down->TreeView1->isHidden());
     EXPECT_EQ(down->TreeView1->count(), 0);

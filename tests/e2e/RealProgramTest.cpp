@@ -9,6 +9,7 @@
 #include "components/RealComponents.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Forms.h"
+#include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "platform/QtPlatform.h"
 #include "playback/KeyHook.h"
@@ -61,8 +62,8 @@ TEST_F(RealProgram, LoginThenPlayAChannel)
     login->txtUserName->setText(QStringLiteral("demo"));
     login->txtPassword->setText(QStringLiteral("mivona123"));
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmMain1) || !messageBox.shown.isEmpty(); }));
     ASSERT_TRUE(messageBox.shown.isEmpty()) << messageBox.shown.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(forms->isLoaded(Form::frmMain1));
     frmMain1 *main = forms->frmMain1();
     ASSERT_TRUE(waitFor([&] { return main->isVisible(); }));
     const QStringList log = service->requestLog();
@@ -121,7 +122,12 @@ TEST_F(RealProgram, LoginAgainstAHangingServiceIsToldAndRecovers)
     frmLogin *login = forms->frmLogin();
     login->txtUserName->setText(QStringLiteral("demo"));
     login->txtPassword->setText(QStringLiteral("mivona123"));
-    login->cmdOK_Click();
+    QTest::mouseClick(login->cmdOK, Qt::LeftButton, {}, login->cmdOK->rect().center());
+    // The window answers while the reply is awaited.
+    QTest::keyClicks(login->txtUserName, QStringLiteral("x"));
+    EXPECT_EQ(login->txtUserName->text(), QStringLiteral("demox"));
+    login->txtUserName->setText(QStringLiteral("demo"));
+    ASSERT_TRUE(waitFor([&] { return !messageBox.shown.isEmpty(); }, 10000));
     ASSERT_EQ(messageBox.shown.size(), 1);
     EXPECT_TRUE(forms->isLoaded(Form::frmLogin));
     EXPECT_TRUE(login->isVisible());
