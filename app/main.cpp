@@ -118,5 +118,8 @@ int main(int argc, char **argv)
     // The players' libmpv instances end in the background; they may still
     // draw into their windows until they have.
     mivona::MpvCore::waitForTeardowns();
+    // Every fetch was cancelled with its window and stops at once, but for a
+    // name lookup, which no one can interrupt: that one is not waited for.
+    mivona::waitForFetchThreads(std::chrono::milliseconds(300));
     return result;
 }
