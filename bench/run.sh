@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 build=${MIVONA_BUILD_DIR:-build}
 benches=(bench_open_first_frame bench_startup bench_drag bench_playback_cpu)
 benches+=(bench_zap bench_window_touch)
+benches+=(bench_zap_during_fetch)
 benches+=(bench_category_tree)
 benches+=(bench_list_file)
 benches+=(bench_folder_import)

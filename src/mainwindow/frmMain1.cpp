@@ -172,6 +172,9 @@ void frmMain1::imgRealOff_Click()
 
 void frmMain1::imgEnd_Click()
 {
+    // What the windows still wait for ends first, so that nothing it does
+    // as it ends (a list load writes its lists) comes after the end steps.
+    forms().cancelAllTasks();
     forms().removeKeyHook();
     removeWorkingPlaylist();
     forms().End();

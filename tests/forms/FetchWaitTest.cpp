@@ -347,6 +347,19 @@ TEST_F(FetchWaitLists, ClosingTheJukeboxEndsTheLoadAndKeepsWhatCame)
     EXPECT_EQ(transfer().waiting(), QStringList());
 }
 
+// The exit button while a list load waits: the lists that came are written,
+// and the working playlist is still gone when the program has ended.
+TEST_F(FetchWaitLists, TheProgramsEndKeepsWhatCameAndItsEndSteps)
+{
+    open(1, 30);
+    ASSERT_TRUE(release(listPath(1)));
+    main->imgEnd_Click();
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_TRUE(cancelled(listPath(2)));
+    EXPECT_FALSE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\playplay"))));
+    EXPECT_EQ(keysInFile(), QStringList{track(1)}); // (reading it keeps a working playlist again)
+}
+
 // Another list command while one loads replaces it: the first's lists so
 // far are written, and the second reads them back before it goes on.
 TEST_F(FetchWaitLists, AnotherListCommandReplacesTheLoad)
