@@ -64,11 +64,12 @@ public:
     FormWindow *reach(Form form) const { return m_forms.window(form); }
 
     // The window's handlers that wait (a fetch, a dialog). They end when the
-    // window is unloaded, and when the program ends, before any window goes.
+    // window is unloaded, and when the program ends, before any window goes;
+    // from then on the window starts none.
     TaskScope &tasks() { return m_tasks; }
-    // Ends every task of the window; a window with scopes of its own ends
-    // them too.
-    virtual void cancelTasks() { m_tasks.cancel(); }
+    // Ends every task of the window for good; a window with scopes of its
+    // own closes them too.
+    virtual void endTasks() { m_tasks.close(); }
 
     // Load and unload steps; the registry runs them.
     virtual void Form_Load() {}

@@ -62,7 +62,7 @@ void Forms::cancelAllTasks()
 {
     for (auto &w : m_windows) {
         if (w)
-            w->cancelTasks();
+            w->endTasks();
     }
 }
 
@@ -168,7 +168,7 @@ void Forms::unload(Form form)
         return;
     m_windows[i] = nullptr;
     // What the window awaits goes with it: no reply reaches a gone window.
-    w->cancelTasks();
+    w->endTasks();
     w->Form_Unload();
     if (w) {
         w->hide();

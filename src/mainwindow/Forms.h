@@ -82,7 +82,7 @@ public:
     // Destroys every window without their unload handling (their tasks
     // ended first).
     void destroyAll();
-    // Ends the tasks of every window.
+    // Ends the tasks of every window for good (the program is ending).
     void cancelAllTasks();
 
     // The windows by name (each created on first touch).

@@ -136,10 +136,10 @@ frmRemocon::frmRemocon(Forms &forms)
 
 frmRemocon::~frmRemocon() = default;
 
-void frmRemocon::cancelTasks()
+void frmRemocon::endTasks()
 {
-    m_categoryLoad.cancel();
-    SkinnedWindow::cancelTasks();
+    m_categoryLoad.close();
+    SkinnedWindow::endTasks();
 }
 
 void frmRemocon::Form_Load()

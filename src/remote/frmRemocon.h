@@ -24,7 +24,7 @@ public:
     void Form_Load() override;
 
     FormWindow &form() override { return *this; }
-    void cancelTasks() override;
+    void endTasks() override;
 
     ImageControl *imgPower;
     ImageControl *imgMini;

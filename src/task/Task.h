@@ -136,10 +136,18 @@ public:
     TaskScope(const TaskScope &) = delete;
     TaskScope &operator=(const TaskScope &) = delete;
 
-    // Runs `task` now, up to its first wait.
+    // Runs `task` now, up to its first wait; nothing once the scope is
+    // closed.
     void start(Task<> task);
     // Ends every task of the scope (see above). The scope stays usable.
     void cancel();
+    // Ends every task and takes no more: for an owner that is going (a
+    // window unloaded but not yet deleted still gets events).
+    void close()
+    {
+        m_closed = true;
+        cancel();
+    }
     // A task of the scope has not finished yet.
     bool isBusy() const { return !m_roots.empty(); }
 
@@ -148,6 +156,7 @@ private:
     void forget(TaskRoot *root);
 
     std::vector<TaskRoot *> m_roots;
+    bool m_closed = false;
 };
 
 } // namespace mivona

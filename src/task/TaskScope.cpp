@@ -49,6 +49,8 @@ TaskScope::~TaskScope()
 
 void TaskScope::start(Task<> task)
 {
+    if (m_closed)
+        return; // the task goes unstarted
     auto root = RootPromiseAccess::run(std::move(task));
     TaskRoot &state = root.handle.promise().state;
     state.scope = this;

@@ -158,6 +158,14 @@ TEST(Task, ScopesAreIndependentAndReusable)
     first.start(parent(pending, log));
     EXPECT_TRUE(first.isBusy());
     EXPECT_EQ(pending.waiting.size(), 4u);
+
+    // A closed scope (its window going) ends its tasks and starts none.
+    first.close();
+    const std::size_t before = log.size();
+    first.start(parent(pending, log));
+    EXPECT_FALSE(first.isBusy());
+    EXPECT_EQ(log.size(), before); // nothing of it ran
+    EXPECT_EQ(pending.waiting.size(), 4u);
 }
 
 } // namespace
