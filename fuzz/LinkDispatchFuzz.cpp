@@ -54,11 +54,17 @@ public:
     QList<qint16> chNums;
     QString lastNavigation;
 
-    QString fetch(const QString &pathAndQuery) override
+    mivona::Task<QString> fetch(QString pathAndQuery) override
     {
         fetched << pathAndQuery;
-        return nextReply < replies.size() ? replies[nextReply++] : QString();
+        co_return nextReply < replies.size() ? replies[nextReply++] : QString();
     }
+    bool listStillShown() override { return true; }
+    void showListProgress(int current, int total) override
+    {
+        check(current >= 1 && current <= total, "progress out of its range");
+    }
+    void endListProgress() override {}
     void playCH(const QString &source, const QString &kind, const QString &mark) override
     {
         check(!source.isEmpty(), "playCH with an empty source");
@@ -157,7 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Host host;
     host.replies = parts.mid(1);
-    dispatch(document, host, prefix, codePage);
+    {
+        mivona::TaskScope scope;
+        scope.start(dispatch(document, host, prefix, codePage));
+        check(!scope.isBusy(), "the dispatch waited with every reply there");
+    }
 
     const QList<Command> commands = commandsOf(document);
     if (commands.isEmpty()) {

@@ -44,8 +44,7 @@ public:
             // A cancelled task is not woken: whoever cancelled it ends it.
             if (state->waiter && !state->root->cancelled) {
                 std::coroutine_handle<> waiter = std::exchange(state->waiter, {});
-                state->root->running = true;
-                waiter.resume(); // `state` keeps the result alive meanwhile
+                TaskRoot::resume(state->root, waiter); // `state` keeps the result alive meanwhile
             }
         }
         // Someone still waits for the result.

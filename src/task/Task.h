@@ -37,6 +37,18 @@ struct TaskRoot {
     std::coroutine_handle<> frame;  // the outermost frame: destroying it ends the task
     bool running = false;           // between a resumption and the next suspension
     bool cancelled = false;
+    bool finished = false;          // at its end: whoever resumed it destroys the frame
+
+    // Resumes `waiter`, a frame of this task; destroys the task's frames
+    // once it has run to its end. The task's own frames never destroy
+    // themselves.
+    static void resume(TaskRoot *root, std::coroutine_handle<> waiter)
+    {
+        root->running = true;
+        waiter.resume();
+        if (root->finished)
+            root->frame.destroy(); // `root` lives in that frame
+    }
 };
 
 namespace detail {

@@ -21,7 +21,16 @@ struct RootPromiseAccess {
             }
             Root get_return_object() { return Root{std::coroutine_handle<promise_type>::from_promise(*this)}; }
             std::suspend_always initial_suspend() noexcept { return {}; }
-            std::suspend_never final_suspend() noexcept { return {}; }
+            // It stays at its end until whoever resumed it destroys it.
+            auto final_suspend() noexcept
+            {
+                struct Final {
+                    bool await_ready() noexcept { return false; }
+                    void await_suspend(std::coroutine_handle<promise_type> h) noexcept { h.promise().state.finished = true; }
+                    void await_resume() noexcept {}
+                };
+                return Final{};
+            }
             void return_void() {}
             void unhandled_exception() noexcept { std::terminate(); }
         };
@@ -55,9 +64,8 @@ void TaskScope::start(Task<> task)
     TaskRoot &state = root.handle.promise().state;
     state.scope = this;
     state.frame = root.handle;
-    state.running = true;
     m_roots.push_back(&state);
-    root.handle.resume(); // may finish, and forget itself, before it returns
+    TaskRoot::resume(&state, root.handle); // may finish, and be forgotten, before it returns
 }
 
 void TaskScope::cancel()

@@ -4,9 +4,14 @@
 // request under test, which it refuses, hangs, resets, drips, answers with
 // garbage, 100 MB, a redirect or an HTTP error. For each row: the windows
 // are usable again within the configured time-outs (the event loop ran
-// while the fetch waited, the handler returned, a click is answered),
-// nothing crashes, the files in the data folder are as they were, and the
-// member sees what a failed request shows.
+// while the fetch waited, the handler's task came to its end, a click is
+// answered), nothing crashes, the files in the data folder are as they were,
+// and the member sees what a failed request shows.
+//
+// A handler that fetches returns at once and goes on, as a task, when the
+// reply comes: each row clicks, waits for what the handler leads to (the
+// message box, the main window, the tree) and looks then; what must not
+// happen is looked for once the handler is done.
 #include "HostileServer.h"
 #include "LocalService.h"
 #include "Printers.h"
@@ -40,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -241,19 +247,45 @@ protected:
             hostile->otherwise(*f.fault);
     }
 
-    // Runs `action` and says how long it held the UI thread; checks that the
-    // event loop ran meanwhile when it held it for long.
-    qint64 timed(const std::function<void()> &action)
+    // Runs `action` (a click, or a call as the member's action makes it),
+    // then the event loop until `done` holds (what the handler leads to), at
+    // most `boundMs` from the start of `action`; says how long that took, and
+    // checks that the event loop ran meanwhile when it took long.
+    //
+    // The wait is QTest::qWaitFor's, which also deletes what was deleted
+    // later, as the program's event loop does: a window the test unloads
+    // itself (the main window, between two logins) goes then, and does not
+    // outlive its registry with its timers running into the next row.
+    qint64 timed(const std::function<void()> &action, const std::function<bool()> &done, qint64 boundMs)
     {
         ticked = 0;
         QElapsedTimer t;
         t.start();
         action();
+        const bool held = QTest::qWaitFor(done, static_cast<int>(std::max<qint64>(0, boundMs - t.elapsed())));
         const qint64 ms = t.elapsed();
+        EXPECT_TRUE(held) << "the handler had not come to its outcome after " << ms << " ms";
         if (ms > 1000) {
             EXPECT_GE(ticked, ms / 50 / 4) << "the event loop stood still for most of " << ms << " ms";
         }
         return ms;
+    }
+
+    // The browser's tree is being filled: the busy pointer is over it (from
+    // the click that asks for its pages until they are in) or, for a longer
+    // wait, the loading line.
+    static bool treeLoading(TreeView *tree)
+    {
+        const QWidget *viewport = tree->viewport();
+        return (viewport->testAttribute(Qt::WA_SetCursor) && viewport->cursor().shape() == Qt::WaitCursor)
+            || tree->isLoadingNoticeShown();
+    }
+    // A click on a tree category of the panel, until the tree has what its
+    // pages gave; how long that took.
+    qint64 timedTreeClick(frmRemocon *panel, qint16 index, qint64 boundMs)
+    {
+        return timed([&] { click(panel->imgCN[index]); }, [&] { return !treeLoading(forms->frmDown()->TreeView1); },
+                     boundMs);
     }
 
     QByteArray bytesOf(const QString &name) const
@@ -349,7 +381,11 @@ void HostileService::runLogin(const QList<NamedFault> &faults)
         real->messageBox.shown.clear();
         login->txtUserName->setText(QStringLiteral("demo"));
         login->txtPassword->setText(QStringLiteral("mivona123"));
-        const qint64 ms = timed([&] { click(login->cmdOK); });
+        // The message box shown, and the attempt over (a press now starts
+        // the next one).
+        const qint64 ms = timed([&] { click(login->cmdOK); },
+                                [&] { return !real->messageBox.shown.isEmpty() && !login->tasks().isBusy(); },
+                                fetchBoundMs());
         EXPECT_LE(ms, fetchBoundMs());
         EXPECT_EQ(real->messageBox.shown, QStringList{QString::fromUtf8(ServiceUnreachable)});
         ASSERT_TRUE(forms->isShown(Form::frmLogin));
@@ -377,7 +413,11 @@ void HostileService::runVisitLogAfterLogin(const QList<NamedFault> &faults)
         login->txtUserName->setText(QStringLiteral("demo"));
         login->txtPassword->setText(QStringLiteral("mivona123"));
         const int visits = hostile->requestsTo(targetOf(Request::VisitLogAfterLogin));
-        const qint64 ms = timed([&] { click(login->cmdOK); });
+        // The login window gone and the main window shown: the handler's
+        // last steps.
+        const qint64 ms = timed([&] { click(login->cmdOK); },
+                                [&] { return forms->isShown(Form::frmMain1) && !forms->isLoaded(Form::frmLogin); },
+                                2 * fetchBoundMs());
         EXPECT_LE(ms, 2 * fetchBoundMs());
         EXPECT_GT(hostile->requestsTo(targetOf(Request::VisitLogAfterLogin)), visits);
         EXPECT_EQ(real->messageBox.shown, QStringList());
@@ -397,7 +437,11 @@ void HostileService::runVisitLogAtStart(const QList<NamedFault> &faults)
         SCOPED_TRACE(f.name);
         apply(f);
         forms->unload(Form::frmMain1);
-        const qint64 ms = timed([&] { forms->window(Form::frmspl); });
+        // The start-up window gone and the main window shown: its load's
+        // last steps.
+        const qint64 ms = timed([&] { forms->window(Form::frmspl); },
+                                [&] { return forms->isShown(Form::frmMain1) && !forms->isLoaded(Form::frmspl); },
+                                fetchBoundMs());
         EXPECT_LE(ms, fetchBoundMs());
         EXPECT_TRUE(forms->isShown(Form::frmMain1));
         EXPECT_FALSE(forms->isShown(Form::frmLogin));
@@ -419,7 +463,7 @@ void HostileService::runCategory(const QList<NamedFault> &faults, bool menuFails
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
         apply(f);
-        const qint64 ms = timed([&] { click(panel->imgCN[2]); });
+        const qint64 ms = timedTreeClick(panel, 2, 2 * fetchBoundMs());
         EXPECT_LE(ms, 2 * fetchBoundMs());
         frmDown *down = forms->frmDown();
         EXPECT_TRUE(down->isVisible());
@@ -429,6 +473,7 @@ void HostileService::runCategory(const QList<NamedFault> &faults, bool menuFails
     hostile->clearFaults();
     real->context.settings.service = hostile->url("");
     click(panel->imgCN[2]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !treeLoading(forms->frmDown()->TreeView1); }, static_cast<int>(2 * fetchBoundMs())));
     EXPECT_GT(forms->frmDown()->TreeView1->count(), categories);
 }
 
@@ -462,10 +507,13 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         ASSERT_TRUE(waitFor([&] { return !completed.isEmpty() && completed.last().endsWith(QStringLiteral("/new_brod.html")); }, 20000));
         completed.clear();
         down->WebBrowser1->Navigate(hostile->url(page));
-        // The commands run when the page's text comes, the fetch inside
-        // them: the wait below sees the request only once they are done.
+        // The commands run when the page's text comes, as a task of the
+        // browser: the request is seen when it is sent, and what the reply
+        // leads to (or must not) comes once the task is done.
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(targetOf(request)) > asked; }, 20000))
             << hostile->requests().join(QLatin1Char('\n')).toStdString() << pageShown();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !down->tasks().isBusy(); }, static_cast<int>(fetchBoundMs() + 5000)))
+            << "the page's commands still wait after " << t.elapsed() << " ms";
         if (request == Request::TuneReply) {
             EXPECT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000))
                 << down->WebBrowser1->LocationURL().toStdString();
@@ -549,7 +597,7 @@ void HostileService::runBanners(const QList<NamedFault> &faults)
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo("/mivona/banner/banner2.asp") > 0; }, 10000));
         zap();
         EXPECT_TRUE(waitFor([this] { return playing(); }, 20000));
-        const qint64 ms = timed([&] { click(panel->imgCN[2]); });
+        const qint64 ms = timedTreeClick(panel, 2, 2 * fetchBoundMs());
         EXPECT_LE(ms, 2 * fetchBoundMs());
         EXPECT_GT(forms->frmDown()->TreeView1->count(), 0);
         for (Form form : {Form::frmRemocon, Form::frmWeb}) {
@@ -577,7 +625,7 @@ void HostileService::runIndexPage(const QList<NamedFault> &faults)
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(targetOf(Request::IndexPage)) > asked; }, 10000));
         QTest::qWait(500);
         EXPECT_FALSE(down->WebBrowser1->LocationURL().startsWith(QStringLiteral("file:"))) << down->WebBrowser1->LocationURL().toStdString();
-        const qint64 ms = timed([&] { click(panel->imgCN[2]); });
+        const qint64 ms = timedTreeClick(panel, 2, 2 * fetchBoundMs());
         EXPECT_LE(ms, 2 * fetchBoundMs());
         EXPECT_FALSE(down->TreeView1->isHidden());
         EXPECT_GT(down->TreeView1->count(), 0);
