@@ -164,9 +164,13 @@ void frmDown::runCommands(const QString &url, const QString &document)
     if (service.isEmpty() || originOf(url) != service || originOf(WebBrowser1->LocationURL()) != service)
         return;
     // A page of commands replaces the commands still waiting for a reply
-    // (the newest wins); an ordinary page leaves them be.
+    // (the newest wins), but for the same page again (completed once more,
+    // a frame of it): that one goes on. An ordinary page leaves them be.
     if (links::commandsOf(document).isEmpty())
         return;
+    if (tasks().isBusy() && document == m_commandPage)
+        return;
+    m_commandPage = document;
     tasks().cancel();
     tasks().start(carryOut(document));
 }

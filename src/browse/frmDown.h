@@ -59,6 +59,8 @@ private:
 
     QString Sel_Key;
     bool m_loadingLists = false;
+    QString m_commandPage; // the document whose commands run last
+
     std::unique_ptr<InternetTransfer> m_inet;
 };
 

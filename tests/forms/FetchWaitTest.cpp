@@ -389,3 +389,29 @@ TEST_F(FetchWaitLists, AnotherListChosenInTheJukeboxEndsTheLoad)
     EXPECT_TRUE(juke->entries().isEmpty());
     EXPECT_EQ(keysInFile(), QStringList{track(1)}); // written by the switch
 }
+
+// A channel page completed again while its reply is awaited (the page or a
+// frame of it) asks once; another channel page drops the first reply and
+// tunes its own.
+TEST_F(FetchWaitLists, TheSameCommandPageAgainAsksOnce)
+{
+    auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
+    const auto tunePage = [](const QString &value) {
+        return QString(47, u'x') + QStringLiteral("!!") + value + QString(22, u'z');
+    };
+    const QString first = QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=KBS");
+    const QString second = QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=MBC");
+    reply(first, QStringLiteral("http://h/kbs...M...티..."));
+    reply(second, QStringLiteral("http://h/mbc...M...티..."));
+    hold(first);
+    hold(second);
+    view->Navigate(url(QStringLiteral("/mivona/brod/tv.asp")));
+    view->completeNavigation(tunePage(QStringLiteral("KBS")));
+    view->completeNavigation(tunePage(QStringLiteral("KBS")));
+    EXPECT_EQ(requests(first), 1);
+    view->completeNavigation(tunePage(QStringLiteral("MBC")));
+    EXPECT_TRUE(cancelled(first));
+    ASSERT_TRUE(release(second));
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/mbc"));
+    EXPECT_EQ(down->Text1->text(), QStringLiteral("MBC"));
+}
