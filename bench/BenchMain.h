@@ -5,13 +5,39 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace mivona::bench {
+
+// Lets the event loop run for `ms` milliseconds.
+inline void dwell(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+inline double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // How long a benchmark that plays lets it play: MIVONA_BENCH_SECONDS, or 20.
 inline int playSeconds()

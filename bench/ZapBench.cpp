@@ -77,23 +77,9 @@ bool spin(Done done)
     return done();
 }
 
-void dwell(int ms = dwellMs)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::median;
+using bench::msSince;
+void dwell(int ms = dwellMs) { bench::dwell(ms); }
 
 // ------------------------------------------------------------ the hosts
 

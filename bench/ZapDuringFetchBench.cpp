@@ -95,25 +95,9 @@ bool spin(Done done, int ms = 20000)
     return done();
 }
 
-void dwell(int ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+using bench::dwell;
+using bench::median;
+using bench::msSince;
 
 // The server's side of the connections to 127.0.0.1:`port` that are still
 // open (established, or closed by the client and not yet by the server).
