@@ -12,6 +12,7 @@
 #include "text/CodePage.h"
 #include "text/Str.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -202,6 +203,13 @@ void frmLogin::cmdCanCel_Click()
     Forms &registry = forms();
     registry.unload(Form::frmLogin);
     registry.End();
+}
+
+void frmLogin::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (forms().ifLoaded(Form::frmLogin) == this)
+        cmdCanCel_Click();
 }
 
 WebBrowserControl *frmLogin::WebBrowser1()

@@ -62,6 +62,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closed by the desktop (Alt + F4, the task bar): as the quit button,
+    // else the program would run on with no window at all.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // The steps of a press of cmdOK, which wait for the service's replies.

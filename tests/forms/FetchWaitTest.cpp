@@ -223,6 +223,18 @@ TEST_F(FetchWaitLogin, PressedAgainOrQuitWhileAwaited)
     EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
 }
 
+// The desktop's close of the login window (Alt + F4) ends the program as
+// its quit button does, also while its login waits.
+TEST_F(FetchWaitLogin, ClosedByTheDesktopItEndsTheProgram)
+{
+    hold(loginPath());
+    click(login->cmdOK);
+    login->close();
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_TRUE(cancelled(loginPath()));
+    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
+}
+
 // A message box is awaited: what follows it (the password emptied and
 // focused) comes when the member closes it, over the login window; a window
 // that goes while its box is up takes the box and the rest with it.
