@@ -69,6 +69,12 @@ if [ "${MIVONA_SKIP_ASAN:-0}" != 1 ]; then
     stage "end-to-end tests under the sanitizers (build-asan/)"
     ASAN_OPTIONS="$asan:detect_leaks=0:new_delete_type_mismatch=0" run_tests build-asan -L '^e2e$'
     done_stage "end-to-end tests under the sanitizers"
+  else
+    # Always: the windows going, and the program ending, while the service
+    # holds a fetch (what a freed window touched would show up here).
+    stage "end-to-end tests of held fetches under the sanitizers (build-asan/)"
+    ASAN_OPTIONS="$asan:detect_leaks=0:new_delete_type_mismatch=0" run_tests build-asan -L '^e2e$' -R '^Hanging'
+    done_stage "end-to-end tests of held fetches under the sanitizers"
   fi
   unset UBSAN_OPTIONS LSAN_OPTIONS
 fi
