@@ -15,6 +15,9 @@ BrowserWindow::BrowserWindow(Forms &forms, Form id, const QString &skin, const Q
 {
     setWindowTitle(QStringLiteral("Mivona"));
     Text1->setObjectName(QStringLiteral("Text1"));
+    // Titles come from the service, streams and tags: shown as written,
+    // never read as markup (which could load a picture or a file).
+    Text1->setTextFormat(Qt::PlainText);
     Text1->setGeometry(titleAt.x(), titleAt.y(), 153, 13);
     Text1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
 }

@@ -71,6 +71,7 @@ frmJuke::frmJuke(Forms &forms)
     TreeView1->setCheckboxes(true);
     TreeView1->setRootIsDecorated(false);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setGeometry(20, 68, 110, 15);
     Label1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
     const QString box = QStringLiteral(

@@ -106,7 +106,9 @@ void FolderListBox::fill()
     auto addLine = [&](const QString &label, const QString &full, int depth, const QIcon &icon) {
         auto *item = new QListWidgetItem(icon, indent.repeated(depth) + label, this);
         item->setData(Qt::UserRole, full);
-        item->setToolTip(full);
+        // A tool tip that looks like markup is read as markup: a folder's
+        // name is shown as it is written.
+        item->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(full.toHtmlEscaped()));
         return item;
     };
 
