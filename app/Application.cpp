@@ -3,6 +3,7 @@
 #include "desktop/MediaSession.h"
 #include "desktop/Mpris.h"
 #include "mainwindow/frmMain1.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 
@@ -16,7 +17,7 @@ QString programTitle()
 Application::Application(const Settings &settings)
     : m_platform(programTitle(), settings.dataFile(QStringLiteral("/.lock")))
 {
-    QDir().mkpath(settings.dataDir);
+    platform::makePrivateFolder(settings.dataDir);
     m_context.settings = settings;
     m_context.platform = m_platform.platform();
     m_components = std::make_unique<RealComponents>(settings, m_context.platform);

@@ -9,8 +9,9 @@ namespace mivona::service {
 
 // One line per request received, written and flushed at once so that a
 // reader sees each request as soon as the service has it. Passwords are not
-// written: the value of a query's "password" parameter, and everything after
-// it (an unencoded password may hold "&"), is logged as "***".
+// written: the value of a query's "password" parameter, its name read as the
+// server reads it (%-decoded, in any case), and everything after it (an
+// unencoded password may hold "&"), is logged as "***". The file is 0600.
 class RequestLog {
 public:
     RequestLog() = default;

@@ -1,6 +1,7 @@
 #include "jukebox/ListFile.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/PrivateFiles.h"
 #include "text/CodePage.h"
 #include "text/Str.h"
 
@@ -238,8 +239,8 @@ QList<Entry> readPlain(const QByteArray &plain, const QByteArray &codePage, int 
 bool writeLine(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.write(CrLf) == CrLf.size()
-        && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(platform::PrivateFile) && file.write(bytes) == bytes.size()
+        && file.write(CrLf) == CrLf.size() && file.commit())
         return true;
     const QString why = file.errorString();
     file.cancelWriting();

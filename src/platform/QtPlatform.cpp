@@ -1,5 +1,7 @@
 #include "platform/QtPlatform.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -120,7 +122,7 @@ bool FileInstanceLock::tryAcquire()
 {
     if (m_fd >= 0)
         return true;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    platform::makePrivateFolder(QFileInfo(m_path).absolutePath());
     // Not through a link: the lock is made in the data folder or nowhere.
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {

@@ -7,6 +7,7 @@
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
 #include "platform/Diagnostics.h"
+#include "platform/PrivateFiles.h"
 #include "startup/LoginRequest.h"
 #include "startup/frmLoding.h"
 #include "text/CodePage.h"
@@ -105,7 +106,7 @@ void frmLogin::saveRecord()
     const QByteArray before = current.open(QIODevice::ReadOnly) ? current.readAll() : QByteArray();
     current.close();
     QSaveFile file(loginFile());
-    if (file.open(QIODevice::WriteOnly)) {
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(platform::PrivateFile)) {
         file.write(startup::writeRecord(before, record));
         if (file.commit()) // false also when a write failed
             return;
@@ -145,8 +146,10 @@ Task<> frmLogin::logIn()
     case startup::LoginAnswer::Accepted: {
         lastAccepted = true;
         QFile file(loginFile());
-        if (!file.exists() && file.open(QIODevice::WriteOnly))
+        if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(platform::PrivateFile);
             file.close(); // created empty, as a new record file is
+        }
         if (file.open(QIODevice::ReadOnly)) {
             record = startup::readRecord(file.read(startup::RecordBytes), record);
             file.close();

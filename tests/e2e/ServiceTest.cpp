@@ -688,6 +688,10 @@ TEST_F(Service, VisitLogIsRecordedAsSentAndPasswordsAreNot)
         // Unencoded, the rest of a password still stays out.
         {"/mivona/whoiwon/login.asp?id=a&b=c&password=sec&ret=x", "/mivona/whoiwon/login.asp?id=a&b=c&password=***"},
         {"/mivona/whoiwon/login.asp?password=secret&id=demo", "/mivona/whoiwon/login.asp?password=***"},
+        // The name as the server reads it: encoded, or in another case.
+        {"/mivona/whoiwon/login.asp?id=demo&pass%77ord=s3cret1", "/mivona/whoiwon/login.asp?id=demo&pass%77ord=***"},
+        {"/mivona/whoiwon/login.asp?id=demo&PassWord=s3cret2", "/mivona/whoiwon/login.asp?id=demo&PassWord=***"},
+        {"/mivona/whoiwon/login.asp?%70assword=s3cret3", "/mivona/whoiwon/login.asp?%70assword=***"},
     };
     for (const auto &login : logins)
         get(login.target);
@@ -698,8 +702,11 @@ TEST_F(Service, VisitLogIsRecordedAsSentAndPasswordsAreNot)
         EXPECT_TRUE(log.contains(QStringLiteral("GET ") + QString::fromLatin1(target))) << all.toStdString();
     for (const auto &login : logins)
         EXPECT_TRUE(log.contains(QStringLiteral("GET ") + QString::fromLatin1(login.logged))) << all.toStdString();
-    for (const char *secret : {"mivona123", "secret", "ret=x"})
+    for (const char *secret : {"mivona123", "secret", "ret=x", "s3cret"})
         EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
+    // The IDs in it are no one else's to read.
+    EXPECT_EQ(QFile::permissions(service->requestLogPath()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 // A content folder of its own, with a member list made by the service's

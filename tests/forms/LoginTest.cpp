@@ -189,6 +189,9 @@ TEST_P(SavedRecord, IsWrittenOnSuccess)
     } else {
         EXPECT_NE(file.at(60), 'Y');
     }
+    // The member's alone, however it was made.
+    EXPECT_EQ(QFile::permissions(env.context.settings.dataFile(QStringLiteral("\\login"))),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(env.components.transfer.requested.last(), Service + QStringLiteral("/mivona/log/log.asp?id=") + c.visitId);
     EXPECT_TRUE(forms.isLoaded(Form::frmMain1) && forms.frmMain1()->isVisible());
     EXPECT_FALSE(forms.isLoaded(Form::frmLogin));

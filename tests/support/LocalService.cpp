@@ -104,6 +104,11 @@ quint16 LocalService::port() const
     return port_;
 }
 
+QString LocalService::requestLogPath() const
+{
+    return logDir_ ? logDir_->filePath(QString::fromLatin1(logName)) : QString();
+}
+
 QStringList LocalService::requestLog() const
 {
     if (!logDir_)

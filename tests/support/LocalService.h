@@ -41,6 +41,8 @@ public:
     // path and query as they came. Each byte is one character (Latin-1), so
     // toLatin1() gives the bytes back exactly, also those of a code page.
     QStringList requestLog() const;
+    // Where that log is ("" without one).
+    QString requestLogPath() const;
 
 private:
     std::unique_ptr<QProcess> process_;
