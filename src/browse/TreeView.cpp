@@ -292,6 +292,10 @@ void TreeView::setLoading(bool on)
                 m_loadingNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
                 m_loadingNotice->setStyleSheet(QStringLiteral("color: #4a5580; background: transparent; font-size: 12px;"));
             }
+            // The tree is the area that says so, also when it was hidden
+            // (a web page stood there): it shows itself, empty, for that.
+            if (isHidden())
+                show();
             m_loadingNotice->setGeometry(viewport()->rect());
             m_loadingNotice->show();
             m_loadingNotice->raise();

@@ -82,7 +82,8 @@ public:
     void endUpdate();
 
     // While its nodes are awaited: the busy pointer over the tree and, once
-    // the wait passes LoadingNoticeDelay, the line LoadingText over it.
+    // the wait passes LoadingNoticeDelay, the line LoadingText over it (the
+    // tree shown for that if it was hidden).
     void setLoading(bool on);
     bool isLoadingNoticeShown() const;
     static constexpr int LoadingNoticeDelayMs = 300;

@@ -156,7 +156,16 @@ TEST_F(FetchWaitCategory, TheNewestCategoryWins)
     click(panel->imgCN[0]);
     EXPECT_TRUE(cancelled(Menu3));
     EXPECT_TRUE(tree()->isHidden());
+    QTest::qWait(TreeView::LoadingNoticeDelayMs + 100);
     EXPECT_FALSE(tree()->isLoadingNoticeShown());
+    EXPECT_TRUE(tree()->isHidden());
+
+    // From the web page to a tree that is slow to come: where the page was,
+    // the tree says that it loads.
+    click(panel->imgCN[3]);
+    EXPECT_TRUE(forms.frmDown()->WebBrowser1->widget()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree()->isVisible() && tree()->isLoadingNoticeShown(); }, 2000));
+    ASSERT_TRUE(release(Menu3));
 
     click(panel->imgCN[2]);
     frmDown *down = forms.frmDown();
