@@ -60,6 +60,7 @@ public:
         co_return nextReply < replies.size() ? replies[nextReply++] : QString();
     }
     bool listStillShown() override { return true; }
+    bool jukeboxFull() override { return false; }
     void showListProgress(int current, int total) override
     {
         check(current >= 1 && current <= total, "progress out of its range");

@@ -71,7 +71,7 @@ Task<> loadLists(QString document, Command command, LinkHost &host, QString musi
     const int total = static_cast<int>(load.listIds.size());
     int fetched = 0;
     for (const QString &id : load.listIds) {
-        if (!host.listStillShown())
+        if (!host.listStillShown() || host.jukeboxFull())
             co_return;
         host.showListProgress(fetched + 1, total);
         const QString reply = co_await host.fetch(listPath(command, id, load.selection, codePage));
@@ -80,6 +80,8 @@ Task<> loadLists(QString document, Command command, LinkHost &host, QString musi
             continue; // the check at the top ends the load
         host.showJukeboxIfHidden();
         for (const ListRecord &record : listRecords(reply)) {
+            if (host.jukeboxFull())
+                break;
             const QString key = list.keyIsMusic ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
             host.addJukeboxEntry(key, record.title);
         }

@@ -29,6 +29,8 @@ public:
     virtual void showJukeboxIfHidden() = 0;
     virtual void addJukeboxEntry(const QString &key, const QString &text) = 0; // a repeated key adds nothing (the host's tree refuses it)
     virtual void writeJukeboxList() = 0;
+    // The jukebox's list holds as many entries as a list may.
+    virtual bool jukeboxFull() = 0;
     // The jukebox that the list load opened is still there and still shows
     // that list (the member has not closed it or chosen another list).
     virtual bool listStillShown() = 0;
@@ -45,8 +47,8 @@ public:
 // query values, which are always percent-encoded from their code-page bytes.
 // `host` must outlive the task.
 //
-// A list load ends early when the jukebox it fills goes or shows another
-// list, and when the task is cancelled; what was loaded until then is
+// A list load ends early when the jukebox it fills goes, shows another list
+// or is full, and when the task is cancelled; what was loaded until then is
 // written, once, as at the end of a whole load (unless the jukebox shows
 // another list by then).
 Task<> dispatch(QString document, LinkHost &host, QString musicPrefix, QByteArray codePage);

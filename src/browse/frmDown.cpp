@@ -76,6 +76,7 @@ public:
         if (m_jukeboxWindow)
             m_jukebox->WriteList();
     }
+    bool jukeboxFull() override { return m_jukeboxWindow && m_jukebox->isFull(); }
     bool listStillShown() override { return m_jukeboxWindow && m_jukebox->listsOpened() == m_listsOpened; }
     void showListProgress(int current, int total) override
     {

@@ -16,6 +16,13 @@ struct Entry {
     friend bool operator==(const Entry &, const Entry &) = default;
 };
 
+// The most entries a list holds, however they come (a list command of the
+// service, a list file read back, a folder imported). A member's list is a
+// few hundred; ten times a large one keeps the file under a megabyte and
+// the tree quick, while a service that sends millions cannot fill the
+// memory or the disk.
+inline constexpr int MaxEntries = 5000;
+
 } // namespace jukebox
 
 // What the other windows use of the jukebox window: its list files and
@@ -30,8 +37,9 @@ public:
     // or "\playlist").
     virtual void OpenList(const QString &name) = 0;
     // Appends an entry at the end of the list shown; nothing when an entry
-    // with that key is there already.
+    // with that key is there already, or when the list holds MaxEntries.
     virtual void addEntry(const QString &key, const QString &text) = 0;
+    virtual bool isFull() const = 0;
     // How many times a list was opened in this window: when it changes,
     // the list shown is another one (or was read anew).
     virtual int listsOpened() const = 0;

@@ -323,6 +323,8 @@ QList<Entry> readAsx(const QString &playlistText, int chNum)
             if (line.size() < 15)
                 break;
             entries.append({key, text::Mid(line.toString(), 8, line.size() - 15)});
+            if (entries.size() == MaxEntries)
+                break; // a list holds no more
         } else if (line == u"</asx>") {
             break;
         }

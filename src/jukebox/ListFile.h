@@ -36,7 +36,7 @@ QByteArray listFileBytes(const QList<Entry> &entries, int chNum, const QByteArra
 // line by line (a line ends at a CR; an LF right after it is skipped), the
 // key and title cut by position from the line ends as the writer's form
 // puts them, up to the line "</asx>", the end, or the first line too short
-// for its cut. Keys that come twice are given twice.
+// for its cut. Keys that come twice are given twice. At most MaxEntries.
 QList<Entry> readAsx(const QString &playlistText, int chNum);
 
 // The entries that a list file's bytes hold: its first line, unshifted.

@@ -163,7 +163,13 @@ void frmJuke::showLoadProgress(int current, int total)
 
 void frmJuke::addEntry(const QString &key, const QString &text)
 {
-    TreeView1->add(QString(), key, text, 0, 0);
+    if (!isFull())
+        TreeView1->add(QString(), key, text, 0, 0);
+}
+
+bool frmJuke::isFull() const
+{
+    return TreeView1->count() >= jukebox::MaxEntries;
 }
 
 void frmJuke::Toolbar1_Click(int Index)
@@ -218,8 +224,11 @@ Task<> frmJuke::importFolder()
                                                           QStringLiteral("폴더선택"), &start);
     if (folder.isEmpty())
         co_return;
-    for (const jukebox::Entry &e : jukebox::folderEntries(folder, context().settings.codePage))
+    for (const jukebox::Entry &e : jukebox::folderEntries(folder, context().settings.codePage)) {
+        if (isFull())
+            break;
         addEntry(e.key, e.text);
+    }
 }
 
 void frmJuke::playList()

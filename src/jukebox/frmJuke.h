@@ -31,6 +31,7 @@ public:
     void OpenList(const QString &name) override;
     void addEntry(const QString &key, const QString &text) override;
     int listsOpened() const override { return m_listsOpened; }
+    bool isFull() const override;
     void showLoadProgress(int current, int total) override;
 
     QList<ImageControl *> Toolbar1; // 0 to 7

@@ -528,6 +528,26 @@ TEST_F(HangingFetch, TheSameCategoryWaitsOnAndAnotherReplacesIt)
     EXPECT_FALSE(tree->isLoadingNoticeShown());
 }
 
+// A tree category pressed while the browser shows a web category's page:
+// the page goes, and where it was the member sees the tree saying that it
+// loads, not an empty area.
+TEST_F(HangingFetch, ATreeCategoryAfterAWebPageShowsThatItLoads)
+{
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(showMain());
+    ASSERT_TRUE(openIndex(0, QStringLiteral("/mivona/brod/new_brod.html"), QStringLiteral("channel.asp")));
+    hold(categories::menuPath(2).toStdString());
+    expectRequest();
+    ASSERT_TRUE(clickCategory(2));
+    ASSERT_TRUE(held()) << requestLog();
+    frmDown *down = forms->frmDown();
+    EXPECT_FALSE(down->WebBrowser1->widget()->isVisible()) << "the web page stays over the tree";
+    EXPECT_TRUE(waitFor([&] { return down->TreeView1->isLoadingNoticeShown(); }, 3000))
+        << "the tree is " << (down->TreeView1->isVisible() ? "shown" : "hidden") << " while it loads";
+    test::screenshot("tree-category-after-a-web-page");
+    expectPending();
+}
+
 namespace {
 
 // The handlers that fetch, each with the request the server holds.

@@ -5,6 +5,7 @@
 #include "browse/TreeView.h"
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
+#include "jukebox/ListFile.h"
 #include "jukebox/frmJuke.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
@@ -242,4 +243,27 @@ TEST_F(Jukebox, MinimiseClosesIt)
     main->imgMini_Click();
     flushDeletes();
     EXPECT_FALSE(forms.isLoaded(Form::frmJuke));
+}
+
+// A list holds at most its bound, however the entries come: added one by
+// one, or read back from a list file that holds more (one another program
+// wrote, or an older one).
+TEST_F(Jukebox, AListHoldsNoMoreThanItsBound)
+{
+    frmJuke *juke = openWith(1);
+    QList<jukebox::Entry> many;
+    for (int i = 0; i < jukebox::MaxEntries + 10; ++i)
+        many.append({QStringLiteral("mms://h/%1.wma").arg(i), QStringLiteral("곡 %1").arg(i)});
+    for (const jukebox::Entry &e : std::as_const(many))
+        juke->addEntry(e.key, e.text);
+    EXPECT_EQ(juke->entries().size(), jukebox::MaxEntries);
+    EXPECT_TRUE(juke->isFull());
+    EXPECT_EQ(juke->entries().last().key, many.at(jukebox::MaxEntries - 1).key);
+
+    QFile list(file("\\music"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(jukebox::listFileBytes(many, 6, "CP949"));
+    list.close();
+    juke->OpenList(QStringLiteral("\\music"));
+    EXPECT_EQ(juke->entries().size(), jukebox::MaxEntries);
 }

@@ -36,6 +36,7 @@ public:
     QStringList progress;
     QSet<QString> keys; // the tree refuses a repeated key
     bool shown = true;  // the jukebox still shows the list
+    int full = 1 << 30; // entries the jukebox holds at most
 
     Task<QString> fetch(QString pathAndQuery) override
     {
@@ -60,6 +61,7 @@ public:
         return false;
     }
     bool listStillShown() override { return shown; }
+    bool jukeboxFull() override { return static_cast<int>(keys.size()) >= full; }
     void showListProgress(int current, int total) override { progress << u8("%1/%2").arg(current).arg(total); }
     void endListProgress() override { progress << u8("end"); }
     void playCH(const QString &source, const QString &kind, const QString &mark) override
@@ -314,6 +316,21 @@ TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
         EXPECT_FALSE(scope.isBusy());
         EXPECT_EQ(host.calls, (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1)}));
     }
+}
+
+// A full jukebox takes no more: the load adds nothing past it, asks for no
+// further list, and writes what it holds.
+TEST(LinkCommandsDispatch, ListLoadStopsWhenTheJukeboxIsFull)
+{
+    FakeHost host;
+    host.full = 2;
+    const QString path = u8("/mivona/musicasp/jukelist.asp?list=%1&sel=s");
+    host.replies[path.arg(1)] = u8("하나;a$..둘;b$..셋;c$..");
+    host.replies[path.arg(2)] = u8("넷;d$..");
+    run(at(46, "숫자s1-2-<"), host);
+    EXPECT_EQ(host.calls.filter(u8("add ")).size(), 2);
+    EXPECT_EQ(host.calls.filter(u8("fetch ")), QStringList{u8("fetch ") + path.arg(1)});
+    EXPECT_EQ(host.calls.last(), u8("write"));
 }
 
 TEST(LinkCommandsDispatch, VideoListKeysAreTheAddressesAsSent)
