@@ -46,7 +46,7 @@ public:
     void playCH(const QString &source, const QString &kind, const QString &mark) override
     {
         QString s = source, k = kind, m = mark;
-        m_forms.mainWindow()->PlayCH(s, k, m);
+        m_forms.mainWindow()->PlayCH(s, k, m, SourceOrigin::Service);
     }
     void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) override
     {
@@ -224,7 +224,7 @@ void frmDown::TreeView1_DblClick()
     QString source = Sel_Key.left(Sel_Key.size() - 2);
     QString kind = Sel_Key.mid(Sel_Key.size() - 2, 1);
     QString mark = Sel_Key.right(1);
-    forms().mainWindow()->PlayCH(source, kind, mark);
+    forms().mainWindow()->PlayCH(source, kind, mark, SourceOrigin::Service);
 }
 
 void frmDown::thirdButton_Click()

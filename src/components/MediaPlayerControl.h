@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/ControlBase.h"
+#include "components/SourceOrigin.h"
 
 #include <optional>
 
@@ -17,6 +18,9 @@ public:
 
     // With auto-start on, Open starts playback as soon as the source is open.
     virtual void setAutoStart(bool on) = 0;
+    // Where the next source comes from (the service until told otherwise):
+    // what it and its playlists may name follows it.
+    virtual void setSourceOrigin(SourceOrigin origin) = 0;
     // A stream URL, a playlist URL or a local path; playlists are resolved.
     virtual void Open(const QString &source) = 0;
     virtual void Play() = 0;

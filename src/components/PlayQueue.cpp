@@ -6,9 +6,10 @@ namespace mivona {
 
 using namespace Qt::Literals::StringLiterals;
 
-void PlayQueue::open(const QString &source)
+void PlayQueue::open(const QString &source, SourceOrigin origin)
 {
-    m_items = {Item{source, QString(), 0, true}};
+    Item item{source, QString(), 0, origin != SourceOrigin::Service, origin == SourceOrigin::Member};
+    m_items = {item};
     restart();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/SourceOrigin.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,14 +19,16 @@ public:
         QString source;      // as given or as the playlist wrote it
         QString title;       // the playlist entry's title, "" when none
         int depth = 0;       // how many playlists deep it was found
-        bool fromLocalList = true; // it may name a local file
+        bool fromLocalList = true;     // it may name a local file
+        bool entriesMayBeLocal = true; // a local playlist found here may name local files
     };
 
     // Nested playlists are followed this deep, no further.
     static constexpr int MaxDepth = 4;
 
-    // A new source: one item, the passes anew, nothing played yet.
-    void open(const QString &source);
+    // A new source: one item, the passes anew, nothing played yet. What
+    // it, and the playlists found in it, may name follows `origin`.
+    void open(const QString &source, SourceOrigin origin = SourceOrigin::Service);
     // From the first item again, with all passes.
     void restart();
     // The current item again (the first after the end), with all passes:

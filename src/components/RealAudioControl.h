@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/ControlBase.h"
+#include "components/SourceOrigin.h"
 
 namespace mivona {
 
@@ -12,6 +13,8 @@ public:
 
     enum PlayStateValue { Stopped = 0, Contacting = 1, BufferingState = 2, Playing = 3, Paused = 4 };
 
+    // As the Windows Media control's: where the next source comes from.
+    virtual void setSourceOrigin(SourceOrigin origin) = 0;
     virtual void SetSource(const QString &source) = 0;
     virtual void DoPlay() = 0;
     virtual void DoStop() = 0;

@@ -243,7 +243,7 @@ bool MediaSession::openFile(const QString &path)
     QString source = path;
     QString kind = request.kind;
     QString mark = request.mark;
-    m_forms.mainWindow()->PlayCH(source, kind, mark);
+    m_forms.mainWindow()->PlayCH(source, kind, mark, SourceOrigin::Member);
     return true;
 }
 

@@ -251,7 +251,9 @@ void frmJuke::playList()
     QString source = context().settings.dataFile(QStringLiteral("\\playplay"));
     QString kind = QStringLiteral("M");
     QString mark = shownCategory() == 5 ? QStringLiteral("티") : QStringLiteral("라");
-    forms().mainWindow()->PlayCH(source, kind, mark);
+    // The MP3 list is the member's files; the others came from the service
+    // and name network addresses only, although the list file is local.
+    forms().mainWindow()->PlayCH(source, kind, mark, shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::ServiceList);
 }
 
 void frmJuke::TreeView1_NodeClick(TreeNode *Node)
@@ -276,7 +278,7 @@ void frmJuke::TreeView1_DblClick()
     default: return;
     }
     QString kind = QStringLiteral("M");
-    forms().mainWindow()->PlayCH(source, kind, mark);
+    forms().mainWindow()->PlayCH(source, kind, mark, shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::Service);
 }
 
 void frmJuke::TreeView1_Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/SourceOrigin.h"
+
 #include <QString>
 
 namespace mivona {
@@ -17,8 +19,9 @@ public:
     virtual FormWindow &form() = 0;
 
     // Every play request ends here: the source, the player kind ("M" or
-    // "R") and the content mark ("티", "라" or "동").
-    virtual void PlayCH(QString &채널, QString &선택, QString &라티) = 0;
+    // "R") and the content mark ("티", "라" or "동"), and where the source
+    // came from (only the member's own choices may name local files).
+    virtual void PlayCH(QString &채널, QString &선택, QString &라티, SourceOrigin origin = SourceOrigin::Service) = 0;
     // Lays the main window and the windows it carries out for the scale.
     virtual void FormReSize(float scaleF) = 0;
     // Full screen for the player that shows.

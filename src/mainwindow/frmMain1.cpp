@@ -132,7 +132,7 @@ void frmMain1::removeWorkingPlaylist()
         QFile::remove(playplay);
 }
 
-void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
+void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티, SourceOrigin origin)
 {
     str라티 = 라티;
     lastSource = 채널;
@@ -143,6 +143,7 @@ void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
         wm->show();
         placePlayer(wm, players::MediaPlayer1(forms()), *this, Scale_pre);
         players::MediaPlayer1(forms())->setAutoStart(true);
+        players::MediaPlayer1(forms())->setSourceOrigin(origin);
         players::MediaPlayer1(forms())->Open(채널);
     } else if (선택 == QLatin1String("R")) {
         if (reach(Form::frmWM)->isVisible())
@@ -151,6 +152,7 @@ void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티)
         rp->show();
         placePlayer(rp, players::RealAudio1(forms()), *this, Scale_pre);
         players::RealAudio1(forms())->setVisible(true);
+        players::RealAudio1(forms())->setSourceOrigin(origin);
         players::RealAudio1(forms())->SetSource(채널);
         players::RealAudio1(forms())->DoPlay();
     }

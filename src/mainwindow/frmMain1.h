@@ -32,7 +32,7 @@ public:
 
     FormWindow &form() override { return *this; }
     void FormReSize(float scaleF) override;
-    void PlayCH(QString &채널, QString &선택, QString &라티) override;
+    void PlayCH(QString &채널, QString &선택, QString &라티, SourceOrigin origin = SourceOrigin::Service) override;
     bool isAlwaysOnTop() const override;
     bool isCompactView() const override;
 

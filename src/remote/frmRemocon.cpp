@@ -355,7 +355,7 @@ Task<> frmRemocon::openMediaFile()
     QString source = chosen;
     QString kind = request.kind;
     QString mark = request.mark;
-    forms().mainWindow()->PlayCH(source, kind, mark);
+    forms().mainWindow()->PlayCH(source, kind, mark, SourceOrigin::Member);
 }
 
 void frmRemocon::imgVolOn_Click()

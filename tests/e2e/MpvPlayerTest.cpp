@@ -62,6 +62,8 @@ protected:
         p->setWidth(295);
         p->setHeight(223);
         p->setAutoStart(true);
+        // The clips here are the member's own files, as a file dialog gives them.
+        p->setSourceOrigin(SourceOrigin::Member);
         recorder.watch(p);
         return p;
     }
@@ -321,6 +323,7 @@ TEST_F(MpvPlayers, VolumeIsAnAmplitudeAtTheOutput)
         o.extraMpvOptions = {{"ao-pcm-file", wav.toUtf8()}, {"audio-format", "s16"}, {"audio-channels", "mono"}};
         auto *p = new MpvMediaPlayer(window.get(), o, &sound);
         p->setAutoStart(true);
+        p->setSourceOrigin(SourceOrigin::Member);
         p->Open(media(QStringLiteral("tone.mp3")));
         waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; });
         waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 15000);

@@ -468,3 +468,69 @@ TEST_F(PlayerWithFakeMpv, AddressKnownAsPlaylistIsLookedAtBeforeMpvGetsIt)
     ASSERT_TRUE(plays(channel));
     EXPECT_EQ(mpv.loads, QStringList{channel});
 }
+
+// What a source may name follows where it came from. The member's own may
+// name local files, and so may the entries of a local list of theirs;
+// whatever the service sent names network addresses only, in every form a
+// local file can take, also as the entries of the program's own list file
+// of a service list, which plays only as a list.
+TEST_F(PlayerWithFakeMpv, WhereASourceCameFromDecidesWhatItMayName)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(u"clip.mpg"_s);
+    writeFile(clip, media);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path())); // a relative path names a file here
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{before};
+    test::TestHttpServer web;
+    web.reply("/clip.mpg", 200, media.toStdString(), "video/mpeg");
+    web.start();
+    const QString network = web.url("/clip.mpg");
+    const QString list = dir.filePath(u"playplay"_s);
+    const auto listOf = [&](const QString &entry) {
+        writeFile(list, (u"<ASX version = \"3.0\">\r\n<entry>\r\n<ref href = \""_s + entry
+                         + u"\" />\r\n</entry>\r\n</asx>\r\n"_s).toUtf8());
+        return list;
+    };
+    const QStringList localForms = {clip, u"file://"_s + clip, u"clip.mpg"_s, u"./clip.mpg"_s,
+                                    u"../"_s + QFileInfo(dir.path()).fileName() + u"/clip.mpg"_s};
+    struct Case {
+        SourceOrigin origin;
+        bool asListEntry;
+        bool localPlays;
+    } cases[] = {
+        {SourceOrigin::Member, false, true},      {SourceOrigin::Member, true, true},
+        {SourceOrigin::Service, false, false},    {SourceOrigin::Service, true, false},
+        {SourceOrigin::ServiceList, true, false},
+    };
+    MpvPlayer *p = makePlayer();
+    for (const Case &c : cases) {
+        for (const QString &local : localForms) {
+            SCOPED_TRACE(u"origin %1, %2, %3"_s.arg(int(c.origin)).arg(c.asListEntry ? u"in a list"_s : u"alone"_s, local).toStdString());
+            events.clear();
+            mpv.loads.clear();
+            p->open(c.asListEntry ? listOf(local) : local, c.origin);
+            ASSERT_TRUE(waitFor([&] { return settled(); }, 10000));
+            // Loaded as the file itself (mpv is given its absolute path).
+            EXPECT_EQ(!mpv.loads.isEmpty() && QFileInfo(mpv.loads.first()) == QFileInfo(clip), c.localPlays)
+                << mpv.loads.join(u' ').toStdString();
+        }
+    }
+    // A network address plays whatever its origin; the program's list file
+    // of a service list plays as a list, never as a clip of its own.
+    for (const SourceOrigin origin : {SourceOrigin::Member, SourceOrigin::Service, SourceOrigin::ServiceList}) {
+        events.clear();
+        mpv.loads.clear();
+        p->open(origin == SourceOrigin::ServiceList ? listOf(network) : network, origin);
+        ASSERT_TRUE(waitFor([&] { return settled(); }, 10000));
+        EXPECT_EQ(mpv.loads, QStringList{network}) << int(origin);
+    }
+    events.clear();
+    mpv.loads.clear();
+    p->open(clip, SourceOrigin::ServiceList);
+    ASSERT_TRUE(waitFor([&] { return settled(); }, 10000));
+    EXPECT_TRUE(mpv.loads.isEmpty());
+}

@@ -28,6 +28,7 @@ public:
     QWidget *widget() const override { return m_widget; }
 
     void setAutoStart(bool on) override;
+    void setSourceOrigin(SourceOrigin o) override { origin = o; }
     void Open(const QString &source) override;
     void Play() override;
     void Stop() override;
@@ -43,6 +44,7 @@ public:
 
     QStringList calls;
     bool autoStart = false;
+    SourceOrigin origin = SourceOrigin::Service; // of the next Open
     bool mute = false;
     int playCount = 1;
     int displaySize = 0;
@@ -62,6 +64,7 @@ public:
     explicit FakeRealAudio(QWidget *window);
     QWidget *widget() const override { return m_widget; }
 
+    void setSourceOrigin(SourceOrigin o) override { origin = o; }
     void SetSource(const QString &source) override;
     void DoPlay() override;
     void DoStop() override;
@@ -71,6 +74,7 @@ public:
     void SetFullScreen() override;
 
     QStringList calls;
+    SourceOrigin origin = SourceOrigin::Service;
     bool mute = false;
     int playState = Stopped;
     QString source;

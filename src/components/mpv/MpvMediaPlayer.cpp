@@ -14,7 +14,7 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget *window, const MpvOptions &options, Sound
 
 void MpvMediaPlayer::Open(const QString &source)
 {
-    m_player->open(source);
+    m_player->open(source, m_origin);
     // Without auto-start the source is opened and waits for Play.
     if (!m_autoStart)
         m_player->stop();

@@ -15,6 +15,7 @@ public:
     MpvPlayer *player() const { return m_player; }
 
     void setAutoStart(bool on) override { m_autoStart = on; }
+    void setSourceOrigin(SourceOrigin origin) override { m_origin = origin; }
     void Open(const QString &source) override;
     void Play() override { m_player->play(); }
     void Stop() override { m_player->stop(); }
@@ -31,6 +32,7 @@ public:
 private:
     MpvPlayer *m_player;
     bool m_autoStart = false;
+    SourceOrigin m_origin = SourceOrigin::Service;
 };
 
 } // namespace mivona

@@ -143,13 +143,13 @@ bool MpvPlayer::seek(double seconds)
 
 // ------------------------------------------------------------ the commands
 
-void MpvPlayer::open(const QString &source)
+void MpvPlayer::open(const QString &source, SourceOrigin origin)
 {
     // Its listeners hear of the new source once mpv has it: one that takes
     // its time (the buffering banner) then does not hold up the opening.
     m_holdNotices = true;
     endAttempt();
-    m_queue.open(source);
+    m_queue.open(source, origin);
     beginItem();
     QPointer<MpvPlayer> alive(this);
     proceed();
@@ -335,11 +335,13 @@ bool MpvPlayer::expand(const QString &base, const QByteArray &bytes, bool local)
 {
     const playlist::Result parsed = playlist::parse(bytes, base, m_options.codePage);
     const int depth = m_queue.item().depth + 1;
+    // Only a local list of the member's may name local files.
+    const bool mayBeLocal = local && m_queue.item().entriesMayBeLocal;
     QList<PlayQueue::Item> entries;
     entries.reserve(parsed.entries.size());
     for (const playlist::Entry &entry : parsed.entries) {
         if (!entry.href.isEmpty())
-            entries.append(PlayQueue::Item{entry.href, entry.title, depth, local});
+            entries.append(PlayQueue::Item{entry.href, entry.title, depth, mayBeLocal, mayBeLocal});
     }
     if (entries.isEmpty())
         return false;
@@ -437,6 +439,10 @@ void MpvPlayer::onLocalRead(quint64 attempt, const LocalReadResult &result)
                 proceed();
                 return;
             }
+        } else if (!m_queue.item().entriesMayBeLocal && m_queue.item().depth == 0) {
+            // The program's own list file of a list the service sent: only
+            // as a list, never as a clip of its own.
+            qCInfo(diagnostics::lc).noquote() << "play" << result.path << "refused: not a playlist";
         } else {
             underway = loadIntoMpv(result.path);
         }

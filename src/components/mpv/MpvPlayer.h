@@ -57,7 +57,9 @@ public:
     // libmpv is made on the first open; before it the player is idle.
     bool hasEngine() const { return m_core->isCreated(); }
 
-    void open(const QString &source);
+    // `origin` decides what the source may name; the controls pass what
+    // their window was told.
+    void open(const QString &source, SourceOrigin origin = SourceOrigin::Member);
     void play();
     void stop();
     void setMute(bool on);

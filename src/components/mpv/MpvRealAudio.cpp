@@ -22,9 +22,10 @@ void MpvRealAudio::DoPlay()
         return;
     // A new source is opened from its start; the same one resumes, or
     // starts again once it has stopped.
-    if (m_source != m_opened || m_player->state() == MpvPlayer::State::Stopped) {
+    if (m_source != m_opened || m_origin != m_openedOrigin || m_player->state() == MpvPlayer::State::Stopped) {
         m_opened = m_source;
-        m_player->open(m_source);
+        m_openedOrigin = m_origin;
+        m_player->open(m_source, m_origin);
     } else {
         m_player->play();
     }

@@ -14,6 +14,7 @@ public:
     QWidget *widget() const override { return m_player->videoWidget(); }
     MpvPlayer *player() const { return m_player; }
 
+    void setSourceOrigin(SourceOrigin origin) override { m_origin = origin; }
     void SetSource(const QString &source) override { m_source = source; }
     void DoPlay() override;
     void DoStop() override { m_player->stop(); }
@@ -28,6 +29,8 @@ private:
     MpvPlayer *m_player;
     QString m_source;
     QString m_opened;
+    SourceOrigin m_origin = SourceOrigin::Service;
+    SourceOrigin m_openedOrigin = SourceOrigin::Service;
 };
 
 } // namespace mivona
