@@ -355,20 +355,46 @@ TEST(WebEngineBrowser, APageShowsNoDialogs)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// A page that cannot be loaded completes no navigation. The engine's own
-// end of the load is awaited first (the view's handler of it is connected
-// before this one, so it has run by then): a load that is merely slow
-// cannot pass for one that completed nothing.
-TEST(WebEngineBrowser, FailedLoadRaisesNoNavigateComplete)
+// A page that cannot be loaded completes no navigation, and the view shows
+// the program's own Korean page where it would have been, never the
+// engine's. The engine's own end of the load is awaited first (the view's
+// handler of it is connected before this one, so it has run by then): a
+// load that is merely slow cannot pass for one that completed nothing.
+TEST(WebEngineBrowser, FailedLoadRaisesNoNavigateCompleteAndSaysSo)
 {
-    QList<bool> finished; // outlives the view, which may still report
+    test::ClosedPort closed;
+    // A refused connection, and a port the engine will not use.
+    for (const QString &address : {QStringLiteral("http://127.0.0.1:%1/nothing").arg(closed.port()),
+                                   QStringLiteral("http://127.0.0.1:9/nothing")}) {
+        SCOPED_TRACE(address.toStdString());
+        QList<bool> finished; // outlives the view, which may still report
+        View v;
+        QObject::connect(v.browser->view()->page(), &QWebEnginePage::loadFinished, &v.window,
+                         [&](bool ok) { finished.append(ok); });
+        v.browser->Navigate(address);
+        ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }, 15000)) << "the load never ended";
+        EXPECT_EQ(finished.first(), false);
+        ASSERT_TRUE(waitFor([&] { return v.text().contains(QStringLiteral("서비스에 연결할 수 없습니다")); }, 10000))
+            << v.text().toStdString();
+        EXPECT_FALSE(v.text().contains(QStringLiteral("This site"))) << "the engine's own error page";
+        EXPECT_TRUE(v.completed.isEmpty()) << ::testing::PrintToString(v.completed);
+    }
+}
+
+// A page of the service that sends the view to the program's compiled-in
+// resources gets nowhere.
+TEST(WebEngineBrowser, NoPageReachesTheProgramsResources)
+{
+    test::TestHttpServer server;
+    server.reply("/page", 200, "<html><body onload=\"setTimeout(function(){location.href='qrc:/skins/frmMain1.svg';},200)\">page</body></html>",
+                 "text/html");
+    server.start();
     View v;
-    QObject::connect(v.browser->view()->page(), &QWebEnginePage::loadFinished, &v.window,
-                     [&](bool ok) { finished.append(ok); });
-    v.browser->Navigate(QStringLiteral("http://127.0.0.1:9/nothing"));
-    ASSERT_TRUE(waitFor([&] { return !finished.isEmpty(); }, 15000)) << "the load never ended";
-    EXPECT_EQ(finished, QList<bool>{false});
-    EXPECT_TRUE(v.completed.isEmpty()) << ::testing::PrintToString(v.completed);
+    v.browser->Navigate(server.url("/page"));
+    ASSERT_TRUE(waitFor([&] { return !v.completed.isEmpty(); }, 15000));
+    QTest::qWait(1000);
+    EXPECT_EQ(v.browser->LocationURL(), server.url("/page"));
+    EXPECT_EQ(v.completed, QStringList{server.url("/page")});
 }
 
 #include "WebEngineBrowserTest.moc"

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -70,6 +71,15 @@ protected:
     // No page of the program's own: every new window comes to newWindow().
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 
+    // The program's own resources (its skins, its code) are no page's to
+    // show, whatever a page links to.
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0)
+            return false;
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
     QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
     {
         return {};
@@ -119,6 +129,26 @@ private:
     bool m_memberAction = false;
 };
 
+// Where a page could not be loaded: the program's own word, in Korean and in
+// the skin's colours, small enough for the banner's view, instead of the
+// engine's English error page.
+QString unreachablePage()
+{
+    return QStringLiteral(
+        "<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\"><style>"
+        "html,body{margin:0;height:100%;background:#0b1024;color:#c8d3f5;font-family:sans-serif;}"
+        "body{display:flex;flex-direction:column;align-items:center;justify-content:center;text-align:center;}"
+        "p{margin:2px 6px;font-size:12px;}p.more{color:#8fa0e0;font-size:10px;}"
+        "</style></head><body><p>서비스에 연결할 수 없습니다</p>"
+        "<p class=\"more\">인터넷 연결을 확인하고 잠시 후 다시 시도해 주십시오.</p></body></html>");
+}
+
+const QUrl &unreachableUrl()
+{
+    static const QUrl url(QStringLiteral("about:blank"));
+    return url;
+}
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
@@ -131,8 +161,23 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
     // are not handed to the desktop behind the shell service's back.
     m_view->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_view->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // A page that does not come shows the program's own page, not the
+    // engine's.
+    m_view->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        // A host that cannot be reached (refused, unknown, no answer, a bad
+        // certificate), not a load that was stopped or replaced.
+        // An HTTP status comes with the server's own page.
+        const auto domain = info.errorDomain();
+        const bool unreachable = domain != QWebEngineLoadingInfo::NoErrorDomain
+            && domain != QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        constexpr int Aborted = -3; // the engine's own "aborted"
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && unreachable && info.errorCode() != Aborted)
+            m_view->setHtml(unreachablePage(), unreachableUrl());
+    });
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (ok)
+        // The program's own page is no navigation of the member's.
+        if (ok && m_view->url() != unreachableUrl())
             emit NavigateComplete2(m_view->url().toString());
     });
 }
