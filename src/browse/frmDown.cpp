@@ -164,6 +164,12 @@ void frmDown::runCommands(const QString &url, const QString &document)
     const QString service = originOf(context().settings.service);
     if (service.isEmpty() || originOf(url) != service || originOf(WebBrowser1->LocationURL()) != service)
         return;
+    // Nor does a page of the service that another site sent the view to
+    // (by its script, a form or a redirect): only the member, the program
+    // or a page of the service may lead to one that carries commands.
+    const QString initiator = WebBrowser1->NavigationInitiator();
+    if (!initiator.isEmpty() && originOf(initiator) != service)
+        return;
     // A page of commands replaces the commands still waiting for a reply
     // (the newest wins), but for the same page again (completed once more,
     // a frame of it): that one goes on. An ordinary page leaves them be.

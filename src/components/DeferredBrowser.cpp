@@ -61,6 +61,11 @@ void DeferredBrowser::documentText(std::function<void(const QString &)> done)
         done(QString());
 }
 
+QString DeferredBrowser::NavigationInitiator() const
+{
+    return m_view ? m_view->NavigationInitiator() : QString();
+}
+
 QString DeferredBrowser::LocationURL() const
 {
     return m_view ? m_view->LocationURL() : QString();

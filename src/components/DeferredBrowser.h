@@ -26,6 +26,7 @@ public:
     void Navigate(const QString &url, const QString &flags = {}, const QString &targetFrameName = {}) override;
     void documentText(std::function<void(const QString &)> done) override;
     QString LocationURL() const override;
+    QString NavigationInitiator() const override;
 
     // Whether the real view has been made.
     bool isMade() const { return m_view != nullptr; }

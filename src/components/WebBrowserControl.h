@@ -20,6 +20,11 @@ public:
     // `done` later on the UI thread ("" when there is no document).
     virtual void documentText(std::function<void(const QString &)> done) = 0;
     virtual QString LocationURL() const = 0;
+    // The page that started the navigation that completed last: "" when the
+    // member did (a click or a key on the view moments before) or the
+    // program did (Navigate); else the address of the page whose script,
+    // form or redirect led there.
+    virtual QString NavigationInitiator() const { return {}; }
 
 signals:
     // After each completed top-level navigation.

@@ -397,4 +397,54 @@ TEST(WebEngineBrowser, NoPageReachesTheProgramsResources)
     EXPECT_EQ(v.completed, QStringList{server.url("/page")});
 }
 
+// Who led the view to a page: the program's own Navigate and the member's
+// click are no page's doing; another site's script and its server's
+// redirect are that site's, so that a page of the service it sends the view
+// to can be told from one the member chose.
+TEST(WebEngineBrowser, EachPageKnowsWhoLedThere)
+{
+    test::TestHttpServer service;
+    service.reply("/command", 200, "<html><head>" + std::string(readyWhenShown) + "</head><body>command</body></html>",
+                  "text/html");
+    service.start();
+    const std::string target = service.url("/command").toStdString();
+    test::TestHttpServer foreign;
+    foreign.reply("/script", 200, padPage("", "setTimeout(() => { location.href = '" + target + "'; }, 300);"), "text/html");
+    foreign.route("/redirect", [target](const httplib::Request &, httplib::Response &res) {
+        res.status = 302;
+        res.set_header("Location", target);
+    });
+    foreign.reply("/link", 200, padPage("", "pad.onclick = () => { location.href = '" + target + "'; };"), "text/html");
+    foreign.start();
+
+    const auto arrive = [&](View &v) {
+        return waitFor([&] { return v.completed.contains(service.url("/command")); }, 20000);
+    };
+    {
+        View v;
+        v.browser->Navigate(service.url("/command"));
+        ASSERT_TRUE(arrive(v));
+        EXPECT_EQ(v.browser->NavigationInitiator(), QString());
+    }
+    {
+        View v;
+        v.browser->Navigate(foreign.url("/script"));
+        ASSERT_TRUE(arrive(v));
+        EXPECT_EQ(v.browser->NavigationInitiator(), foreign.url("/script"));
+    }
+    {
+        View v;
+        v.browser->Navigate(foreign.url("/redirect"));
+        ASSERT_TRUE(arrive(v));
+        EXPECT_EQ(v.browser->NavigationInitiator(), foreign.url("/redirect"));
+    }
+    {
+        View v;
+        loadAndWaitUntilReady(v, foreign.url("/link"));
+        click(v);
+        ASSERT_TRUE(arrive(v));
+        EXPECT_EQ(v.browser->NavigationInitiator(), QString());
+    }
+}
+
 #include "WebEngineBrowserTest.moc"

@@ -173,3 +173,28 @@ TEST_F(LinkDispatch, VideoAndCablePaths)
     EXPECT_EQ(wmPlayer(forms)->calls, calls) << "a short channel reply started a playback";
     EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_cabl.html")));
 }
+
+// A page of the service that another site led the view to (its script, its
+// redirect) carries out nothing; one the member, the program or a page of
+// the service led to does.
+TEST_F(LinkDispatch, OnlyPagesLedToByTheMemberOrTheServiceCarryCommands)
+{
+    const QString page = QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
+    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=KBS"), QStringLiteral("http://h/live/kbs...M...티..."));
+    const struct {
+        QString initiator;
+        bool runs;
+    } cases[] = {
+        {QStringLiteral("http://evil.example/page"), false},
+        {QStringLiteral("http://127.0.0.1:8418/page"), false}, // the service's host, another port
+        {QString(), true},
+        {url(QStringLiteral("/mivona/brod/new_brod.html")), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.initiator.toStdString());
+        const qsizetype before = fetched().size();
+        view()->initiator = c.initiator;
+        complete(url(QStringLiteral("/mivona/brod/tv1.asp")), page);
+        EXPECT_EQ(fetched().size(), before + (c.runs ? 1 : 0));
+    }
+}

@@ -92,6 +92,7 @@ public:
     void Navigate(const QString &url, const QString &flags = {}, const QString &targetFrameName = {}) override;
     void documentText(std::function<void(const QString &)> done) override;
     QString LocationURL() const override { return location; }
+    QString NavigationInitiator() const override { return initiator; }
 
     // Completes the last navigation: sets the document and raises NavigateComplete2.
     void completeNavigation(const QString &document);
@@ -99,6 +100,7 @@ public:
     QStringList calls;
     QString location;
     QString document;
+    QString initiator; // of the navigation completed next
 
 private:
     QWidget *m_widget;

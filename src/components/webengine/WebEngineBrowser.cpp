@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
@@ -55,11 +56,14 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
             m_memberAction = true;
+            m_lastAction.start();
             break;
         case QEvent::KeyPress:
             // A key held down is one action, however often it repeats.
-            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
                 m_memberAction = true;
+                m_lastAction.start();
+            }
             break;
         default:
             break;
@@ -72,13 +76,48 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 
     // The program's own resources (its skins, its code) are no page's to
-    // show, whatever a page links to.
+    // show, whatever a page links to. Who started each top-level
+    // navigation is noted for the commands its page may carry.
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
         if (url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0)
             return false;
+        if (!isMainFrame)
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        switch (type) {
+        case NavigationTypeTyped: // the program's own load
+            m_pendingInitiator.clear();
+            break;
+        case NavigationTypeLinkClicked:
+            // A link the member clicked just now; one a script clicked is
+            // the page's.
+            m_pendingInitiator = memberActedJustNow() ? QString() : this->url().toString();
+            break;
+        case NavigationTypeRedirect:
+            // The server of the address asked for sends the view on.
+            m_pendingInitiator = m_pendingUrl;
+            break;
+        default: // script, a form, back and forward, reload
+            m_pendingInitiator = this->url().toString();
+            break;
+        }
+        m_pendingUrl = url.toString();
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
+
+public:
+    // The navigation that just completed.
+    void completed() { m_initiator = m_pendingInitiator; }
+    const QString &initiator() const { return m_initiator; }
+
+private:
+    bool memberActedJustNow() const { return m_lastAction.isValid() && m_lastAction.elapsed() < 1000; }
+    QString m_pendingUrl;
+    QString m_pendingInitiator;
+    QString m_initiator;
+    QElapsedTimer m_lastAction;
+
+protected:
 
     QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
     {
@@ -177,8 +216,10 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
     });
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         // The program's own page is no navigation of the member's.
-        if (ok && m_view->url() != unreachableUrl())
-            emit NavigateComplete2(m_view->url().toString());
+        if (!ok || m_view->url() == unreachableUrl())
+            return;
+        static_cast<BrowserPage *>(m_view->page())->completed();
+        emit NavigateComplete2(m_view->url().toString());
     });
 }
 
@@ -209,6 +250,11 @@ void WebEngineBrowser::documentText(std::function<void(const QString &)> done)
             if (self)
                 done(result.toString());
         });
+}
+
+QString WebEngineBrowser::NavigationInitiator() const
+{
+    return static_cast<const BrowserPage *>(m_view->page())->initiator();
 }
 
 QString WebEngineBrowser::LocationURL() const

@@ -24,6 +24,7 @@ public:
                   const QString &targetFrameName = {}) override;
     void documentText(std::function<void(const QString &)> done) override;
     QString LocationURL() const override;
+    QString NavigationInitiator() const override;
 
     QWebEngineView *view() const { return m_view; }
 
