@@ -134,6 +134,17 @@ bool typeTheLogin(quint64 login)
         && typeInto({100, 70}, "mivona123") && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
+// The program started, and the demo member's login typed into its login
+// window and sent.
+void logIn(Program &program)
+{
+    ASSERT_TRUE(program.process.waitForStarted());
+    const quint64 login = program.waitForWindow(QStringLiteral("frmLogin"));
+    ASSERT_NE(login, 0u) << "no login window";
+    settle(300);
+    ASSERT_TRUE(typeTheLogin(login));
+}
+
 // What a window manager sends when the member closes a window (its close
 // button, Alt+F4): WM_DELETE_WINDOW of WM_PROTOCOLS.
 bool askToClose(quint64 window)
@@ -242,11 +253,7 @@ TEST_F(HangingEnd, DuringALogin)
         SCOPED_TRACE(c.name);
         const auto hostile = hangingAt(LoginPage);
         Program program(hostile->url(""), false);
-        ASSERT_TRUE(program.process.waitForStarted());
-        const quint64 login = program.waitForWindow(QStringLiteral("frmLogin"));
-        ASSERT_NE(login, 0u) << "no login window";
-        settle(300);
-        ASSERT_TRUE(typeTheLogin(login));
+        ASSERT_NO_FATAL_FAILURE(logIn(program));
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(LoginPage) == 1; }, 15000))
             << hostile->requests().join(u'\n').toStdString();
         EXPECT_EQ(hostile->requests().filter(QString::fromLatin1(LoginPage)),
@@ -287,11 +294,7 @@ TEST_F(HangingEnd, DuringACategoryLoad)
         SCOPED_TRACE(c.name);
         const auto hostile = hangingAt(MenuPage);
         Program program(hostile->url(""), false);
-        ASSERT_TRUE(program.process.waitForStarted());
-        const quint64 login = program.waitForWindow(QStringLiteral("frmLogin"));
-        ASSERT_NE(login, 0u) << "no login window";
-        settle(300);
-        ASSERT_TRUE(typeTheLogin(login));
+        ASSERT_NO_FATAL_FAILURE(logIn(program));
         const quint64 panel = program.waitForWindow(QStringLiteral("frmRemocon"));
         ASSERT_NE(panel, 0u) << "not logged in: " << hostile->requests().join(u'\n').toStdString();
         ASSERT_NE(program.shownWindow(QStringLiteral("frmMain1")), 0u);
