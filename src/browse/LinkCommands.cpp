@@ -2,6 +2,8 @@
 
 #include "text/CodePage.h"
 
+#include <QScopeGuard>
+
 namespace mivona::links {
 
 namespace {
@@ -41,24 +43,6 @@ struct JukeboxList {
     bool keyIsMusic; // music prefix + address + ".wma"; otherwise the address
 };
 
-// The end of a list load, however it ends: the progress goes, and the list
-// is written once with what was loaded.
-class ListLoadEnd {
-public:
-    explicit ListLoadEnd(LinkHost &host) : m_host(host) {}
-    ~ListLoadEnd()
-    {
-        m_host.endListProgress();
-        if (m_host.listStillShown())
-            m_host.writeJukeboxList();
-    }
-    ListLoadEnd(const ListLoadEnd &) = delete;
-    ListLoadEnd &operator=(const ListLoadEnd &) = delete;
-
-private:
-    LinkHost &m_host;
-};
-
 Task<> loadLists(QString document, Command command, LinkHost &host, QString musicPrefix, QByteArray codePage)
 {
     const JukeboxList list = command == Command::LoadMusicLists
@@ -67,7 +51,13 @@ Task<> loadLists(QString document, Command command, LinkHost &host, QString musi
 
     host.openJukeboxList(list.chNum, QString::fromUtf16(list.listFile), QString::fromUtf16(list.caption));
     const ListLoad load = listLoad(document);
-    const ListLoadEnd end(host);
+    // However the load ends, whole, cut short or cancelled: the progress
+    // goes, and the list is written once with what was loaded.
+    const auto end = qScopeGuard([&host] {
+        host.endListProgress();
+        if (host.listStillShown())
+            host.writeJukeboxList();
+    });
     const int total = static_cast<int>(load.listIds.size());
     int fetched = 0;
     for (const QString &id : load.listIds) {

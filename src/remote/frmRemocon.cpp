@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -263,15 +264,12 @@ Task<> frmRemocon::buildTree(qint16 index, int image, int selectedImage)
     down->WebBrowser1->setVisible(false);
     TreeView *tree = down->TreeView1;
     tree->clearNodes();
-    struct Loading {
-        QPointer<TreeView> tree;
-        explicit Loading(TreeView *t) : tree(t) { t->setLoading(true); }
-        ~Loading()
-        {
-            if (tree)
-                tree->setLoading(false);
-        }
-    } loading(tree);
+    // However the load ends, filled or cancelled, the tree stops saying so.
+    tree->setLoading(true);
+    const auto loaded = qScopeGuard([shown = QPointer<TreeView>(tree)] {
+        if (shown)
+            shown->setLoading(false);
+    });
     const QString menu = co_await fetchText(categories::menuPath(index));
     tree->beginUpdate();
     for (const QString &name : categories::menuNames(menu)) {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -285,15 +286,12 @@ FetchResult fetch(const CurlOptions &options, const QString &url, FetchJob &job)
             return failure(QStringLiteral("Cancelled"));
         job.multi = multi.get();
     }
-    // Whatever way the fetch ends, the multi handle is not woken any more.
-    struct Unregister {
-        FetchJob &job;
-        ~Unregister()
-        {
-            std::lock_guard<std::mutex> lock(job.mutex);
-            job.multi = nullptr;
-        }
-    } unregister{job};
+    // Whatever way the fetch ends, the multi handle is not woken any more
+    // (before it goes, as this is declared after it).
+    const auto unregister = qScopeGuard([&job] {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        job.multi = nullptr;
+    });
 
     QByteArray address = url.toUtf8();
     Download download;

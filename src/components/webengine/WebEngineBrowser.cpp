@@ -71,6 +71,11 @@ public:
         return QWebEnginePage::eventFilter(watched, event);
     }
 
+    // The navigation that just completed, and who started it ("" for the
+    // program or the member).
+    void completed() { m_initiator = m_pendingInitiator; }
+    const QString &initiator() const { return m_initiator; }
+
 protected:
     // No page of the program's own: every new window comes to newWindow().
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
@@ -104,20 +109,6 @@ protected:
         m_pendingUrl = url.toString();
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
-
-public:
-    // The navigation that just completed.
-    void completed() { m_initiator = m_pendingInitiator; }
-    const QString &initiator() const { return m_initiator; }
-
-private:
-    bool memberActedJustNow() const { return m_lastAction.isValid() && m_lastAction.elapsed() < 1000; }
-    QString m_pendingUrl;
-    QString m_pendingInitiator;
-    QString m_initiator;
-    QElapsedTimer m_lastAction;
-
-protected:
 
     QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
     {
@@ -162,10 +153,16 @@ private:
             m_shell->open(url.toString(QUrl::FullyEncoded));
     }
 
+    bool memberActedJustNow() const { return m_lastAction.isValid() && m_lastAction.elapsed() < 1000; }
+
     ShellService *m_shell;
     // The member clicked or pressed a key on the view since the last new
     // window the page was given.
     bool m_memberAction = false;
+    QElapsedTimer m_lastAction; // since the member's last click or key
+    QString m_pendingUrl;       // of the top-level navigation under way
+    QString m_pendingInitiator;
+    QString m_initiator;        // of the navigation completed last
 };
 
 // Where a page could not be loaded: the program's own word, in Korean and in
