@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <cmath>
 
@@ -222,4 +223,58 @@ TEST_F(Browser, SilentServiceGivesAnEmptyTreeInTime)
     EXPECT_TRUE(down->isVisible());
     EXPECT_FALSE(down->TreeView1->isHidden());
     EXPECT_EQ(down->TreeView1->count(), 0);
+}
+
+// The program's hotkeys are no action of the member on a page. With the
+// keyboard in the browser's web view, on a page that opens a window on
+// every key it is given: Space + Right and Space + Left move the windows,
+// and the page, which is given Space's own press (and Alt's before the
+// second move), opens nothing. A key meant for the page opens one window.
+TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
+{
+    test::TestHttpServer server;
+    server.reply("/keys", 200,
+                 "<html><body><script>"
+                 "document.onkeydown = e => { window.open('/down?' + encodeURIComponent(e.key));"
+                 " document.title = 'down ' + e.code; };"
+                 "document.onkeyup = e => window.open('/up?' + encodeURIComponent(e.key));"
+                 "document.title = 'ready';"
+                 "</script></body></html>",
+                 "text/html");
+    server.start();
+    ASSERT_TRUE(pressCategory(5));
+    frmDown *down = forms->frmDown();
+    ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000));
+    auto *view = qobject_cast<QWebEngineView *>(down->WebBrowser1->widget());
+    ASSERT_TRUE(view);
+    down->WebBrowser1->Navigate(server.url("/keys"));
+    ASSERT_TRUE(waitFor([&] { return view->title() == QLatin1String("ready"); }, 10000));
+
+    // The keyboard to the view without a click, which would be an action.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(down))}));
+    view->setFocus();
+    ASSERT_TRUE(waitFor([&] { return down->isActiveWindow(); }, 5000));
+    settle(300);
+
+    const double left = main->Left();
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    EXPECT_TRUE(waitFor([&] { return view->title() == QLatin1String("down Space"); }, 5000))
+        << "the page was not given Space: " << view->title().toStdString();
+    EXPECT_TRUE(waitFor([&] { return main->Left() == left + 200; }, 5000)) << main->Left() - left;
+    // Alt, which opens nothing here, before the next window move.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
+    EXPECT_TRUE(waitFor([&] { return view->title() == QLatin1String("down AltLeft"); }, 5000)) << view->title().toStdString();
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    EXPECT_TRUE(waitFor([&] { return main->Left() == left; }, 5000)) << main->Left() - left;
+    settle(700);
+    EXPECT_EQ(real.shell.opened, QStringList{});
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+    ASSERT_TRUE(waitFor([&] { return !real.shell.opened.isEmpty(); }, 5000));
+    settle(500);
+    EXPECT_EQ(real.shell.opened, QStringList{server.url("/down?a")});
 }

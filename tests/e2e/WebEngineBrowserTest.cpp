@@ -18,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -158,7 +159,8 @@ QString title(View &v)
 // the view's input as the window system gives it.
 void click(View &v)
 {
-    QWidget *input = v.browser->view()->focusProxy();
+    // Where the platform hands keys: to the window, which passes them on.
+    QWindow *input = v.window.windowHandle();
     ASSERT_NE(input, nullptr);
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(150, 100));
 }
@@ -202,7 +204,8 @@ TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
     v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').focus()"));
     ASSERT_TRUE(waitFor([&] { return v.window.isActiveWindow(); }, 5000));
     QTest::qWait(200);
-    QWidget *input = v.browser->view()->focusProxy();
+    // Where the platform hands keys: to the window, which passes them on.
+    QWindow *input = v.window.windowHandle();
     for (int i = 0; i < 6; ++i) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), /*autorep=*/i > 0);
         QApplication::sendEvent(input, &press);

@@ -35,7 +35,8 @@ public:
     {
         connect(this, &QWebEnginePage::newWindowRequested, this, &BrowserPage::newWindow);
         // The engine draws and takes input in child widgets of the view that
-        // come and go with the render process; each one is watched.
+        // come and go with the render process; each one is watched. What the
+        // program's hotkeys take never gets there.
         view->installEventFilter(this);
         for (QObject *child : view->children()) {
             if (child->isWidgetType())
@@ -55,15 +56,12 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            m_memberAction = true;
-            m_lastAction.start();
+            memberActed();
             break;
         case QEvent::KeyPress:
-            // A key held down is one action, however often it repeats.
-            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-                m_memberAction = true;
-                m_lastAction.start();
-            }
+        case QEvent::KeyRelease:
+            if (actsOnThePage(static_cast<QKeyEvent *>(event)))
+                memberActed();
             break;
         default:
             break;
@@ -141,7 +139,7 @@ private:
     {
         // The request is never opened in a page of ours: the engine drops
         // the window it made for it.
-        if (!request.isUserInitiated() || !m_memberAction)
+        if (!request.isUserInitiated() || !memberActionStands())
             return;
         m_memberAction = false;
         const QUrl url = request.requestedUrl();
@@ -151,6 +149,51 @@ private:
             return;
         if (m_shell)
             m_shell->open(url.toString(QUrl::FullyEncoded));
+    }
+
+    // Which of the member's keys act on the page. The program's hotkeys are
+    // taken before the view sees them, but not all of their keys: a
+    // modifier's own press comes through (the page does nothing with it),
+    // and so does the press of Space, whose release the window moves always
+    // take. Space therefore counts when it is let go on the page (a button
+    // under the focus is pressed then), and every other key, but for a
+    // modifier, when it goes down; a key held down is one action, however
+    // often it repeats.
+    static bool actsOnThePage(const QKeyEvent *key)
+    {
+        if (key->isAutoRepeat())
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return false;
+        case Qt::Key_Space:
+            return key->type() == QEvent::KeyRelease;
+        default:
+            return key->type() == QEvent::KeyPress;
+        }
+    }
+
+    void memberActed()
+    {
+        m_memberAction = true;
+        m_lastAction.start();
+    }
+
+    // The member's action opens a window for as long as the engine lets the
+    // page act on it, and no longer: a click that opened nothing does not
+    // lend itself to a later key that was not the page's.
+    bool memberActionStands() const
+    {
+        constexpr qint64 EngineActivationMs = 5000;
+        return m_memberAction && m_lastAction.isValid() && m_lastAction.elapsed() < EngineActivationMs;
     }
 
     bool memberActedJustNow() const { return m_lastAction.isValid() && m_lastAction.elapsed() < 1000; }
