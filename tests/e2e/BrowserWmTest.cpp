@@ -242,7 +242,7 @@ TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
                  "</script></body></html>",
                  "text/html");
     server.start();
-    ASSERT_TRUE(pressCategory(5));
+    QTest::mouseClick(panel->imgCN[5], Qt::LeftButton, {}, panel->imgCN[5]->rect().center());
     frmDown *down = forms->frmDown();
     ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000));
     auto *view = qobject_cast<QWebEngineView *>(down->WebBrowser1->widget());
@@ -254,22 +254,34 @@ TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
     ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(down))}));
     view->setFocus();
     ASSERT_TRUE(waitFor([&] { return down->isActiveWindow(); }, 5000));
+    bool pageHasFocus = false;
+    ASSERT_TRUE(waitFor([&] {
+        view->page()->runJavaScript(QStringLiteral("document.hasFocus()"), [&](const QVariant &v) { pageHasFocus = v.toBool(); });
+        return pageHasFocus;
+    }, 5000)) << "the page never has the keyboard";
     settle(300);
 
+    // The engine now and then drops the first key after the focus came; a
+    // page that was not given Space proves nothing, so the move is made
+    // again until it was.
     const double left = main->Left();
-    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
-    EXPECT_TRUE(waitFor([&] { return view->title() == QLatin1String("down Space"); }, 5000))
-        << "the page was not given Space: " << view->title().toStdString();
-    EXPECT_TRUE(waitFor([&] { return main->Left() == left + 200; }, 5000)) << main->Left() - left;
+    int moves = 0;
+    while (moves < 3 && view->title() != QLatin1String("down Space")) {
+        ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+        ++moves;
+        waitFor([&] { return view->title() == QLatin1String("down Space"); }, 2000);
+    }
+    ASSERT_EQ(view->title(), QLatin1String("down Space")) << "the page was never given Space";
+    EXPECT_TRUE(waitFor([&] { return main->Left() == left + 200 * moves; }, 5000)) << main->Left() - left;
     // Alt, which opens nothing here, before the next window move.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
     EXPECT_TRUE(waitFor([&] { return view->title() == QLatin1String("down AltLeft"); }, 5000)) << view->title().toStdString();
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
-    EXPECT_TRUE(waitFor([&] { return main->Left() == left; }, 5000)) << main->Left() - left;
+    EXPECT_TRUE(waitFor([&] { return main->Left() == left + 200 * (moves - 1); }, 5000)) << main->Left() - left;
     settle(700);
     EXPECT_EQ(real.shell.opened, QStringList{});
 

@@ -12,7 +12,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -22,6 +24,8 @@
 
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace mivona;
 using mivona::test::waitFor;
@@ -448,6 +452,48 @@ TEST(WebEngineBrowser, EachPageKnowsWhoLedThere)
         ASSERT_TRUE(arrive(v));
         EXPECT_EQ(v.browser->NavigationInitiator(), QString());
     }
+}
+
+// A page that never ends, beside a finished page of the same site (one
+// render process for both, as in the program): when the process passes
+// the bound it is ended, the endless page's view shows the program's own
+// page and completes nothing, the other view loads its page again, and both
+// go on to new pages. The process the pages then share is small again.
+TEST(WebEngineBrowser, APageThatNeverEndsIsStoppedAtTheBound)
+{
+    constexpr qint64 Bound = qint64(400) << 20;
+    WebEngineBrowser::setRendererMemoryBound(Bound);
+    const auto restore = qScopeGuard([] { WebEngineBrowser::setRendererMemoryBound(qint64(1) << 30); });
+    test::TestHttpServer server;
+    server.reply("/small", 200, "<html><head><title>small</title></head><body>small</body></html>", "text/html");
+    std::string paragraph = "<p>";
+    paragraph.append(16 * 1024, 'x');
+    paragraph += "</p>\n";
+    server.endlessBody("/endless", "text/html", paragraph);
+    server.start();
+
+    View neighbour;
+    neighbour.browser->Navigate(server.url("/small"));
+    ASSERT_TRUE(waitFor([&] { return neighbour.completed.size() == 1; }, 15000));
+    View endless;
+    endless.browser->Navigate(server.url("/endless"));
+    ASSERT_TRUE(waitFor([&] { return endless.browser->view()->page()->renderProcessPid() > 0; }, 15000));
+    EXPECT_EQ(endless.browser->view()->page()->renderProcessPid(), neighbour.browser->view()->page()->renderProcessPid());
+
+    ASSERT_TRUE(waitFor([&] { return endless.text().contains(QStringLiteral("페이지가 너무 커서 멈추었습니다")); }, 120000))
+        << "the endless page goes on";
+    EXPECT_TRUE(endless.completed.isEmpty()) << ::testing::PrintToString(endless.completed);
+    ASSERT_TRUE(waitFor([&] { return neighbour.completed.size() == 2; }, 15000)) << "the neighbour was not loaded again";
+    EXPECT_EQ(neighbour.completed.last(), server.url("/small"));
+    EXPECT_TRUE(neighbour.text().contains(QLatin1String("small")));
+
+    endless.browser->Navigate(server.url("/small"));
+    ASSERT_TRUE(waitFor([&] { return endless.completed == QStringList{server.url("/small")}; }, 15000));
+    const qint64 pid = endless.browser->view()->page()->renderProcessPid();
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    const qint64 resident = statm.readLine().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+    EXPECT_LT(resident, Bound / 2);
 }
 
 #include "WebEngineBrowserTest.moc"

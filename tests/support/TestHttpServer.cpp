@@ -89,12 +89,13 @@ TestHttpServer &TestHttpServer::stallAfterHeaders(const std::string &path, int s
     });
 }
 
-TestHttpServer &TestHttpServer::endlessBody(const std::string &path)
+TestHttpServer &TestHttpServer::endlessBody(const std::string &path, std::string contentType, std::string chunk)
 {
-    return route(path, [this](const httplib::Request &, httplib::Response &res) {
+    if (chunk.empty())
+        chunk.assign(16 * 1024, 'x');
+    return route(path, [this, contentType, chunk](const httplib::Request &, httplib::Response &res) {
         res.status = 200;
-        res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
-            const std::string chunk(16 * 1024, 'x');
+        res.set_chunked_content_provider(contentType, [this, chunk](size_t, httplib::DataSink &sink) {
             for (;;) {
                 {
                     std::lock_guard lock(m_mutex);

@@ -42,9 +42,11 @@ public:
     // Sends the status line and headers, then not one byte more for
     // `seconds` (or until the server stops), and then breaks the connection.
     TestHttpServer &stallAfterHeaders(const std::string &path, int seconds = 3600);
-    // A chunked body without end (no Content-Length); it stops only when the
-    // client goes away or the server stops.
-    TestHttpServer &endlessBody(const std::string &path);
+    // A chunked body without end (no Content-Length), `chunk` (16 KiB of
+    // "x" when empty) over and over; it stops only when the client goes
+    // away or the server stops.
+    TestHttpServer &endlessBody(const std::string &path, std::string contentType = "text/plain",
+                                std::string chunk = {});
 
     // Listens on `host`, a loopback address ("127.0.0.2" is another
     // machine to a client, as far as addresses go).

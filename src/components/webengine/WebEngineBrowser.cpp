@@ -5,6 +5,8 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
@@ -12,7 +14,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QTimer>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
 
 namespace mivona {
 namespace {
@@ -208,32 +216,147 @@ private:
     QString m_initiator;        // of the navigation completed last
 };
 
-// Where a page could not be loaded: the program's own word, in Korean and in
-// the skin's colours, small enough for the banner's view, instead of the
-// engine's English error page.
-QString unreachablePage()
+// A page of the program's own, in Korean and in the skin's colours, small
+// enough for the banner's view: what happened and what to do.
+QString programPage(const QString &what, const QString &more)
 {
     return QStringLiteral(
-        "<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\"><style>"
-        "html,body{margin:0;height:100%;background:#0b1024;color:#c8d3f5;font-family:sans-serif;}"
-        "body{display:flex;flex-direction:column;align-items:center;justify-content:center;text-align:center;}"
-        "p{margin:2px 6px;font-size:12px;}p.more{color:#8fa0e0;font-size:10px;}"
-        "</style></head><body><p>서비스에 연결할 수 없습니다</p>"
-        "<p class=\"more\">인터넷 연결을 확인하고 잠시 후 다시 시도해 주십시오.</p></body></html>");
+               "<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\"><style>"
+               "html,body{margin:0;height:100%;background:#0b1024;color:#c8d3f5;font-family:sans-serif;}"
+               "body{display:flex;flex-direction:column;align-items:center;justify-content:center;text-align:center;}"
+               "p{margin:2px 6px;font-size:12px;}p.more{color:#8fa0e0;font-size:10px;}"
+               "</style></head><body><p>%1</p><p class=\"more\">%2</p></body></html>")
+        .arg(what, more);
 }
 
-const QUrl &unreachableUrl()
+// Where a page could not be loaded, instead of the engine's English error
+// page.
+QString unreachablePage()
+{
+    return programPage(QStringLiteral("서비스에 연결할 수 없습니다"),
+                       QStringLiteral("인터넷 연결을 확인하고 잠시 후 다시 시도해 주십시오."));
+}
+
+// Where a page was stopped for the memory it took.
+QString oversizedPage()
+{
+    return programPage(QStringLiteral("페이지가 너무 커서 멈추었습니다"),
+                       QStringLiteral("다른 메뉴를 누르거나 잠시 후 다시 시도해 주십시오."));
+}
+
+const QUrl &programPageUrl()
 {
     static const QUrl url(QStringLiteral("about:blank"));
     return url;
 }
 
+// The render processes of the views, looked at once a second. The views of
+// one site share a process, and a page that never ends (or script that
+// keeps allocating) grows it without bound, also after the view has gone on
+// elsewhere. A process past the bound is ended, which is the only way to
+// give its memory back: its views that were loading (or, when none was,
+// all of them) show the program's own page, the others load their page
+// again in a new process.
+class RendererWatch final : public QObject {
+public:
+    static RendererWatch &instance()
+    {
+        static RendererWatch *watch = new RendererWatch(QCoreApplication::instance());
+        return *watch;
+    }
+
+    qint64 bound = qint64(1) << 30;
+
+    void add(QWebEngineView *view)
+    {
+        auto watched = std::make_shared<Watched>();
+        watched->view = view;
+        m_views.append(watched);
+        QWebEnginePage *page = view->page();
+        connect(page, &QWebEnginePage::loadStarted, view, [watched] { watched->loading = true; });
+        connect(page, &QWebEnginePage::loadFinished, view, [watched] { watched->loading = false; });
+        connect(page, &QWebEnginePage::renderProcessTerminated, view, [watched] { ended(*watched); });
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+private:
+    struct Watched {
+        QPointer<QWebEngineView> view;
+        bool loading = false;
+        enum { Running, EndedForItsSize, EndedWithANeighbour } state = Running;
+    };
+
+    explicit RendererWatch(QObject *parent) : QObject(parent)
+    {
+        m_timer.setInterval(1000);
+        connect(&m_timer, &QTimer::timeout, this, &RendererWatch::check);
+    }
+
+    void check()
+    {
+        m_views.removeIf([](const std::shared_ptr<Watched> &w) { return !w->view; });
+        if (m_views.isEmpty()) {
+            m_timer.stop();
+            return;
+        }
+        QHash<qint64, QList<Watched *>> byProcess;
+        for (const std::shared_ptr<Watched> &w : std::as_const(m_views)) {
+            const qint64 pid = w->view->page()->renderProcessPid();
+            if (pid > 0 && w->state == Watched::Running)
+                byProcess[pid].append(w.get());
+        }
+        for (auto it = byProcess.cbegin(); it != byProcess.cend(); ++it) {
+            if (residentBytes(it.key()) <= bound)
+                continue;
+            qWarning("mivona: a web page's process took more than %lld MiB and was ended",
+                     static_cast<long long>(bound >> 20));
+            const bool anyLoading = std::any_of(it.value().cbegin(), it.value().cend(),
+                                                [](const Watched *w) { return w->loading; });
+            for (Watched *w : it.value())
+                w->state = !anyLoading || w->loading ? Watched::EndedForItsSize : Watched::EndedWithANeighbour;
+            ::kill(static_cast<pid_t>(it.key()), SIGKILL);
+        }
+    }
+
+    static void ended(Watched &w)
+    {
+        const auto state = w.state;
+        w.state = Watched::Running;
+        w.loading = false;
+        if (!w.view)
+            return;
+        if (state == Watched::EndedForItsSize)
+            w.view->setHtml(oversizedPage(), programPageUrl());
+        else if (state == Watched::EndedWithANeighbour)
+            w.view->reload();
+    }
+
+    static qint64 residentBytes(qint64 pid)
+    {
+        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readLine().split(' ');
+        return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+    }
+
+    QList<std::shared_ptr<Watched>> m_views;
+    QTimer m_timer;
+};
+
 } // namespace
+
+void WebEngineBrowser::setRendererMemoryBound(qint64 bytes)
+{
+    RendererWatch::instance().bound = bytes;
+}
 
 WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
     : WebBrowserControl(window), m_view(new QWebEngineView(window)), m_shell(shell)
 {
     m_view->setPage(new BrowserPage(shell, m_view));
+    RendererWatch::instance().add(m_view);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     // Script alone opens no window (the engine refuses it without the
     // member's action), and addresses of schemes the engine does not know
@@ -252,11 +375,11 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
             && domain != QWebEngineLoadingInfo::HttpStatusCodeDomain;
         constexpr int Aborted = -3; // the engine's own "aborted"
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && unreachable && info.errorCode() != Aborted)
-            m_view->setHtml(unreachablePage(), unreachableUrl());
+            m_view->setHtml(unreachablePage(), programPageUrl());
     });
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         // The program's own page is no navigation of the member's.
-        if (!ok || m_view->url() == unreachableUrl())
+        if (!ok || m_view->url() == programPageUrl())
             return;
         static_cast<BrowserPage *>(m_view->page())->completed();
         emit NavigateComplete2(m_view->url().toString());

@@ -13,7 +13,8 @@ class ShellService;
 // shell service; so does a new window a page asks for (a link with a target,
 // window.open), but only one per click or key of the member on the view and
 // only for http and https. A page's JavaScript dialogs and file pickers never
-// show.
+// show. A page whose process grows past a bound is stopped, and the view
+// shows the program's own page there.
 class WebEngineBrowser final : public WebBrowserControl {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ public:
     QString NavigationInitiator() const override;
 
     QWebEngineView *view() const { return m_view; }
+
+    // The resident memory a render process of the views may hold before it
+    // is ended and its pages stopped (1 GiB unless set).
+    static void setRendererMemoryBound(qint64 bytes);
 
 private:
     QWebEngineView *m_view;
