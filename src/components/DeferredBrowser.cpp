@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <QPalette>
+
 namespace mivona {
 
 namespace {
@@ -36,6 +38,8 @@ WebBrowserControl *DeferredBrowser::view()
             w->setVisible(!m_stand->isHidden());
         }
     }
+    if (m_backColor.isValid())
+        m_view->setBackColor(m_backColor);
     delete m_stand.data();
     connect(m_view, &WebBrowserControl::NavigateComplete2, this, &WebBrowserControl::NavigateComplete2);
     connect(m_view, &ControlBase::fullScreenRequested, this, &ControlBase::fullScreenRequested);
@@ -64,6 +68,19 @@ void DeferredBrowser::documentText(std::function<void(const QString &)> done)
 QString DeferredBrowser::NavigationInitiator() const
 {
     return m_view ? m_view->NavigationInitiator() : QString();
+}
+
+void DeferredBrowser::setBackColor(const QColor &color)
+{
+    m_backColor = color;
+    if (m_view) {
+        m_view->setBackColor(color);
+    } else if (m_stand) {
+        QPalette palette = m_stand->palette();
+        palette.setColor(QPalette::Window, color);
+        m_stand->setPalette(palette);
+        m_stand->setAutoFillBackground(true);
+    }
 }
 
 QString DeferredBrowser::LocationURL() const

@@ -27,6 +27,7 @@ public:
     void documentText(std::function<void(const QString &)> done) override;
     QString LocationURL() const override;
     QString NavigationInitiator() const override;
+    void setBackColor(const QColor &color) override;
 
     // Whether the real view has been made.
     bool isMade() const { return m_view != nullptr; }
@@ -39,6 +40,7 @@ private:
     Maker m_make;
     QPointer<QWidget> m_stand;
     QPointer<WebBrowserControl> m_view;
+    QColor m_backColor;
 };
 
 } // namespace mivona

@@ -2,6 +2,8 @@
 
 #include "components/ControlBase.h"
 
+#include <QColor>
+
 #include <functional>
 
 namespace mivona {
@@ -25,6 +27,9 @@ public:
     // program did (Navigate); else the address of the page whose script,
     // form or redirect led there.
     virtual QString NavigationInitiator() const { return {}; }
+    // The colour the view shows where its page has not painted yet (and
+    // under a page that paints no background of its own).
+    virtual void setBackColor(const QColor &) {}
 
 signals:
     // After each completed top-level navigation.

@@ -13,6 +13,9 @@ frmWeb::frmWeb(Forms &forms)
     // The banner comes and goes while streams buffer; it never takes the focus.
     setAttribute(Qt::WA_ShowWithoutActivating);
     embed(WebBrowser1, false);
+    // A new overlay comes with every zap; until its banner has painted it
+    // shows the skin's dark colour, never a white page over the video.
+    WebBrowser1->setBackColor(QColor(0x0b, 0x10, 0x24));
     WebBrowser1->setWidth(294);
     WebBrowser1->setHeight(198);
 }

@@ -56,6 +56,20 @@ std::string text(const WindowManager::WindowFacts &w)
     return os.str();
 }
 
+// Whether most of a picture is the white of a page that has not painted.
+bool mostlyWhite(const QImage &image)
+{
+    qsizetype white = 0, all = 0;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb p = image.pixel(x, y);
+            white += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230;
+            ++all;
+        }
+    }
+    return all > 0 && white * 2 > all;
+}
+
 // The share of pixels that differ between two pictures of one place.
 double changed(const QImage &a, const QImage &b)
 {
@@ -260,8 +274,9 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
 
 // A zap from one playing channel to another: from the key to well after
 // the new channel's first frame, every look at the video area finds a
-// picture (never the black of an empty window), and the picture that
-// stays is the new channel's, moving, in the same player window.
+// picture (never the black of an empty window, nor the white of a banner
+// view that has not painted), and the picture that stays is the new
+// channel's, moving, in the same player window.
 TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
 {
     ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
@@ -286,6 +301,7 @@ TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
         QElapsedTimer sinceShown;
         int looks = 0;
         int black = 0;
+        int white = 0;
         // The banner over the video while the new channel buffers is a
         // picture of its own; the looks are of the screen as it is.
         while (!shown || !sinceShown.isValid() || sinceShown.elapsed() < 500) {
@@ -298,6 +314,8 @@ TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
                 if (black == 1)
                     test::screenshot(look, (std::string("zap-black-") + GetParam().screenshot).c_str());
             }
+            if (mostlyWhite(look) && ++white == 1)
+                test::screenshot(look, (std::string("zap-white-") + GetParam().screenshot).c_str());
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             if (!shown && looks > 5000)
                 break;
@@ -305,6 +323,7 @@ TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
         ASSERT_TRUE(shown) << key << ": no first frame\n" << log();
         EXPECT_NE(mpv->currentAddress(), before) << key;
         EXPECT_EQ(black, 0) << key << ": " << black << " of " << looks << " looks found no picture";
+        EXPECT_EQ(white, 0) << key << ": " << white << " of " << looks << " looks found a white view";
         EXPECT_EQ(control->widget(), video);
         EXPECT_EQ(xid(player), playerWindow);
         QImage first, second;

@@ -420,6 +420,11 @@ QString WebEngineBrowser::NavigationInitiator() const
     return static_cast<const BrowserPage *>(m_view->page())->initiator();
 }
 
+void WebEngineBrowser::setBackColor(const QColor &color)
+{
+    m_view->page()->setBackgroundColor(color);
+}
+
 QString WebEngineBrowser::LocationURL() const
 {
     return m_view->url().toString();

@@ -26,6 +26,7 @@ public:
     void documentText(std::function<void(const QString &)> done) override;
     QString LocationURL() const override;
     QString NavigationInitiator() const override;
+    void setBackColor(const QColor &color) override;
 
     QWebEngineView *view() const { return m_view; }
 
