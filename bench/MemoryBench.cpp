@@ -1,5 +1,8 @@
 // The memory of the built program while one channel plays, by part, next to
-// a bare mpv playing the same stream for the same time.
+// a bare mpv playing the same stream for the same time: once with mpv's own
+// defaults, and once given the options the program gives libmpv (among them
+// no back buffer of what has played), so that what the program itself adds
+// shows apart from what its settings save.
 //
 // The program starts from a saved login against the local service, under a
 // window manager (so that its main window can have the keyboard), and plays
@@ -25,11 +28,13 @@
 // Each figure is given twice: as the kernel's PSS, where a page is shared
 // among all the processes of the machine that map it (so that other
 // programs running the same libraries, on a busy machine, lower it), and
-// "alone", where a page is shared only among the processes measured
-// together (from /proc/PID/pagemap, as root), which does not depend on what
-// else runs.
+// "alone", from the physical pages themselves (/proc/PID/pagemap, as root),
+// which does not depend on what else runs. Alone, a total counts each
+// physical page once however many of the processes measured together map
+// it, and a part or a process has its share of each page among them, so
+// that the parts add up to the total.
 //
-// MIVONA_BENCH_SECONDS sets how long both play (default 20);
+// MIVONA_BENCH_SECONDS sets how long each plays (default 20);
 // MIVONA_BENCH_PROGRAM names another build of the program to measure;
 // MIVONA_SCREENSHOTS names a folder for a screenshot of the program playing.
 #include "BenchMain.h"
@@ -50,7 +55,9 @@
 #include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace mivona;
 
@@ -91,7 +98,12 @@ struct Mapping {
     quint64 start = 0, end = 0;
     qint64 pss = 0, rss = 0;
     QList<quint64> frames; // the physical pages it has in memory
+    bool framesRead = false; // else only its resident size is known
 };
+
+// /proc/PID/pagemap gives page frame 0 for every page to a reader that may
+// not see them (not root); the figures alone are then resident sizes.
+bool framesHidden = false;
 
 QList<Mapping> mappingsOf(qint64 pid, bool withFrames)
 {
@@ -117,41 +129,73 @@ QList<Mapping> mappingsOf(qint64 pid, bool withFrames)
     if (!withFrames)
         return mappings;
     // /proc/PID/pagemap: 8 bytes a page, bit 63 "present", bits 0-54 the
-    // page frame (root only).
-    QFile pagemap(QStringLiteral("/proc/%1/pagemap").arg(pid));
-    if (!pagemap.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // page frame (root only). Read in pieces until the whole mapping is: a
+    // read may give less than asked, and a mapping can span gigabytes.
+    const int pagemap = ::open(QStringLiteral("/proc/%1/pagemap").arg(pid).toLocal8Bit().constData(), O_RDONLY);
+    if (pagemap < 0)
         return mappings;
+    constexpr quint64 Piece = 65536; // pages
+    std::vector<quint64> entries(Piece);
     for (Mapping &m : mappings) {
-        if (m.rss == 0 || !pagemap.seek(qint64(m.start / 4096 * 8)))
+        if (m.rss == 0)
             continue;
-        const QByteArray entries = pagemap.read(qint64((m.end - m.start) / 4096 * 8));
-        for (qsizetype i = 0; i + 8 <= entries.size(); i += 8) {
-            quint64 entry;
-            std::memcpy(&entry, entries.constData() + i, 8);
-            if (entry >> 63)
-                m.frames.append(entry & ((quint64(1) << 55) - 1));
+        const quint64 first = m.start / 4096, pages = (m.end - m.start) / 4096;
+        quint64 done = 0;
+        while (done < pages) {
+            const quint64 want = std::min(Piece, pages - done);
+            const ssize_t got = ::pread(pagemap, entries.data(), want * 8, off_t((first + done) * 8));
+            if (got < 8)
+                break;
+            for (ssize_t i = 0; i < got / 8; ++i) {
+                if (entries[i] >> 63) {
+                    const quint64 frame = entries[i] & ((quint64(1) << 55) - 1);
+                    framesHidden = framesHidden || frame == 0;
+                    m.frames.append(frame);
+                }
+            }
+            done += quint64(got / 8);
         }
+        m.framesRead = done == pages && !framesHidden;
+        if (!m.framesRead)
+            m.frames.clear();
     }
+    ::close(pagemap);
     return mappings;
 }
 
+// The memory of processes measured together, in kB: each process's, and
+// all of them together.
+struct Together {
+    QHash<qint64, ProcessMemory> processes;
+    double pss = 0;   // their PSS, summed
+    double alone = 0; // each physical page once, however many map it
+};
+
 // The memory of `pids`, measured together.
-QHash<qint64, ProcessMemory> memoryOf(const QList<qint64> &pids, bool withFrames = true)
+Together memoryOf(const QList<qint64> &pids, bool withFrames = true)
 {
     QHash<qint64, QList<Mapping>> all;
+    // How often each page is mapped, by any of them and in any mapping.
     QHash<quint64, int> users;
+    Together together;
     for (qint64 pid : pids) {
         all.insert(pid, mappingsOf(pid, withFrames));
-        for (const Mapping &m : std::as_const(all[pid]))
+        for (const Mapping &m : std::as_const(all[pid])) {
+            together.pss += m.pss;
+            if (!m.framesRead)
+                together.alone += m.rss; // its pages unknown: as if no other mapped them
             for (quint64 frame : m.frames)
                 ++users[frame];
+        }
     }
-    QHash<qint64, ProcessMemory> memory;
+    together.alone += 4.0 * users.size();
+    QHash<qint64, ProcessMemory> &memory = together.processes;
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         ProcessMemory &p = memory[it.key()];
         for (const Mapping &m : it.value()) {
-            double alone = m.rss; // without the pages: one process alone
-            if (!m.frames.isEmpty()) {
+            // Its share of each of its pages.
+            double alone = m.rss;
+            if (m.framesRead) {
                 alone = 0;
                 for (quint64 frame : m.frames)
                     alone += 4.0 / users.value(frame, 1);
@@ -165,10 +209,10 @@ QHash<qint64, ProcessMemory> memoryOf(const QList<qint64> &pids, bool withFrames
             }
         }
     }
-    return memory;
+    return together;
 }
 
-double mb(qint64 kb)
+double mb(double kb)
 {
     return kb / 1024.0;
 }
@@ -195,10 +239,14 @@ struct Row {
 
 // What the last run of each benchmark measured, for the table at the end.
 QList<Row> programRows;
-Row programTotal, bareMpv;
+Row programTotal;
+Row bareMpv{QStringLiteral("bare mpv, its defaults")};
+Row mpvAsTheProgram{QStringLiteral("bare mpv, the program's libmpv options")};
 
 void printTable()
 {
+    if (programTotal.alone <= 0)
+        return;
     std::printf("\n%-52s %10s %10s\n", "part", "PSS MB", "alone MB");
     auto print = [](const Row &row) {
         std::printf("%-52s %10.1f %10.1f\n", qPrintable(row.part), mb(row.system), mb(row.alone));
@@ -206,10 +254,13 @@ void printTable()
     for (const Row &row : std::as_const(programRows))
         print(row);
     print(programTotal);
-    print(bareMpv);
-    if (bareMpv.system > 0 && bareMpv.alone > 0)
-        std::printf("%-52s %10.2f %10.2f\n", "program / mpv", programTotal.system / bareMpv.system,
-                    programTotal.alone / bareMpv.alone);
+    for (const Row *mpv : {&bareMpv, &mpvAsTheProgram}) {
+        if (mpv->system <= 0 || mpv->alone <= 0)
+            continue;
+        print(*mpv);
+        std::printf("%-52s %10.2f %10.2f\n", qPrintable(QStringLiteral("  program / ") + mpv->part.mid(5)),
+                    programTotal.system / mpv->system, programTotal.alone / mpv->alone);
+    }
     std::fflush(stdout);
 }
 
@@ -302,7 +353,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         while (t.elapsed() < 30000 && program.state() == QProcess::Running) {
             if (mainMapped < 0 && mainWindow() != 0)
                 mainMapped = t.elapsed();
-            const ProcessMemory now = memoryOf({pid}, false).value(pid);
+            const ProcessMemory now = memoryOf({pid}, false).processes.value(pid);
             if (hasEngine(now.system))
                 break;
             beforeEngine = now;
@@ -321,7 +372,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         }
         QThread::msleep(3000);
         const QHash<qint64, qint64> engineProcesses = bench::descendants(pid);
-        const ProcessMemory engineUp = memoryOf(tree(pid)).value(pid);
+        const ProcessMemory engineUp = memoryOf(tree(pid)).processes.value(pid);
 
         // The first channel, by its key on the main window.
         quint64 main = 0;
@@ -337,7 +388,8 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         test::screenshot(test::WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "memory-program-playing");
 
         const QHash<qint64, qint64> under = bench::descendants(pid);
-        const QHash<qint64, ProcessMemory> end = memoryOf(tree(pid));
+        const Together measured = memoryOf(tree(pid));
+        const QHash<qint64, ProcessMemory> &end = measured.processes;
         Row qt{QStringLiteral("Qt and skins (before the first web view)")};
         Row web{QStringLiteral("web engine, its share of the program's process")};
         Row player{QStringLiteral("libmpv (its files, the heap grown while playing)")};
@@ -364,9 +416,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         }
         programRows.append(allWeb);
         programRows.append(player);
-        programTotal = {QStringLiteral("the program, all its processes")};
-        for (const ProcessMemory &p : end)
-            programTotal += Row{{}, p.system.total(), p.alone.total()};
+        programTotal = {QStringLiteral("the program, all its processes"), measured.pss, measured.alone};
         state.counters["qt_MB"] = mb(qt.alone);
         state.counters["web_MB"] = mb(allWeb.alone);
         state.counters["mpv_MB"] = mb(player.alone);
@@ -378,35 +428,70 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
     }
 }
 
-void BM_BareMpv(benchmark::State &state)
+// Plays the stream in a bare mpv given `options` after the program's player
+// outputs and size, for as long as the program played, and measures it.
+void playInBareMpv(benchmark::State &state, const QStringList &options, Row *row)
 {
     for (auto _ : state) {
         QProcess mpv;
         const qsizetype asked = streamRequests();
-        // The program's player outputs and size; mpv's own configuration
-        // left out, so that the machine's does not count.
         startKilledWithUs(mpv, QStringLiteral("mpv"),
-                          {QStringLiteral("--no-config"), QStringLiteral("--terminal=no"), QStringLiteral("--vo=x11"),
-                           QStringLiteral("--ao=null"), QStringLiteral("--hwdec=no"), QStringLiteral("--geometry=294x222"),
-                           service->address() + Stream});
+                          QStringList{QStringLiteral("--vo=x11"), QStringLiteral("--ao=null"),
+                                      QStringLiteral("--geometry=294x222")}
+                              + options + QStringList{service->address() + Stream});
         if (!mpv.waitForStarted() || !waitUntil([&] { return streamRequests() > asked; }, 15000)) {
             state.SkipWithError("mpv did not play the stream");
             return;
         }
         QThread::msleep(bench::playSeconds() * 1000);
-        bareMpv = {QStringLiteral("bare mpv, same stream, same time")};
-        for (const ProcessMemory &p : memoryOf(tree(mpv.processId())))
-            bareMpv += Row{{}, p.system.total(), p.alone.total()};
-        state.counters["total_MB"] = mb(bareMpv.alone);
-        state.counters["total_pss_MB"] = mb(bareMpv.system);
+        const Together measured = memoryOf(tree(mpv.processId()));
+        row->system = measured.pss;
+        row->alone = measured.alone;
+        state.counters["total_MB"] = mb(row->alone);
+        state.counters["total_pss_MB"] = mb(row->system);
+        if (programTotal.alone > 0)
+            state.counters["program_ratio"] = programTotal.alone / row->alone;
         mpv.kill();
         mpv.waitForFinished();
     }
-    printTable();
+}
+
+void BM_BareMpv(benchmark::State &state)
+{
+    // mpv's own configuration left out, so that the machine's does not count.
+    playInBareMpv(state, {QStringLiteral("--no-config"), QStringLiteral("--terminal=no"), QStringLiteral("--hwdec=no")},
+                  &bareMpv);
+}
+
+// The options MpvCore::makeHandle (src/components/mpv/MpvCore.cpp) gives
+// libmpv, for the program as this benchmark starts it: --vo x11 (so no
+// gpu-api), the default fetch timeout, and the player control's first
+// mute, volume and aspect. Left out: the window to draw in (bare mpv makes
+// its own, of the video area's size) and what only a spare instance gets.
+// Copied by hand, the player's code keeps them to itself: a change there
+// must be made here too.
+const QStringList ProgramsLibmpvOptions = {
+    QStringLiteral("--audio-client-name=Mivona"), QStringLiteral("--title=Mivona"),
+    QStringLiteral("--idle=yes"), QStringLiteral("--config=no"),
+    QStringLiteral("--terminal=no"), QStringLiteral("--load-scripts=no"),
+    QStringLiteral("--load-stats-overlay=no"), QStringLiteral("--load-osd-console=no"),
+    QStringLiteral("--ytdl=no"), QStringLiteral("--osc=no"),
+    QStringLiteral("--osd-level=0"), QStringLiteral("--input-default-bindings=no"),
+    QStringLiteral("--input-vo-keyboard=no"), QStringLiteral("--input-cursor=no"),
+    QStringLiteral("--cursor-autohide=no"), QStringLiteral("--hwdec=no"),
+    QStringLiteral("--load-unsafe-playlists=no"), QStringLiteral("--network-timeout=15"),
+    QStringLiteral("--demuxer-max-back-bytes=0"), QStringLiteral("--keepaspect=no"),
+    QStringLiteral("--mute=no"), QStringLiteral("--volume=100.000"),
+};
+
+void BM_BareMpvWithTheProgramsOptions(benchmark::State &state)
+{
+    playInBareMpv(state, ProgramsLibmpvOptions, &mpvAsTheProgram);
 }
 
 BENCHMARK(BM_ProgramPlayingOneChannel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareMpv)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_BareMpvWithTheProgramsOptions)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -415,5 +500,7 @@ int main(int argc, char **argv)
     // No Qt GUI in this process: it would share the program's pages of Qt
     // and lower the program's proportional share of them.
     QCoreApplication app(argc, argv);
-    return bench::runWithLocalService(argc, argv, service);
+    const int result = bench::runWithLocalService(argc, argv, service);
+    printTable();
+    return result;
 }
