@@ -2,7 +2,15 @@
 
 #include "platform/Platform.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPalette>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace mivona {
 
@@ -11,6 +19,17 @@ namespace {
 bool opensInNewWindow(const QString &flags, const QString &targetFrameName)
 {
     return flags == QLatin1String("navOpenInNewWindow") || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0;
+}
+
+// A window of the program is shown but has not painted yet: mapped by the
+// window manager moments from now. A minimised window paints nothing until
+// it is restored, and is not waited for.
+bool windowsGoingUp()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) {
+        return w->isVisible() && !w->isMinimized() && (!w->windowHandle() || !w->windowHandle()->isExposed());
+    });
 }
 
 } // namespace
@@ -53,8 +72,33 @@ void DeferredBrowser::Navigate(const QString &url, const QString &flags, const Q
             m_shell->open(url);
         return;
     }
+    if (!m_view && m_make && (m_paintWait || windowsGoingUp())) {
+        navigateWhenPainted(url);
+        return;
+    }
     if (WebBrowserControl *v = view())
         v->Navigate(url, flags, targetFrameName);
+}
+
+void DeferredBrowser::navigateWhenPainted(const QString &url)
+{
+    // The last page asked for is the one shown.
+    m_pendingUrl = url;
+    if (m_paintWait)
+        return;
+    m_paintWait = new QTimer(this);
+    m_paintWait->setInterval(10);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    connect(m_paintWait, &QTimer::timeout, this, [this, waited] {
+        if (windowsGoingUp() && waited->elapsed() < MaxPaintWaitMs)
+            return;
+        m_paintWait->deleteLater();
+        m_paintWait = nullptr;
+        if (WebBrowserControl *v = view())
+            v->Navigate(std::exchange(m_pendingUrl, QString()));
+    });
+    m_paintWait->start();
 }
 
 void DeferredBrowser::documentText(std::function<void(const QString &)> done)

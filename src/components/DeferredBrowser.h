@@ -3,6 +3,9 @@
 #include "components/WebBrowserControl.h"
 
 #include <QPointer>
+#include <QString>
+
+class QTimer;
 
 #include <functional>
 
@@ -15,6 +18,10 @@ class ShellService;
 // a page asked for in a new window goes to the desktop's browser without
 // any view being made. A window that only hands addresses to the desktop
 // (the logo, the terms) never starts a browser engine.
+//
+// Making the first view starts the engine, which holds the UI thread for a
+// moment: a page asked for while windows are going up on the screen is
+// asked for once they have painted (at most MaxPaintWaitMs later).
 class DeferredBrowser final : public WebBrowserControl {
     Q_OBJECT
 public:
@@ -32,8 +39,11 @@ public:
     // Whether the real view has been made.
     bool isMade() const { return m_view != nullptr; }
 
+    static constexpr int MaxPaintWaitMs = 300;
+
 private:
     WebBrowserControl *view();
+    void navigateWhenPainted(const QString &url);
 
     QWidget *m_window;
     ShellService *m_shell;
@@ -41,6 +51,8 @@ private:
     QPointer<QWidget> m_stand;
     QPointer<WebBrowserControl> m_view;
     QColor m_backColor;
+    QString m_pendingUrl; // asked for while windows go up
+    QPointer<QTimer> m_paintWait;
 };
 
 } // namespace mivona

@@ -144,21 +144,37 @@ bool FormWindow::isInTaskBar() const
 void FormWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!isInTaskBar() && !event->spontaneous()) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (isVisible())
-                keepOffTheTaskBar(this);
-        }, Qt::QueuedConnection);
-    }
-    // Mapped anew: the window manager has forgotten the stacking state. The
-    // show event comes before the window is mapped, and the manager only
-    // hears the request once it manages the window again.
-    if (m_keptOnTop && !event->spontaneous()) {
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_keptOnTop && isVisible())
-                applyKeptOnTop(this);
-        }, Qt::QueuedConnection);
-    }
+    // Mapped anew: the window manager has forgotten what it was told of the
+    // window. The show event comes before the window is mapped, and the
+    // manager only hears the requests once it manages the window again.
+    if (!event->spontaneous())
+        tellTheWindowManagerLater();
+}
+
+bool FormWindow::event(QEvent *event)
+{
+    // Qt made the window's native window anew (a view that draws through
+    // the graphics stack came into a window already on the screen): a new
+    // window to the manager, which knows nothing of the old one.
+    if (event->type() == QEvent::WinIdChange && isVisible())
+        tellTheWindowManagerLater();
+    return QWidget::event(event);
+}
+
+void FormWindow::tellTheWindowManagerLater()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible())
+            tellTheWindowManager();
+    }, Qt::QueuedConnection);
+}
+
+void FormWindow::tellTheWindowManager()
+{
+    if (!isInTaskBar())
+        keepOffTheTaskBar(this);
+    if (m_keptOnTop)
+        applyKeptOnTop(this);
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

@@ -83,8 +83,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    // What the window manager is told of the window each time it manages a
+    // new mapping of it: off the task bar, kept on top.
+    virtual void tellTheWindowManager();
 
 private:
+    void tellTheWindowManagerLater();
     void applyGeometry();
     bool followsOwnGeometry() const;
 

@@ -1,11 +1,13 @@
 // The web view that is made on its first page shown in place.
 #include "Fakes.h"
+#include "Wait.h"
 #include "components/DeferredBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 using namespace mivona;
 
@@ -18,6 +20,7 @@ protected:
         return new DeferredBrowser(&window, &shell, [this](QWidget *parent) {
             auto *view = new test::FakeWebBrowser(parent);
             views.append(view);
+            exposedWhenMade = window.windowHandle() && window.windowHandle()->isExposed();
             return view;
         });
     }
@@ -25,6 +28,7 @@ protected:
     QWidget window;
     test::FakeShell shell;
     QList<test::FakeWebBrowser *> views;
+    bool exposedWhenMade = false;
 };
 
 } // namespace
@@ -84,4 +88,27 @@ TEST_F(Deferred, FirstPageInPlaceMakesTheViewInTheStandInsPlace)
     browser->Navigate(QStringLiteral("http://other/"), QStringLiteral("navOpenInNewWindow"));
     EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://other/")});
     EXPECT_EQ(view->calls.size(), 2);
+}
+
+// Pages asked for while the window goes up on the screen wait for its first
+// paint, so that starting the engine does not hold it back; the view is
+// then made once, for the last page asked for.
+TEST_F(Deferred, APageAskedForWhileTheWindowGoesUpWaitsForItsPaint)
+{
+    DeferredBrowser *browser = make();
+    browser->setVisible(true);
+    window.resize(200, 200);
+    window.show();
+    browser->Navigate(QStringLiteral("http://banner/1"));
+    browser->Navigate(QStringLiteral("http://banner/2"));
+    EXPECT_TRUE(views.isEmpty()) << "made before the window painted";
+    EXPECT_EQ(browser->LocationURL(), QString());
+    ASSERT_TRUE(test::waitFor([&] { return !views.isEmpty(); }, 3000));
+    EXPECT_TRUE(exposedWhenMade);
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views.first()->calls, QStringList{QStringLiteral("Navigate http://banner/2")});
+
+    // Once the window is up, a page is asked for at once.
+    browser->Navigate(QStringLiteral("http://banner/3"));
+    EXPECT_EQ(views.first()->calls.last(), QStringLiteral("Navigate http://banner/3"));
 }
