@@ -83,6 +83,19 @@ void applyKeptOnTop(FormWindow *window)
     askState(window, window->isKeptOnTop(), above);
 }
 
+void stackWithOwner(FormWindow *window, const FormWindow *owner)
+{
+    xcb_connection_t *c = x11Connection();
+    const xcb_window_t w = xWindow(window);
+    const xcb_window_t o = owner ? xWindow(owner) : 0;
+    if (!c || !w || !o || w == o)
+        return;
+    // Written here rather than through Qt's transient parent, which Qt
+    // tells the manager only for dialogs and tool windows.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+    xcb_flush(c);
+}
+
 void keepOffTheTaskBar(FormWindow *window)
 {
     xcb_connection_t *c = x11Connection();

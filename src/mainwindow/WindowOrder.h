@@ -24,6 +24,12 @@ bool isTopmost(const FormWindow *window);
 // withdrawn.
 void applyKeptOnTop(FormWindow *window);
 
+// Tells the window manager that `window` belongs to `owner` (ICCCM's
+// WM_TRANSIENT_FOR): it keeps the window above its owner, raises it with
+// its owner, and stacks it above no other program's windows for that.
+// A null owner, or one with no native window yet, leaves it as it is.
+void stackWithOwner(FormWindow *window, const FormWindow *owner);
+
 // Asks the window manager to leave the window out of the task bar and the
 // pager. Each new mapping needs it again.
 void keepOffTheTaskBar(FormWindow *window);

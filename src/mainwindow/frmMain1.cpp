@@ -301,12 +301,20 @@ void frmMain1::Form_Resize()
     remocon->show();
     if (windowState() != Qt::WindowNoState || !Mini_flag)
         return;
-    // Restored after a minimise: the players that play come back.
+    // Restored after a minimise: the players that play come back, above
+    // this window. They are stacked with it, so they are kept above every
+    // other program only when this window is.
+    const InsertAfter above = playersAbove();
     if (players::MediaPlayer1(forms())->PlayState() == MediaPlayerControl::Playing)
-        SetWindowPos(reach(Form::frmWM), InsertAfter::Topmost);
+        SetWindowPos(reach(Form::frmWM), above);
     if (players::RealAudio1(forms())->GetPlayState() == RealAudioControl::Playing)
-        SetWindowPos(reach(Form::frmRP), InsertAfter::Topmost);
+        SetWindowPos(reach(Form::frmRP), above);
     Mini_flag = false;
+}
+
+InsertAfter frmMain1::playersAbove() const
+{
+    return isAlwaysOnTop() ? InsertAfter::Topmost : InsertAfter::NoTopmost;
 }
 
 void frmMain1::imgTop_Click()
@@ -339,11 +347,11 @@ void frmMain1::imgTop_Click()
         reach(Form::frmRemocon)->show();
         if (players::MediaPlayer1(forms())->PlayState() == MediaPlayerControl::Playing) {
             reach(Form::frmWM)->show();
-            SetWindowPos(reach(Form::frmWM), InsertAfter::Topmost);
+            SetWindowPos(reach(Form::frmWM), playersAbove());
         }
         if (players::RealAudio1(forms())->GetPlayState() == RealAudioControl::Playing) {
             reach(Form::frmRP)->show();
-            SetWindowPos(reach(Form::frmRP), InsertAfter::Topmost);
+            SetWindowPos(reach(Form::frmRP), playersAbove());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/SkinnedWindow.h"
+#include "mainwindow/WindowOrder.h"
 
 #include <QTimer>
 
@@ -84,6 +85,8 @@ private:
     // The windows around it that show come up with it, the players over it
     // last.
     void raiseCarriedWindows();
+    // Where the players go when they come back over this window.
+    InsertAfter playersAbove() const;
 
     WebBrowserControl *m_webBrowser1 = nullptr;
     bool m_loaded = false;

@@ -8,12 +8,37 @@
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
 
+#include "mainwindow/WindowOrder.h"
+
+#include <QShowEvent>
+
 namespace mivona {
 
 PlayerWindow::PlayerWindow(Forms &forms, Form id, double widthTwips, double heightTwips) : FormWindow(forms, id)
 {
     setWindowTitle(QStringLiteral("Mivona"));
     Move(0, 0, widthTwips, heightTwips);
+}
+
+void PlayerWindow::showEvent(QShowEvent *event)
+{
+    // The manager minimises the window with the main window, and the main
+    // window's minimise then hides it; shown again, it must not come up
+    // minimised, which would minimise the main window with it once more.
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        clearIconicStartState(this);
+    }
+    // Before the window is mapped, when the manager reads whom it belongs
+    // to; told again once Qt has mapped it.
+    stackWithOwner(this, forms().ifLoaded(Form::frmMain1));
+    FormWindow::showEvent(event);
+}
+
+void PlayerWindow::tellTheWindowManager()
+{
+    stackWithOwner(this, forms().ifLoaded(Form::frmMain1));
+    FormWindow::tellTheWindowManager();
 }
 
 void PlayerWindow::embed(ControlBase *control, bool showsFullScreen)

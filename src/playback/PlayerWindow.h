@@ -9,7 +9,10 @@ class MediaPlayerControl;
 class RealAudioControl;
 
 // A borderless window over the main window's video area that holds one
-// control in its corner: the two player windows and the web overlay.
+// control in its corner: the two player windows and the web overlay. Each
+// is stacked with the main window: the window manager keeps it above the
+// main window, whichever of them the desktop activates or raises, and
+// never above another program's windows for that.
 class PlayerWindow : public FormWindow {
     Q_OBJECT
 public:
@@ -18,6 +21,9 @@ public:
     PlayerWindow(Forms &forms, Form id, double widthTwips, double heightTwips);
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void tellTheWindowManager() override;
+
     // Puts the control in the window's corner. A player's control also
     // has its full-screen requests carried out by this window.
     void embed(ControlBase *control, bool showsFullScreen);

@@ -17,6 +17,9 @@
 #include <QRect>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QPalette>
+#include <QTest>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -559,4 +562,106 @@ TEST_F(Hotkeys, SpaceAndRightWhileFullScreenThenEscPutThePlayerOnTheMovedWindow)
     EXPECT_NEAR(player->rect.x() - main->rect.x(), 14, 1) << ::testing::PrintToString(player->rect);
     EXPECT_NEAR(player->rect.y() - main->rect.y(), 19, 1) << ::testing::PrintToString(player->rect);
     screenshot(WindowManager::grabScreen(main->rect), "full-screen-moved-then-left");
+}
+
+namespace {
+
+// Whether the screen shows a channel's picture in `area`: the test cards
+// and clips are bright and of many colours, where the main window's empty
+// video area and the banner over a buffering stream are dark.
+bool channelOnTheScreen(const QRect &area)
+{
+    const QImage shot = WindowManager::grabScreen(area);
+    qint64 sum = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 3) {
+        for (int x = 0; x < shot.width(); x += 3) {
+            const QRgb p = shot.pixel(x, y);
+            sum += (qRed(p) + qGreen(p) + qBlue(p)) / 3;
+            ++all;
+        }
+    }
+    return isPicture(shot) && all > 0 && sum / all > 70;
+}
+
+// The share of `area` on the screen that shows `colour`.
+double shareOf(QRgb colour, const QRect &area)
+{
+    const QImage shot = WindowManager::grabScreen(area);
+    qsizetype same = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 3) {
+        for (int x = 0; x < shot.width(); x += 3) {
+            same += (shot.pixel(x, y) & 0xF0F0F0u) == (colour & 0xF0F0F0u);
+            ++all;
+        }
+    }
+    return all ? double(same) / all : 0.0;
+}
+
+} // namespace
+
+// The desktop brings the main window up (its task-bar entry, the window
+// switcher) moments after a zap: the player window stays over the main
+// window's video area, and the channel's picture shows there.
+TEST_F(Hotkeys, ThePictureStaysInSightWhenTheMainWindowIsActivatedAfterAZap)
+{
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+m")));
+    ASSERT_TRUE(pictureShows()) << "no picture in the player window";
+    const auto main = shown(QStringLiteral("frmMain1"));
+    ASSERT_TRUE(main);
+    int zap = 0;
+    for (const int delayMs : {40, 80, 120, 250}) {
+        SCOPED_TRACE(delayMs);
+        const QString key = zap++ % 2 == 0 ? QStringLiteral("ctrl+alt+i") : QStringLiteral("ctrl+alt+m");
+        ASSERT_TRUE(keys(QStringLiteral("key"), key));
+        settle(delayMs);
+        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->id)}));
+        std::optional<XWindow> player;
+        ASSERT_TRUE(waitFor([&] { return (player = shown(QStringLiteral("frmWM"))).has_value(); }, 5000)) << "the player window went";
+        EXPECT_TRUE(waitFor([&] { return channelOnTheScreen(player->rect); }, 10000))
+            << "no picture over the main window after " << key.toStdString();
+        // And it stays so: nothing later puts the main window over it.
+        settle(500);
+        const bool stillShown = channelOnTheScreen(player->rect);
+        if (!stillShown)
+            screenshot(WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "hidden-after-activation");
+        EXPECT_TRUE(stillShown) << key.toStdString();
+    }
+}
+
+// Minimised and restored while a channel plays, the player comes back over
+// the main window; it is not kept above other programs for that (always on
+// top is off): another program's window activated over it hides it.
+TEST_F(Hotkeys, ARestoredPlayerStaysUnderAnotherProgramsWindow)
+{
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+m")));
+    ASSERT_TRUE(pictureShows()) << "no picture in the player window";
+    auto main = shown(QStringLiteral("frmMain1"));
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(main->id)}));
+    ASSERT_TRUE(waitFor([&] { return !shown(QStringLiteral("frmMain1")) && !shown(QStringLiteral("frmWM")); }, 5000))
+        << "the windows stay on the screen";
+    // As a task bar restores it.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(main->id)}));
+    ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("frmMain1")) && shown(QStringLiteral("frmWM")); }, 5000))
+        << "the player did not come back";
+    const QRect video = shown(QStringLiteral("frmWM"))->rect;
+    EXPECT_TRUE(waitFor([&] { return channelOnTheScreen(video); }, 10000)) << "no picture after the restore";
+
+    // Another program: a plain window of one colour over the video area.
+    constexpr QRgb Colour = qRgb(0xd0, 0x40, 0x30);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    QPalette palette = other.palette();
+    palette.setColor(QPalette::Window, QColor(Colour));
+    other.setPalette(palette);
+    other.setAutoFillBackground(true);
+    other.setGeometry(video.adjusted(-20, -20, 20, 20));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.winId())}));
+    EXPECT_TRUE(waitFor([&] { return shareOf(Colour, video) > 0.9; }, 5000))
+        << "the video stays over another program's window (" << shareOf(Colour, video) << " of it shows)";
+    screenshot(WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "restored-under-another-program");
+    other.hide();
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->id)}));
 }
