@@ -426,6 +426,17 @@ void frmMain1::changeEvent(QEvent *event)
         raiseCarriedWindows();
 }
 
+void frmMain1::tellTheWindowManager()
+{
+    SkinnedWindow::tellTheWindowManager();
+    // Mapped anew (a resize hides and shows it): the manager forgot which
+    // windows belong to this one, and is told again by each of them.
+    for (Form form : {Form::frmWM, Form::frmRP, Form::frmWeb}) {
+        if (FormWindow *window = forms().ifLoaded(form); window && window->isVisible())
+            stackWithOwner(window, this);
+    }
+}
+
 void frmMain1::raiseCarriedWindows()
 {
     for (Form form : {Form::frmRemocon, Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM,

@@ -73,6 +73,7 @@ protected:
     void afterDragStep() override;
     void afterSkinRelease() override;
     void changeEvent(QEvent *event) override;
+    void tellTheWindowManager() override;
 
 private:
     void placeVisiblePlayers(bool focusFirst);

@@ -124,21 +124,27 @@ TEST_F(Layout, CompactViewAndRestore)
     EXPECT_TRUE(forms.frmRemocon()->isVisible());
 }
 
-// Restoring from compact view brings back only a player that plays.
+// Restoring from compact view brings back only a player that plays; it
+// is kept above other programs only when the main window is.
 TEST_F(Layout, RestoreShowsOnlyAPlayingPlayer)
 {
-    for (int state : {int(MediaPlayerControl::Playing), int(MediaPlayerControl::Paused)}) {
-        Forms registry(env.context);
-        frmMain1 *w = registry.frmMain1();
-        w->show();
-        QString source = QStringLiteral("src"), kind = QStringLiteral("M"), mark = QStringLiteral("티");
-        w->PlayCH(source, kind, mark);
-        static_cast<test::FakeMediaPlayer *>(registry.frmWM()->MediaPlayer1)->playState = state;
-        w->imgTop_Click();
-        EXPECT_FALSE(registry.frmWM()->isVisible());
-        w->imgTop_Click();
-        EXPECT_EQ(registry.frmWM()->isVisible(), state == MediaPlayerControl::Playing) << state;
-        EXPECT_EQ(isTopmost(registry.frmWM()), state == MediaPlayerControl::Playing);
+    for (const bool alwaysOnTop : {false, true}) {
+        for (int state : {int(MediaPlayerControl::Playing), int(MediaPlayerControl::Paused)}) {
+            SCOPED_TRACE(alwaysOnTop ? "always on top" : "normal");
+            Forms registry(env.context);
+            frmMain1 *w = registry.frmMain1();
+            w->show();
+            if (alwaysOnTop)
+                w->imgTv_Click();
+            QString source = QStringLiteral("src"), kind = QStringLiteral("M"), mark = QStringLiteral("티");
+            w->PlayCH(source, kind, mark);
+            static_cast<test::FakeMediaPlayer *>(registry.frmWM()->MediaPlayer1)->playState = state;
+            w->imgTop_Click();
+            EXPECT_FALSE(registry.frmWM()->isVisible());
+            w->imgTop_Click();
+            EXPECT_EQ(registry.frmWM()->isVisible(), state == MediaPlayerControl::Playing) << state;
+            EXPECT_EQ(isTopmost(registry.frmWM()), alwaysOnTop && state == MediaPlayerControl::Playing) << state;
+        }
     }
 }
 
