@@ -18,7 +18,6 @@ namespace {
 enum ObservedProperty : uint64_t {
     PropPause = 1,
     PropPausedForCache,
-    PropTimePos,
     PropDuration,
     PropTitle,
 };
@@ -178,7 +177,6 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     }
     m_api->observe_property(h, PropPause, "pause", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    m_api->observe_property(h, PropTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     m_api->observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
     m_api->observe_property(h, PropTitle, "metadata/by-key/title", MPV_FORMAT_STRING);
     return h;
@@ -251,7 +249,6 @@ void MpvCore::replaceHandle()
     m_shown = false;
     m_replaced = true;
     // The new instance reports every observed value when it starts.
-    m_timePos.reset();
     m_duration.reset();
     m_title.clear();
 }
@@ -342,13 +339,18 @@ bool MpvCore::seek(double seconds)
         return false;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     command({"seek", target.constData(), "absolute"});
-    m_timePos = seconds;
     return true;
 }
 
 std::optional<double> MpvCore::timePos() const
 {
-    return m_loaded ? m_timePos : std::nullopt;
+    // Asked for when it is read (the seek knob reads it five times a
+    // second), not observed: mpv tells an observed position at every
+    // frame, and each telling wakes the UI thread.
+    double seconds = 0;
+    if (!m_handle || !m_loaded || m_api->get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
+        return std::nullopt;
+    return seconds;
 }
 
 std::optional<double> MpvCore::duration() const
@@ -580,9 +582,6 @@ void MpvCore::handleProperty(const mpv_event &event)
     const auto *prop = static_cast<const mpv_event_property *>(event.data);
     const bool available = prop->format != MPV_FORMAT_NONE && prop->data;
     switch (event.reply_userdata) {
-    case PropTimePos:
-        m_timePos = available && prop->format == MPV_FORMAT_DOUBLE ? std::optional(*static_cast<const double *>(prop->data)) : std::nullopt;
-        break;
     case PropDuration:
         m_duration = available && prop->format == MPV_FORMAT_DOUBLE ? std::optional(*static_cast<const double *>(prop->data)) : std::nullopt;
         break;

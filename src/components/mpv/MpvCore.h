@@ -87,6 +87,7 @@ public:
 
     // The latest load's file is open (until it ends or is replaced).
     bool isLoaded() const { return m_loaded; }
+    // Read from libmpv when asked (it waits on mpv's lock a moment).
     std::optional<double> timePos() const;
     std::optional<double> duration() const;
     QString title() const;             // the stream's title tag, "" when none
@@ -164,7 +165,6 @@ private:
     QList<FileEvent> m_held;     // file events that came before the load's reply
     bool m_loaded = false;
 
-    std::optional<double> m_timePos;
     std::optional<double> m_duration;
     QString m_title;
     bool m_pausedForCache = false;
