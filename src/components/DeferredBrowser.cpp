@@ -24,8 +24,14 @@ bool opensInNewWindow(const QString &flags, const QString &targetFrameName)
 // A window of the program is shown but has not painted yet: mapped by the
 // window manager moments from now. A minimised window paints nothing until
 // it is restored, and is not waited for.
+//
+// Only where the views draw in software (as the program has them unless
+// told otherwise): a view that draws through the graphics stack, made in a
+// window already on the screen, makes Qt create that window anew.
 bool windowsGoingUp()
 {
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software"))
+        return false;
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) {
         return w->isVisible() && !w->isMinimized() && (!w->windowHandle() || !w->windowHandle()->isExposed());

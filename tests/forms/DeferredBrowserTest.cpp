@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 
@@ -95,6 +96,10 @@ TEST_F(Deferred, FirstPageInPlaceMakesTheViewInTheStandInsPlace)
 // then made once, for the last page asked for.
 TEST_F(Deferred, APageAskedForWhileTheWindowGoesUpWaitsForItsPaint)
 {
+    // As the program draws its views.
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    qputenv("QT_QUICK_BACKEND", "software");
+    const auto restore = qScopeGuard([&] { qputenv("QT_QUICK_BACKEND", backend); });
     DeferredBrowser *browser = make();
     browser->setVisible(true);
     window.resize(200, 200);
