@@ -2,15 +2,18 @@
 #include "EndSignals.h"
 #include "components/curl/CurlGlobal.h"
 #include "components/mpv/MpvCore.h"
+#include "mainwindow/SkinnedWindow.h"
 #include "platform/Allocator.h"
 #include "platform/Diagnostics.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 #include <clocale>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +107,8 @@ int main(int argc, char **argv)
     // Every window carries the program's icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skins/mivona-icon.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    std::thread fontWarmUp = mivona::SkinnedWindow::warmUpSkinFont();
+    const auto joinWarmUp = qScopeGuard([&fontWarmUp] { fontWarmUp.join(); });
 
     int result = 0;
     {

@@ -4,9 +4,27 @@
 #include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QRegion>
 
 namespace mivona {
+
+std::thread SkinnedWindow::warmUpSkinFont()
+{
+    return std::thread([] {
+        // As the skins' pictures name it, in both of their weights.
+        QImage scratch(64, 24, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scratch);
+        QFont font(QStringLiteral("Noto Sans CJK KR"), 12);
+        for (const bool bold : {true, false}) {
+            font.setBold(bold);
+            painter.setFont(font);
+            painter.drawText(0, 20, QStringLiteral("Mivona 리모콘"));
+        }
+    });
+}
 
 SkinnedWindow::SkinnedWindow(Forms &forms, Form id, const QString &skin, DragRule rule, const QString &skinName)
     : FormWindow(forms, id), m_imgMain(new ImageControl(this, skinName)), m_rule(rule)

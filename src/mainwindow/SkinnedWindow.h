@@ -5,6 +5,8 @@
 #include <QList>
 #include <QRectF>
 
+#include <thread>
+
 namespace mivona {
 
 class ImageControl;
@@ -25,6 +27,12 @@ public:
                   const QString &skinName = QStringLiteral("imgMain"));
 
     ImageControl *imgMain() const { return m_imgMain; }
+
+    // The skins set their text in one font, whose first use (finding,
+    // opening and reading the font file) cost the first window's first
+    // paint more than its picture. Started on a thread of its own as the
+    // program starts; joined before the application object goes.
+    static std::thread warmUpSkinFont();
 
     // Cuts the window to a rounded rectangle from (x1, y1) to its current
     // size (in the screen's pixels) with corner ellipses of the given size.
