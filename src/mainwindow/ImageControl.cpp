@@ -25,11 +25,20 @@ void ImageControl::setPicture(const QString &picture)
     m_picture = picture;
     m_svg.reset();
     m_pixmap = QPixmap();
-    if (picture.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-        m_svg = std::make_unique<QSvgRenderer>(picture);
-    else if (!picture.isEmpty())
-        m_pixmap = QPixmap(picture);
+    m_pictureRead = false;
     update();
+}
+
+void ImageControl::readPicture()
+{
+    // When it is first drawn: a window has many pictures that show only
+    // under the pointer or in one state, and reading them all as the
+    // window is made held up its first paint.
+    m_pictureRead = true;
+    if (m_picture.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        m_svg = std::make_unique<QSvgRenderer>(m_picture);
+    else if (!m_picture.isEmpty())
+        m_pixmap = QPixmap(m_picture);
 }
 
 void ImageControl::setLeft(double px) { Move(px, m_top, m_width, m_height); }
@@ -61,6 +70,8 @@ void ImageControl::paintEvent(QPaintEvent *)
 {
     if (!hasPicture())
         return;
+    if (!m_pictureRead)
+        readPicture();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_svg && m_svg->isValid())

@@ -61,10 +61,13 @@ protected:
 private:
     QPointF twipsPosition(const QMouseEvent *event) const;
     void applyGeometry();
+    void readPicture();
 
     QString m_picture;
+
     std::unique_ptr<QSvgRenderer> m_svg;
     QPixmap m_pixmap;
+    bool m_pictureRead = false;
     double m_left = 0;
     double m_top = 0;
     double m_width = 0;
