@@ -3,13 +3,11 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPalette>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace mivona {
@@ -94,10 +92,9 @@ void DeferredBrowser::navigateWhenPainted(const QString &url)
         return;
     m_paintWait = new QTimer(this);
     m_paintWait->setInterval(10);
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    connect(m_paintWait, &QTimer::timeout, this, [this, waited] {
-        if (windowsGoingUp() && waited->elapsed() < MaxPaintWaitMs)
+    m_paintWaited.start();
+    connect(m_paintWait, &QTimer::timeout, this, [this] {
+        if (windowsGoingUp() && m_paintWaited.elapsed() < MaxPaintWaitMs)
             return;
         m_paintWait->deleteLater();
         m_paintWait = nullptr;

@@ -2,6 +2,7 @@
 
 #include "components/WebBrowserControl.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -53,6 +54,7 @@ private:
     QColor m_backColor;
     QString m_pendingUrl; // asked for while windows go up
     QPointer<QTimer> m_paintWait;
+    QElapsedTimer m_paintWaited;
 };
 
 } // namespace mivona

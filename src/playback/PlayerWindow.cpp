@@ -4,11 +4,10 @@
 #include "components/RealAudioControl.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/MainWindowHost.h"
+#include "mainwindow/WindowOrder.h"
 #include "playback/Hotkeys.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
-
-#include "mainwindow/WindowOrder.h"
 
 #include <QShowEvent>
 

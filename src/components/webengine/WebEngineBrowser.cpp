@@ -244,6 +244,8 @@ QString oversizedPage()
                        QStringLiteral("다른 메뉴를 누르거나 잠시 후 다시 시도해 주십시오."));
 }
 
+// Where the program's own pages stand: no navigation of the member's or of
+// the service's, so it completes none.
 const QUrl &programPageUrl()
 {
     static const QUrl url(QStringLiteral("about:blank"));
