@@ -272,6 +272,39 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
 }
 
 
+// A window that covers the picture and goes (the banner while a channel
+// buffers, another program's window) leaves the picture behind it at once:
+// the X server gives back what was drawn under it, so the member's first
+// look is of the picture and not of an empty window until mpv's next frame.
+TEST_P(EmbeddedVideo, ThePictureIsThereTheMomentACoverGoes)
+{
+    ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
+    ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000));
+    frmWM *player = forms->frmWM();
+    MediaPlayerControl *control = player->MediaPlayer1;
+    ASSERT_TRUE(waitFor([&] { return control->PlayState() == MediaPlayerControl::Playing; }, 30000)) << log();
+    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWeb) || !forms->frmWeb()->isVisible(); }, 10000));
+    const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & WindowManager::onScreen(xid(player));
+    ASSERT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(videoRect)); }, 15000));
+
+    // A frame comes every 40 ms; the look follows the cover's going within
+    // a few. Without the server's copy most looks would find the window's
+    // background.
+    int empty = 0;
+    for (int i = 0; i < 8; ++i) {
+        {
+            test::CoveringWindow cover(videoRect, qRgb(0x0b, 0x10, 0x24));
+            ASSERT_TRUE(cover.ok());
+            QTest::qWait(150);
+        }
+        const QImage look = WindowManager::grabScreen(videoRect);
+        if (!isPicture(look) && ++empty == 1)
+            test::screenshot(look, (std::string("uncovered-") + GetParam().screenshot).c_str());
+    }
+    EXPECT_EQ(empty, 0) << empty << " of 8 looks right after the cover went found no picture";
+}
+
 // A zap from one playing channel to another: from the key to well after
 // the new channel's first frame, every look at the video area finds a
 // picture (never the black of an empty window, nor the white of a banner

@@ -30,12 +30,20 @@ VideoSurface::VideoSurface(QWidget *host, Stacking stacking) : QObject(nullptr),
     m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t black = xcb_setup_roots_iterator(xcb_get_setup(c)).data->black_pixel;
     m_window = xcb_generate_id(c);
+    // A new stream draws its first frames while this window is still covered
+    // (by the old player's picture, by the banner while it buffers), and
+    // mpv's x11 output draws nothing again when it is uncovered: without a
+    // backing store the member's first frame of the channel is the second
+    // one, a frame later. With it the server keeps what was drawn (at about
+    // a point of one core in the server for a full-screen picture; under a
+    // compositing desktop every window is kept anyway).
     // Override-redirect: whenever it stands alone under the root, no window
     // manager takes it for a window of its own.
-    const uint32_t values[] = {black, 1};
+    const uint32_t values[] = {black, XCB_BACKING_STORE_WHEN_MAPPED, 1};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, parent, 0, 0,
                       static_cast<uint16_t>(std::max(1, host->width())), static_cast<uint16_t>(std::max(1, host->height())), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BACKING_STORE | XCB_CW_OVERRIDE_REDIRECT, values);
     m_parent = parent;
     if (stacking == Stacking::Bottom) {
         const uint32_t below[] = {XCB_STACK_MODE_BELOW};
