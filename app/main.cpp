@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 QMap<QString, QString> environmentMap()
@@ -91,9 +93,20 @@ int main(int argc, char **argv)
     // The program places its windows itself, which needs an X display
     // (XWayland under a Wayland session): without one, a clear word
     // rather than the platform plugin's abort.
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs("mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n", stderr);
-        return 1;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fputs("mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n", stderr);
+            return 1;
+        }
+        // Qt aborts when the display cannot be reached; a word instead.
+        xcb_connection_t *display = xcb_connect(nullptr, nullptr);
+        const bool reached = !xcb_connection_has_error(display);
+        xcb_disconnect(display);
+        if (!reached) {
+            std::fprintf(stderr, "mivona: cannot open the X display \"%s\"; Mivona needs X11 or XWayland\n",
+                         qgetenv("DISPLAY").constData());
+            return 1;
+        }
     }
     // libcurl's set-up, while this is the only thread (the QApplication
     // starts others).

@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 #include <QUrl>
 
 #include <cerrno>
@@ -164,9 +166,24 @@ QList<QRectF> QtScreenInfo::screensTwips() const
     return screens;
 }
 
+bool installQtKorean()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return installed;
+    auto *korean = new QTranslator(qApp);
+    if (!korean->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete korean;
+        return false;
+    }
+    installed = QCoreApplication::installTranslator(korean);
+    return installed;
+}
+
 QtPlatform::QtPlatform(const QString &programTitle, const QString &lockPath)
     : m_messageBox(programTitle), m_lock(lockPath)
 {
+    installQtKorean();
 }
 
 QtPlatform::~QtPlatform() = default;

@@ -73,6 +73,12 @@ public:
     double twipsPerPixelY() const override { return TwipsPerPixel; }
 };
 
+// Qt's own dialogs (file and folder choosers, the message boxes' buttons)
+// speak Korean, as the rest of the program does, whatever the desktop's
+// language. False when Qt's Korean catalogue is not installed; they speak
+// English then.
+bool installQtKorean();
+
 // The real platform services, owned together.
 class QtPlatform {
 public:

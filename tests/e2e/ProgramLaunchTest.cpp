@@ -134,20 +134,28 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
     }
 }
 
-// Without an X display the program says so in one line and ends with 1; its
-// version and its help answer without any display.
+// Without an X display, or with one that is not there, the program says so
+// in one line and ends with 1; its version and its help answer without any
+// display.
 TEST(ProgramWithoutDisplay, SaysSoAndEnds)
 {
-    struct Case { QStringList arguments; int exitCode; const char *out; const char *err; } cases[] = {
-        {{}, 1, "", "mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n"},
-        {{QStringLiteral("--version")}, 0, "mivona ", ""},
-        {{QStringLiteral("--help")}, 0, "--music-host", ""},
+    // A display number that no server here answers.
+    QString gone = QStringLiteral(":97");
+    for (int n = 97; QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++n)
+        gone = QStringLiteral(":%1").arg(n + 1);
+    struct Case { QStringList arguments; QString display; int exitCode; QString out; QString err; } cases[] = {
+        {{}, {}, 1, {}, QStringLiteral("mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n")},
+        {{}, gone, 1, {}, QStringLiteral("mivona: cannot open the X display \"%1\"; Mivona needs X11 or XWayland\n").arg(gone)},
+        {{QStringLiteral("--version")}, {}, 0, QStringLiteral("mivona "), {}},
+        {{QStringLiteral("--help")}, {}, 0, QStringLiteral("--music-host"), {}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        SCOPED_TRACE((c.arguments.join(u' ') + u' ' + c.display).toStdString());
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
+        if (!c.display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), c.display);
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
         program.setProcessEnvironment(env);
@@ -157,9 +165,9 @@ TEST(ProgramWithoutDisplay, SaysSoAndEnds)
         EXPECT_EQ(program.exitCode(), c.exitCode);
         const QString out = QString::fromUtf8(program.readAllStandardOutput());
         const QString err = QString::fromUtf8(program.readAllStandardError());
-        EXPECT_TRUE(out.contains(QString::fromUtf8(c.out))) << out.toStdString();
-        if (*c.err) {
-            EXPECT_EQ(err, QString::fromUtf8(c.err));
+        EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(err, c.err);
         }
     }
 }

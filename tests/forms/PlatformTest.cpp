@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace mivona;
 
@@ -126,4 +132,46 @@ TEST(FileDialog, ShowsTheDescriptionsAsGiven)
     dialog.selectNameFilter(filters.last());
     EXPECT_EQ(list->currentIndex(), 6);
     EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*")});
+}
+
+// Qt's own dialogs speak Korean: the message box's button, the folder
+// picker's labels and buttons, as the program shows them.
+TEST(StandardDialogs, SpeakKorean)
+{
+    QtPlatform real(QStringLiteral("Mivona"), QDir::temp().filePath(QStringLiteral("mivona-dialogs-test.lock")));
+    ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ko.qm")))
+        << "Qt's Korean catalogue is not installed";
+    Platform platform = real.platform();
+
+    auto shown = [](auto type) -> decltype(type) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<decltype(type)>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    };
+    auto texts = [](QWidget *dialog) {
+        QStringList all;
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+            if (b->isVisible() && !b->text().isEmpty())
+                all.append(b->text().remove(u'&'));
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                all.append(l->text().remove(u'&'));
+        return all;
+    };
+
+    Async<> message = platform.messageBox->show(nullptr, QStringLiteral("알림"));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shown(static_cast<QMessageBox *>(nullptr))) != nullptr; }, 3000));
+    EXPECT_EQ(texts(box), (QStringList{QStringLiteral("확인"), QStringLiteral("알림")})) << texts(box).join(u'|').toStdString();
+    box->accept();
+
+    Async<QString> folder = platform.folderPicker->pickFolder(nullptr, QStringLiteral("폴더"), QDir::tempPath());
+    QFileDialog *picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (picker = shown(static_cast<QFileDialog *>(nullptr))) != nullptr; }, 3000));
+    const QStringList words = texts(picker);
+    for (const char *english : {"Look in", "Choose", "Cancel", "Open", "Directory:", "Files of type:"})
+        EXPECT_FALSE(words.contains(QLatin1String(english))) << english << " in " << words.join(u'|').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("취소"))) << words.join(u'|').toStdString();
+    picker->reject();
 }
