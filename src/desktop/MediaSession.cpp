@@ -11,9 +11,11 @@
 #include "playback/OpenFile.h"
 #include "playback/PlayerWindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -117,17 +119,30 @@ MediaSession::Snapshot MediaSession::snapshot() const
     if (main)
         s.source = main->lastSource;
 
+    // What plays now: the clip's own title, else the channel's name, else
+    // the file's name. The browser windows' title labels keep the last title
+    // shown whatever plays since, so they name only what is none of these.
+    const int channel = channelOf(s.source);
     if (media && mediaStatus != Status::Stopped) {
         s.title = media->ClipTitle();
-        if (const std::optional<double> length = media->Duration(); length && std::isfinite(*length) && *length > 0)
+        // A live channel has no length, however much of it has come.
+        const std::optional<double> length = channel < 0 ? media->Duration() : std::nullopt;
+        if (length && std::isfinite(*length) && *length > 0)
             s.lengthUs = static_cast<qint64>(std::llround(*length * 1e6));
+    }
+    if (s.title.isEmpty() && channel >= 0)
+        s.title = hotkeys::channelTable().at(channel).name;
+    if (s.title.isEmpty()) {
+        const QUrl url(s.source);
+        if (url.isLocalFile())
+            s.title = QFileInfo(url.toLocalFile()).fileName();
+        else if (QDir::isAbsolutePath(s.source))
+            s.title = QFileInfo(s.source).fileName();
     }
     if (s.title.isEmpty())
         s.title = browserTitle(m_forms, Form::frmDown2);
     if (s.title.isEmpty())
         s.title = browserTitle(m_forms, Form::frmDown);
-    if (s.title.isEmpty() && main)
-        s.title = main->Ch_String;
     s.seekable = s.lengthUs.has_value();
 
     if (const SoundDevice *sound = m_forms.context().platform.sound)
@@ -189,7 +204,13 @@ void MediaSession::playPause()
 
 int MediaSession::currentChannel() const
 {
-    const QString source = snapshot().source;
+    return channelOf(snapshot().source);
+}
+
+int MediaSession::channelOf(const QString &source) const
+{
+    if (source.isEmpty())
+        return -1;
     const QList<hotkeys::Channel> &table = hotkeys::channelTable();
     const QString host = m_forms.context().settings.channelHost;
     for (int i = 0; i < table.size(); ++i) {

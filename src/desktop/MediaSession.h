@@ -78,6 +78,7 @@ private:
     void watch(int form);
     void tellChanged();
     int currentChannel() const;
+    int channelOf(const QString &source) const; // its row in the channel table, or -1
     void zap(int channel);
 
     Forms &m_forms;

@@ -7,24 +7,25 @@ namespace mivona::hotkeys {
 const QList<Channel> &channelTable()
 {
     // The order matters: keys are tested top to bottom and the row's index
-    // is what a play request refers to.
+    // is what a play request refers to. Channels the addresses do not name
+    // are called after their key.
     static const QList<Channel> table = {
-        {'M', QStringLiteral("mms"), QStringLiteral("/imbclivetv")},
-        {'I', QStringLiteral("mms"), QStringLiteral("/park")},
-        {'S', QStringLiteral("mms"), QStringLiteral("/tv")},
-        {'1', QStringLiteral("http"), QStringLiteral("/onair/H_1TV.asx")},
-        {'2', QStringLiteral("http"), QStringLiteral("/onair/H_2TV.asx")},
-        {'E', QStringLiteral("mms"), QStringLiteral("/ebssat1_300k")},
-        {'P', QStringLiteral("mms"), QStringLiteral("/psbraktv")},
-        {'T', QStringLiteral("mms"), QStringLiteral("/tbctv")},
-        {'3', QStringLiteral("mms"), QStringLiteral("/sbs_soccer")},
-        {'4', QStringLiteral("mms"), QStringLiteral("/golf")},
-        {'5', QStringLiteral("mms"), QStringLiteral("/sbs_sports")},
-        {'6', QStringLiteral("mms"), QStringLiteral("/catv")},
-        {'7', QStringLiteral("mms"), QStringLiteral("/kmtv")},
-        {'8', QStringLiteral("mms"), QStringLiteral("/mbnlive")},
-        {'9', QStringLiteral("mms"), QStringLiteral("/mbnslive")},
-        {'Y', QStringLiteral("mms"), QStringLiteral("/YTNLIVE1")},
+        {'M', QStringLiteral("mms"), QStringLiteral("/imbclivetv"), QStringLiteral("MBC TV")},
+        {'I', QStringLiteral("mms"), QStringLiteral("/park"), QStringLiteral("채널 I")},
+        {'S', QStringLiteral("mms"), QStringLiteral("/tv"), QStringLiteral("SBS TV")},
+        {'1', QStringLiteral("http"), QStringLiteral("/onair/H_1TV.asx"), QStringLiteral("KBS 1TV")},
+        {'2', QStringLiteral("http"), QStringLiteral("/onair/H_2TV.asx"), QStringLiteral("KBS 2TV")},
+        {'E', QStringLiteral("mms"), QStringLiteral("/ebssat1_300k"), QStringLiteral("EBS 위성 1")},
+        {'P', QStringLiteral("mms"), QStringLiteral("/psbraktv"), QStringLiteral("채널 P")},
+        {'T', QStringLiteral("mms"), QStringLiteral("/tbctv"), QStringLiteral("TBC TV")},
+        {'3', QStringLiteral("mms"), QStringLiteral("/sbs_soccer"), QStringLiteral("SBS 축구")},
+        {'4', QStringLiteral("mms"), QStringLiteral("/golf"), QStringLiteral("SBS 골프")},
+        {'5', QStringLiteral("mms"), QStringLiteral("/sbs_sports"), QStringLiteral("SBS 스포츠")},
+        {'6', QStringLiteral("mms"), QStringLiteral("/catv"), QStringLiteral("채널 6")},
+        {'7', QStringLiteral("mms"), QStringLiteral("/kmtv"), QStringLiteral("KMTV")},
+        {'8', QStringLiteral("mms"), QStringLiteral("/mbnlive"), QStringLiteral("MBN")},
+        {'9', QStringLiteral("mms"), QStringLiteral("/mbnslive"), QStringLiteral("MBN 2")},
+        {'Y', QStringLiteral("mms"), QStringLiteral("/YTNLIVE1"), QStringLiteral("YTN")},
     };
     return table;
 }

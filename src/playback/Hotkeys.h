@@ -30,6 +30,7 @@ struct Channel {
     char key;        // upper-case letter or digit, as its character code
     QString scheme;  // "mms" or "http"
     QString path;    // begins with "/"
+    QString name;    // what the desktop's media panels call it
 };
 
 // The sixteen built-in live channels, in the order the keys are tested.

@@ -20,7 +20,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace mivona;
 using mivona::test::waitFor;
@@ -148,6 +151,18 @@ TEST_F(MprisBus, ZapPlayPauseAndStop)
     EXPECT_EQ(first.value(QStringLiteral("xesam:url")).toString(), hotkeys::channelAddress(hotkeys::channelTable().constFirst(), host));
     EXPECT_TRUE(first.contains(QStringLiteral("mpris:trackid")));
     EXPECT_TRUE(property(Player, QStringLiteral("CanPause")).toBool());
+    // A live channel is named after the table and has no length; nothing
+    // about it changes while it plays, so nothing is told again.
+    ASSERT_TRUE(waitFor([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == hotkeys::channelTable().constFirst().name; }, 15000))
+        << metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
+    QTest::qWait(500);
+    auto metadataTold = [&] {
+        return std::count_if(listener.changes.cbegin(), listener.changes.cend(), [](const QVariantMap &m) { return m.contains(QStringLiteral("Metadata")); });
+    };
+    const auto toldBefore = metadataTold();
+    QTest::qWait(2500);
+    EXPECT_EQ(metadataTold(), toldBefore);
+    EXPECT_FALSE(metadata().contains(QStringLiteral("mpris:length")));
 
     call(Player, QStringLiteral("PlayPause"));
     EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));

@@ -81,8 +81,7 @@ TEST_F(Session, BeforeTheLoginAsksAndMakesNothing)
 }
 
 // What plays and how, from either player; the title from the clip, else
-// from the browser windows, else the programme title the main window
-// carries; the length only where the clip has one.
+// from the browser windows; the length only where the clip has one.
 TEST_F(Session, StatusTitleAndLengthFromThePlayers)
 {
     logIn();
@@ -100,8 +99,9 @@ TEST_F(Session, StatusTitleAndLengthFromThePlayers)
     EXPECT_FALSE(session.snapshot().lengthUs);
     EXPECT_FALSE(session.snapshot().seekable);
 
-    main->Ch_String = QStringLiteral("programme");
-    EXPECT_EQ(session.snapshot().title, QStringLiteral("programme"));
+    // The main window's programme string is no title of what plays.
+    main->Ch_String = QStringLiteral("mms://tv.example:8417/imbclivetv");
+    EXPECT_EQ(session.snapshot().title, QString());
     forms.frmDown2()->Text1->setText(QStringLiteral("bar title"));
     EXPECT_EQ(session.snapshot().title, QStringLiteral("bar title"));
     wm->clipTitle = QStringLiteral("clip title");
@@ -130,6 +130,39 @@ TEST_F(Session, StatusTitleAndLengthFromThePlayers)
     emit raPlayer(forms)->OnPlayStateChange(RealAudioControl::Playing);
     turn();
     EXPECT_EQ(changed.count(), 1);
+}
+
+// The title and the length name what plays now, whatever the browser
+// windows' labels still show from before: a channel by the table's name
+// (unless its stream has a title of its own) and without a length, however
+// much of it has come; a file by its name; anything else by the labels.
+TEST_F(Session, TheTitleIsOfWhatPlaysNow)
+{
+    logIn();
+    forms.frmDown2()->Text1->setText(QStringLiteral("KBS 2TV"));
+    struct Case { QString source; QString clipTitle; QString title; bool length; } cases[] = {
+        {channel(5), {}, QStringLiteral("EBS 위성 1"), false},
+        {channel(1), {}, QStringLiteral("채널 I"), false},
+        {channel(0), QStringLiteral("MBC 뉴스"), QStringLiteral("MBC 뉴스"), false},
+        {QStringLiteral("/media/films/clip.mp4"), {}, QStringLiteral("clip.mp4"), true},
+        {QStringLiteral("file:///media/films/a%20b.mkv"), {}, QStringLiteral("a b.mkv"), true},
+        {QStringLiteral("http://vod.example/m/123.asf"), {}, QStringLiteral("KBS 2TV"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        QString source = c.source, kind = QStringLiteral("M"), mark = QStringLiteral("티");
+        main->PlayCH(source, kind, mark, SourceOrigin::Member);
+        test::FakeMediaPlayer *wm = wmPlayer(forms);
+        ASSERT_NE(wm, nullptr);
+        wm->playState = MediaPlayerControl::Playing;
+        wm->clipTitle = c.clipTitle;
+        wm->duration = 40.0;
+        const MediaSession::Snapshot s = session.snapshot();
+        EXPECT_EQ(s.source, c.source);
+        EXPECT_EQ(s.title, c.title);
+        EXPECT_EQ(s.lengthUs.has_value(), c.length);
+        EXPECT_EQ(s.seekable, c.length);
+    }
 }
 
 // Next and previous go through the sixteen channels in the table's order,
