@@ -2,6 +2,7 @@
 
 #include "desktop/MediaSession.h"
 #include "desktop/Mpris.h"
+#include "desktop/ScreenKeeper.h"
 #include "mainwindow/frmMain1.h"
 #include "platform/PrivateFiles.h"
 
@@ -25,6 +26,7 @@ Application::Application(const Settings &settings)
     m_forms = std::make_unique<Forms>(m_context);
     m_session = new MediaSession(*m_forms, [this] { end(); });
     new Mpris(*m_session, QDBusConnection::sessionBus());
+    new ScreenKeeper(*m_forms, *m_session, QDBusConnection::sessionBus());
 }
 
 void Application::end()

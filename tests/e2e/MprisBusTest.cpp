@@ -1,7 +1,7 @@
 // The built program on a session bus of its own (the test runs under
 // dbus-run-session), driven as the desktop's media keys and panels drive
 // it: a client on the bus calls it and listens to what it tells.
-#include "LocalService.h"
+#include "ProgramOnBus.h"
 #include "Printers.h"
 #include "Wait.h"
 #include "playback/Hotkeys.h"
@@ -30,12 +30,6 @@ using mivona::test::waitFor;
 
 namespace {
 
-const QString Service = QStringLiteral("org.mpris.MediaPlayer2.mivona");
-const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString Root = QStringLiteral("org.mpris.MediaPlayer2");
-const QString Player = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
-
 // Collects the program's PropertiesChanged signals.
 class Listener : public QObject {
     Q_OBJECT
@@ -54,68 +48,26 @@ public:
 public slots:
     void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
     {
-        if (interface == Player)
+        if (interface == test::ProgramOnBus::Player)
             changes.append(changed);
     }
     void seeked(qlonglong positionUs) { seeks.append(positionUs); }
 };
 
-class MprisBus : public test::WithLocalService {
+class MprisBus : public test::ProgramOnBus {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(bus.isConnected()) << "no session bus: run under dbus-run-session";
-        QFile login(data.filePath(QStringLiteral("login")));
-        ASSERT_TRUE(login.open(QIODevice::WriteOnly));
-        login.write(QByteArray("demo").leftJustified(60, ' ') + "Y");
-        login.close();
         ASSERT_TRUE(bus.connect(Service, Path, Properties, QStringLiteral("PropertiesChanged"), &listener,
                                 SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
-
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(MIVONA_PROGRAM_BIN),
-                      {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path(),
-                       QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
-        ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return bus.interface()->isServiceRegistered(Service).value(); }, 30000));
-        // Logged in automatically: the main window is there.
-        ASSERT_TRUE(waitFor([&] { return property(Player, QStringLiteral("CanGoNext")).toBool(); }, 30000));
+        startProgram({QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
     }
 
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-        }
-    }
-
-    // A call that lets the event loop run meanwhile, as the program's
-    // answers come through it.
-    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &arguments = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, interface, method);
-        message.setArguments(arguments);
-        QDBusPendingCallWatcher watcher(bus.asyncCall(message, 10000));
-        waitFor([&] { return watcher.isFinished(); }, 12000);
-        return watcher.reply();
-    }
-    QVariant property(const QString &interface, const QString &name)
-    {
-        const QDBusMessage reply = call(Properties, QStringLiteral("Get"), {interface, name});
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        return reply.arguments().constFirst().value<QDBusVariant>().variant();
-    }
     QVariantMap metadata()
     {
         return qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
     }
-    QString status() { return property(Player, QStringLiteral("PlaybackStatus")).toString(); }
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QTemporaryDir data;
-    QProcess program;
     Listener listener;
 };
 
