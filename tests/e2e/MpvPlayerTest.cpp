@@ -192,6 +192,39 @@ TEST_F(MpvPlayers, MpvErrorsComeAsDiagnosticLines)
     }
 }
 
+// With no output named, the first player tries mpv's outputs in turn (here
+// the gpu and xv outputs fail under Xvfb before x11 draws); the players
+// after it start with the one that worked and try nothing else again, so
+// the diagnostics carry no new failures of the others.
+TEST_F(MpvPlayers, OutputsThatFailedAreNotTriedAgain)
+{
+    ASSERT_TRUE(MpvCore::waitForTeardowns());
+    diagnostics::setEnabled(true);
+    auto playOnce = [&] {
+        test::CapturedStandardError captured;
+        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{.ao = QStringLiteral("null")}, &sound);
+        p->setSourceOrigin(SourceOrigin::Member);
+        p->setAutoStart(true);
+        p->Open(media(QStringLiteral("clip.mpg")));
+        EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 15000));
+        delete p;
+        EXPECT_TRUE(MpvCore::waitForTeardowns());
+        QStringList outputs;
+        for (const QString &line : captured.text().split(u'\n'))
+            if (line.startsWith(QStringLiteral("mivona: mpv [vo/")))
+                outputs.append(line.section(u'/', 1, 1).section(u']', 0, 0));
+        outputs.removeDuplicates();
+        return outputs;
+    };
+    const QStringList first = playOnce();
+    const QStringList second = playOnce();
+    diagnostics::setEnabled(false);
+    SCOPED_TRACE("outputs heard from, first: " + first.join(u',').toStdString() + "; second: " + second.join(u',').toStdString());
+    EXPECT_TRUE(first.contains(QStringLiteral("gpu")) || first.contains(QStringLiteral("xv"))) << "nothing failed here to begin with";
+    EXPECT_FALSE(second.contains(QStringLiteral("gpu")));
+    EXPECT_FALSE(second.contains(QStringLiteral("xv")));
+}
+
 // A server that accepts and never answers: Error after the time-out.
 TEST_F(MpvPlayers, SilentServerTimesOut)
 {

@@ -79,6 +79,34 @@ private:
     int m_running = 0;
 };
 
+// The outputs that worked for this process's last picture and sound, tried
+// first by every later instance: the desktop does not change between two
+// zaps, and trying the others again each time costs the zap the time of
+// their failures (and, with the diagnostics on, their lines). The rest of
+// each list stays behind it, should the remembered one fail.
+QByteArray workedVo;
+QByteArray workedAo;
+
+QByteArray triedFirst(const QByteArray &worked, const QByteArray &list)
+{
+    if (worked.isEmpty())
+        return list;
+    QList<QByteArray> outputs = list.split(',');
+    outputs.removeAll(worked);
+    outputs.prepend(worked);
+    return outputs.join(',');
+}
+
+QByteArray currentOutput(const MpvApi &api, mpv_handle *handle, const char *property)
+{
+    char *name = nullptr;
+    if (api.get_property(handle, property, MPV_FORMAT_STRING, &name) < 0 || !name)
+        return {};
+    QByteArray result(name);
+    api.free(name);
+    return result;
+}
+
 } // namespace
 
 const char *const MpvCore::EmbeddingVideoOutputs = "gpu,xv,x11";
@@ -124,7 +152,7 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     surface = std::make_unique<VideoSurface>(m_video, stacking);
     option("wid", QByteArray::number(static_cast<qint64>(surface->id())));
     if (m_options.vo.isEmpty()) {
-        option("vo", EmbeddingVideoOutputs);
+        option("vo", triedFirst(workedVo, EmbeddingVideoOutputs));
         // OpenGL contexts only: the Vulkan display context that mpv would
         // probe after them draws outside any window, and in the mpv of
         // Debian 12 closes file descriptor 0 of the process when it fails.
@@ -134,6 +162,8 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     }
     if (!m_options.ao.isEmpty())
         option("ao", m_options.ao.toUtf8());
+    else if (!workedAo.isEmpty())
+        option("ao", workedAo + ','); // the trailing comma: then mpv's own choice
     // The sound server lists the program's streams by its own name.
     option("audio-client-name", "Mivona");
     option("title", "Mivona");
@@ -342,6 +372,20 @@ bool MpvCore::seek(double seconds)
     return true;
 }
 
+void MpvCore::rememberOutputs()
+{
+    if (m_options.vo.isEmpty()) {
+        const QByteArray vo = currentOutput(*m_api, m_handle, "current-vo");
+        if (!vo.isEmpty() && QByteArray(EmbeddingVideoOutputs).split(',').contains(vo))
+            workedVo = vo;
+    }
+    if (m_options.ao.isEmpty()) {
+        const QByteArray ao = currentOutput(*m_api, m_handle, "current-ao");
+        if (!ao.isEmpty() && ao != "null")
+            workedAo = ao;
+    }
+}
+
 std::optional<double> MpvCore::timePos() const
 {
     // Asked for when it is read (the seek knob reads it five times a
@@ -532,6 +576,7 @@ void MpvCore::handleFileEvent(const FileEvent &e)
         if (m_loaded) {
             if (!m_shown) {
                 m_shown = true;
+                rememberOutputs();
                 retireOutgoing(); // the new picture is there
                 if (m_replaced && !m_spare)
                     m_spareDelay.start();

@@ -119,6 +119,7 @@ private:
     void replaceHandle();
     void forgetLoad();
     void retireOutgoing();
+    void rememberOutputs(); // the outputs that worked, for later instances
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void handleFileEvent(const FileEvent &event);
