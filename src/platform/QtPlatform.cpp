@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -177,6 +178,8 @@ bool installQtKorean()
         return false;
     }
     installed = QCoreApplication::installTranslator(korean);
+    // Dates and sizes in the dialogs as Korean writes them.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     return installed;
 }
 

@@ -191,6 +191,22 @@ protected:
 
     std::string log() const { return service.requestLog().join(QLatin1Char('\n')).toStdString(); }
 
+    // Ctrl + Alt + M through the X server, until the channel's picture is
+    // on the screen in the player window, the banner gone; `videoRect` is
+    // where the picture shows.
+    void playTheFirstChannel(QRect &videoRect)
+    {
+        ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
+        ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000));
+        frmWM *player = forms->frmWM();
+        MediaPlayerControl *control = player->MediaPlayer1;
+        ASSERT_TRUE(waitFor([&] { return control->PlayState() == MediaPlayerControl::Playing; }, 30000)) << log();
+        ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWeb) || !forms->frmWeb()->isVisible(); }, 10000));
+        videoRect = WindowManager::onScreen(xid(control->widget())) & WindowManager::onScreen(xid(player));
+        ASSERT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(videoRect)); }, 15000));
+    }
+
     static inline WindowManager *wm = nullptr;
     static inline DescriptorZero *descriptorZero = nullptr;
     test::LocalService service;
@@ -278,15 +294,8 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
 // look is of the picture and not of an empty window until mpv's next frame.
 TEST_P(EmbeddedVideo, ThePictureIsThereTheMomentACoverGoes)
 {
-    ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
-    ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000));
-    frmWM *player = forms->frmWM();
-    MediaPlayerControl *control = player->MediaPlayer1;
-    ASSERT_TRUE(waitFor([&] { return control->PlayState() == MediaPlayerControl::Playing; }, 30000)) << log();
-    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWeb) || !forms->frmWeb()->isVisible(); }, 10000));
-    const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & WindowManager::onScreen(xid(player));
-    ASSERT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(videoRect)); }, 15000));
+    QRect videoRect;
+    ASSERT_NO_FATAL_FAILURE(playTheFirstChannel(videoRect));
 
     // A frame comes every 40 ms; the look follows the cover's going within
     // a few. Without the server's copy most looks would find the window's
@@ -312,16 +321,11 @@ TEST_P(EmbeddedVideo, ThePictureIsThereTheMomentACoverGoes)
 // channel's, moving, in the same player window.
 TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
 {
-    ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
-    ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000));
+    QRect videoRect;
+    ASSERT_NO_FATAL_FAILURE(playTheFirstChannel(videoRect));
     frmWM *player = forms->frmWM();
     MediaPlayerControl *control = player->MediaPlayer1;
     MpvPlayer *mpv = static_cast<MpvMediaPlayer *>(control)->player();
-    ASSERT_TRUE(waitFor([&] { return control->PlayState() == MediaPlayerControl::Playing; }, 30000)) << log();
-    ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmWeb) || !forms->frmWeb()->isVisible(); }, 10000));
-    const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & WindowManager::onScreen(xid(player));
-    ASSERT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(videoRect)); }, 15000));
     QWidget *video = control->widget();
     const quint64 playerWindow = xid(player);
 
