@@ -22,13 +22,10 @@ struct Ring {
 };
 
 // The byte structure of a page and the rings that the shift moves along.
-// Every layout here has its lead bytes among its trail bytes, so the byte
-// after a lead byte that has no trail byte is never a lead byte itself.
 struct Layout {
     std::array<bool, 256> lead{};
     std::array<bool, 256> trail{};
     Ring singles; // bytes that are not lead bytes
-    Ring loose;   // bytes that are neither lead nor trail bytes
     Ring leads;
     Ring trails;
 };
@@ -72,7 +69,6 @@ Layout makeLayout(std::initializer_list<Range> leadRanges, std::initializer_list
             l.trail[b] = true;
     }
     l.singles = makeRing([&](int b) { return !l.lead[b]; });
-    l.loose = makeRing([&](int b) { return !l.lead[b] && !l.trail[b]; });
     l.leads = makeRing([&](int b) { return l.lead[b]; });
     l.trails = makeRing([&](int b) { return l.trail[b]; });
     return l;
@@ -112,17 +108,14 @@ const Layout &layoutOf(const QByteArray &codePage)
     return singleByte;
 }
 
-// Moves every character one code along (step +1) or back (step -1). The
-// input is split into characters the same way before and after the move,
-// which is what makes the two directions inverse.
-QByteArray move(const QByteArray &in, const QByteArray &codePage, int step)
+// Moves every character one code up. A lead byte and the byte after it are
+// one 16-bit code, lead * 256 + trail, whatever that byte is; the code goes
+// up by one, so a trail byte at the end of its range goes to the byte after
+// it (0xB0 0xFE -> 0xB0 0xFF) and only 0xFF carries into the lead byte.
+// Single bytes go along the ring of the bytes that are not lead bytes, so
+// that a character stays one byte or two.
+QByteArray up(const QByteArray &in, const Layout &l)
 {
-    const Layout &l = layoutOf(codePage);
-    const Table &single = step > 0 ? l.singles.next : l.singles.prev;
-    const Table &loose = step > 0 ? l.loose.next : l.loose.prev;
-    const Table &leadStep = step > 0 ? l.leads.next : l.leads.prev;
-    const Table &trailStep = step > 0 ? l.trails.next : l.trails.prev;
-
     QByteArray out(in.size(), Qt::Uninitialized);
     const auto *src = reinterpret_cast<const std::uint8_t *>(in.constData());
     auto *dst = reinterpret_cast<std::uint8_t *>(out.data());
@@ -131,23 +124,52 @@ QByteArray move(const QByteArray &in, const QByteArray &codePage, int step)
     while (i < n) {
         const std::uint8_t b = src[i];
         if (!l.lead[b]) {
-            dst[i] = single[b];
+            dst[i] = l.singles.next[b];
             ++i;
-        } else if (i + 1 < n && l.trail[src[i + 1]]) {
+        } else if (i + 1 < n) {
             const std::uint8_t t = src[i + 1];
-            const std::uint8_t t2 = trailStep[t];
-            // The trail byte wrapped round its ring: carry into the lead byte.
-            const bool carry = step > 0 ? t2 <= t : t2 >= t;
-            dst[i] = carry ? leadStep[b] : b;
-            dst[i + 1] = t2;
+            dst[i] = t == 0xFF ? l.leads.next[b] : b;
+            dst[i + 1] = static_cast<std::uint8_t>(t + 1);
+            i += 2;
+        } else {
+            dst[i] = b; // a lead byte at the very end is no character
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The inverse of up(). A code whose trail byte is the first of a trail range
+// comes from the files of earlier versions, which moved a code at the end
+// of a range on to the next code the page has (0xB0 0xFE -> 0xB1 0x41,
+// 0x81 0x5A -> 0x81 0x61): it goes back the same way, so those files read
+// as they always did. up() never writes such a code for a character.
+QByteArray down(const QByteArray &in, const Layout &l)
+{
+    QByteArray out(in.size(), Qt::Uninitialized);
+    const auto *src = reinterpret_cast<const std::uint8_t *>(in.constData());
+    auto *dst = reinterpret_cast<std::uint8_t *>(out.data());
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const std::uint8_t b = src[i];
+        if (!l.lead[b]) {
+            dst[i] = l.singles.prev[b];
+            ++i;
+        } else if (i + 1 < n) {
+            const std::uint8_t t = src[i + 1];
+            if (l.trail[t] && !l.trail[static_cast<std::uint8_t>(t - 1)]) {
+                const std::uint8_t t2 = l.trails.prev[t];
+                dst[i] = t2 >= t ? l.leads.prev[b] : b;
+                dst[i + 1] = t2;
+            } else {
+                dst[i] = t == 0x00 ? l.leads.prev[b] : b;
+                dst[i + 1] = static_cast<std::uint8_t>(t - 1);
+            }
             i += 2;
         } else {
             dst[i] = b;
             ++i;
-            if (i < n) {
-                dst[i] = loose[src[i]];
-                ++i;
-            }
         }
     }
     return out;
@@ -157,12 +179,12 @@ QByteArray move(const QByteArray &in, const QByteArray &codePage, int step)
 
 QByteArray shift(const QByteArray &plainBytes, const QByteArray &codePage)
 {
-    return move(plainBytes, codePage, +1);
+    return up(plainBytes, layoutOf(codePage));
 }
 
 QByteArray unshift(const QByteArray &shiftedBytes, const QByteArray &codePage)
 {
-    return move(shiftedBytes, codePage, -1);
+    return down(shiftedBytes, layoutOf(codePage));
 }
 
 } // namespace mivona::jukebox

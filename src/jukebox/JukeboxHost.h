@@ -31,10 +31,12 @@ inline constexpr int MaxEntries = 5000;
 class JukeboxHost {
 public:
     virtual FormWindow &form() = 0;
-    // Saves the list shown under the panel's current category (5, 6 or 9).
+    // Saves the list shown to its own list file and to "\playplay"; only to
+    // "\playplay" while no list is shown, or when its list file could not
+    // be read (that file keeps what it holds).
     virtual void WriteList() = 0;
-    // Replaces the list shown with the list file `name` ("\mvlist", "\music"
-    // or "\playlist").
+    // Saves the list shown, then replaces it with the list file `name`
+    // ("\mvlist", "\music" or "\playlist") and names it on the label.
     virtual void OpenList(const QString &name) = 0;
     // Appends an entry at the end of the list shown; nothing when an entry
     // with that key is there already, or when the list holds MaxEntries.

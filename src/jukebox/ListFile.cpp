@@ -337,26 +337,32 @@ QList<Entry> readListFile(const QByteArray &fileBytes, const QByteArray &codePag
     return readPlain(plainOfListFile(fileBytes, codePage), codePage, chNum);
 }
 
-void writeList(const Settings &settings, const QList<Entry> &entries, int chNum)
+void writeList(const Settings &settings, const QList<Entry> &entries, int chNum, Written what)
 {
     const QByteArray plain = encodeText(asxText(entries, chNum), settings.codePage);
-    writeLine(playplayPath(settings), plain);
+    if (what != Written::ListOnly)
+        writeLine(playplayPath(settings), plain);
     const QString name = listFileName(chNum);
-    if (!name.isEmpty())
+    if (!name.isEmpty() && what != Written::PlaylistOnly)
         writeLine(settings.dataFile(name), shift(plain, settings.codePage));
 }
 
-QList<Entry> openList(const Settings &settings, const QString &name, int chNum)
+QList<Entry> openList(const Settings &settings, const QString &name, int chNum, bool *unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     QByteArray fileBytes;
     const QString path = settings.dataFile(name);
     if (QFileInfo::exists(path)) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly))
+            fileBytes = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            qCInfo(diagnostics::lc).noquote() << "file" << path << "not read, and left as it is:" << file.errorString();
+            if (unreadable)
+                *unreadable = true;
             return {};
-        fileBytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return {};
+        }
     }
     const QByteArray plain = plainOfListFile(fileBytes, settings.codePage);
     writeLine(playplayPath(settings), plain);

@@ -42,18 +42,28 @@ QList<Entry> readAsx(const QString &playlistText, int chNum);
 // The entries that a list file's bytes hold: its first line, unshifted.
 QList<Entry> readListFile(const QByteArray &fileBytes, const QByteArray &codePage, int chNum);
 
+// Which of the two files writeList writes.
+enum class Written {
+    ListAndPlaylist,
+    PlaylistOnly, // the list file is left as it is (it could not be read)
+    ListOnly,     // the program ends, and "\playplay" with it
+};
+
 // Writes the list file of chNum and "\playplay" in the program's folder,
 // each replaced whole through a file written beside it and renamed over it,
 // so that a crash or a full disk leaves the old file or the new one. A file
 // that cannot be written is skipped; nothing is reported.
-void writeList(const Settings &settings, const QList<Entry> &entries, int chNum);
+void writeList(const Settings &settings, const QList<Entry> &entries, int chNum,
+               Written what = Written::ListAndPlaylist);
 
 // Reads list file `name` ("\mvlist", "\music", "\playlist"), rewrites
 // "\playplay" with its plain text (only CR LF when the file is missing or
 // its first line empty), and gives the entries read, in order. A list file
-// that exists but cannot be read gives nothing and leaves "\playplay". The
-// entries are given also when "\playplay" could not be written, so that the
-// list shown, and the next write, keep the member's list.
-QList<Entry> openList(const Settings &settings, const QString &name, int chNum);
+// that exists but cannot be read gives nothing, leaves "\playplay" and sets
+// `*unreadable` (false otherwise): what it holds is still the member's, and
+// the caller must not write the list shown over it. The entries are given
+// also when "\playplay" could not be written, so that the list shown, and
+// the next write, keep the member's list.
+QList<Entry> openList(const Settings &settings, const QString &name, int chNum, bool *unreadable = nullptr);
 
 } // namespace mivona::jukebox

@@ -1,9 +1,9 @@
 #include "jukebox/MusicLibrary.h"
 
 #include "text/CodePage.h"
+#include "text/FileName.h"
 #include "text/Str.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -25,9 +25,9 @@ constexpr qsizetype TitleBytes = 30;
 // The last TagBytes bytes of a regular file, or nothing. Opened without
 // blocking, so that a pipe or a device named like a music file cannot hold
 // the window; a file too short for a tag is not read at all.
-std::optional<QByteArray> tailOf(const QString &path)
+std::optional<QByteArray> tailOf(const QString &path, const QByteArray &codePage)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(text::nativePath(path, codePage).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> tail;
@@ -40,6 +40,13 @@ std::optional<QByteArray> tailOf(const QString &path)
     }
     ::close(fd);
     return tail;
+}
+
+// Whether `byte` alone is a character of the page.
+bool isCharacter(char byte, const QByteArray &codePage)
+{
+    const QString c = text::decode(QByteArray(1, byte), codePage);
+    return c.size() == 1 && c.at(0) != QChar(QChar::ReplacementCharacter);
 }
 
 bool isPseudoFileSystem(const QByteArray &type)
@@ -119,7 +126,15 @@ std::optional<QString> tagTitle(const QByteArray &tail, const QByteArray &codePa
     const QByteArray tag = tail.right(TagBytes);
     if (tag.left(MarkerBytes).toUpper() != "TAG")
         return std::nullopt;
-    return text::decode(tag.mid(MarkerBytes, TitleBytes), codePage);
+    QByteArray title = tag.mid(MarkerBytes, TitleBytes);
+    // Some taggers pad the field with 0xFF. In a page where that byte is no
+    // character (the double-byte pages) a run of it at the end is padding,
+    // not text: shown as replacement marks, it would be saved as "?".
+    if (title.endsWith('\xFF') && !isCharacter(0xFF, codePage)) {
+        while (title.endsWith('\xFF'))
+            title.chop(1);
+    }
+    return text::decode(title, codePage);
 }
 
 QString fileNameOf(const QString &path)
@@ -143,7 +158,7 @@ QString joinPath(const QString &folder, const QString &name)
 QString titleOf(const QString &path, const QByteArray &codePage)
 {
     if (text::Right(path, 3).toUpper() == u"MP3") {
-        if (const std::optional<QByteArray> tail = tailOf(path)) {
+        if (const std::optional<QByteArray> tail = tailOf(path, codePage)) {
             if (std::optional<QString> title = tagTitle(*tail, codePage))
                 return *title;
         }
@@ -163,19 +178,32 @@ Entry libraryEntry(const QString &path, const QByteArray &codePage)
     return Entry{path + QStringLiteral("p3"), text};
 }
 
-QStringList folderFiles(const QString &folder)
+void sortByName(QStringList &names)
 {
-    if (folder.isEmpty())
-        return {};
-    // Without QDir::Hidden and QDir::System: no dot files, no pipes,
-    // sockets, devices or broken links.
-    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int r = a.compare(b, Qt::CaseInsensitive);
+        return r != 0 ? r < 0 : a < b;
+    });
+}
+
+QStringList folderFiles(const QString &folder, const QByteArray &codePage)
+{
+    // Read by the names' bytes: Qt's own listing leaves out every name
+    // that is not UTF-8. No dot files, no pipes, sockets, devices or
+    // broken links.
+    QStringList names;
+    for (const text::FolderItem &item : text::folderItems(folder, codePage)) {
+        if (item.isFile)
+            names.append(item.name);
+    }
+    sortByName(names);
+    return names;
 }
 
 QList<Entry> folderEntries(const QString &folder, const QByteArray &codePage)
 {
     QList<Entry> entries;
-    for (const QString &name : folderFiles(folder)) {
+    for (const QString &name : folderFiles(folder, codePage)) {
         const QString path = joinPath(folder, name);
         if (isAcceptedType(path))
             entries.append(libraryEntry(path, codePage));

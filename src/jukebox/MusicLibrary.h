@@ -25,7 +25,9 @@ inline constexpr qsizetype TagBytes = 128;
 
 // The title field of the ID3 version 1 tag at the end of `tail` (the last
 // bytes of a file, at least TagBytes of them for a tag): its 30 bytes as
-// text in `codePage`, padding kept. Nothing when there is no tag.
+// text in `codePage`, padding of blanks and zero bytes kept; trailing 0xFF
+// bytes are padding where 0xFF is no character of the page, and go.
+// Nothing when there is no tag.
 std::optional<QString> tagTitle(const QByteArray &tail, const QByteArray &codePage);
 
 // The part of `path` after its last "/".
@@ -46,8 +48,13 @@ Entry libraryEntry(const QString &path, const QByteArray &codePage);
 
 // The files of `folder` as the folder import lists them: every regular file
 // that is not hidden (its name starts with a dot), by name, case ignored;
-// no folders. Empty when the folder cannot be read.
-QStringList folderFiles(const QString &folder);
+// no folders. A name in the code page rather than UTF-8 (as old Korean
+// archives unpack) is given as its text in `codePage`, and every use of the
+// path finds the file again (text::nativePath). Empty when the folder
+// cannot be read.
+QStringList folderFiles(const QString &folder, const QByteArray &codePage = QByteArrayLiteral("CP949"));
+// Names in the lists' order: by name, case ignored.
+void sortByName(QStringList &names);
 // The entries of the accepted files of `folder`, in that order.
 QList<Entry> folderEntries(const QString &folder, const QByteArray &codePage);
 

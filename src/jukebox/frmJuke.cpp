@@ -88,6 +88,13 @@ frmJuke::frmJuke(Forms &forms)
     Check2->setGeometry(220, 70, 14, 14);
     Check2->setStyleSheet(box);
 
+    // The program ends without closing its windows: the list shown is kept
+    // all the same ("\playplay" goes with the program).
+    connect(&forms, &Forms::ended, this, [this] {
+        if (mayWriteListFile())
+            jukebox::writeList(context().settings, entries(), m_listCategory, jukebox::Written::ListOnly);
+    });
+
     connect(TreeView1, &TreeView::NodeClick, this, &frmJuke::TreeView1_NodeClick);
     connect(TreeView1, &TreeView::DblClick, this, &frmJuke::TreeView1_DblClick);
     connect(TreeView1, &TreeView::Click, this, &frmJuke::TreeView1_Click);
@@ -110,6 +117,11 @@ void frmJuke::Form_Load()
     }
 }
 
+void frmJuke::Form_Unload()
+{
+    WriteList();
+}
+
 void frmJuke::enableAdding(bool on)
 {
     Toolbar1[3]->setEnabled(on);
@@ -126,18 +138,19 @@ QList<jukebox::Entry> frmJuke::entries() const
     return list;
 }
 
-int frmJuke::shownCategory() const
-{
-    return m_listCategory != 0 ? m_listCategory : forms().remotePanel()->Ch_Num;
-}
-
 void frmJuke::WriteList()
 {
-    jukebox::writeList(context().settings, entries(), shownCategory());
+    // With no list shown there is no list file to write: the tree is no
+    // list's, and would empty the one the panel names now.
+    jukebox::writeList(context().settings, entries(), m_listCategory,
+                       mayWriteListFile() ? jukebox::Written::ListAndPlaylist : jukebox::Written::PlaylistOnly);
 }
 
 void frmJuke::OpenList(const QString &name)
 {
+    // Switching keeps what the member did to the list shown, whoever
+    // switches (a service command included).
+    WriteList();
     TreeView1->clearNodes();
     forms().unload(Form::frmWM);
     forms().unload(Form::frmRP);
@@ -145,8 +158,23 @@ void frmJuke::OpenList(const QString &name)
     ++m_listsOpened;
     // A load's progress ends with the list it was filling.
     m_labelBeforeProgress.reset();
-    for (const jukebox::Entry &e : jukebox::openList(context().settings, name, shownCategory()))
+    const QList<jukebox::Entry> list = jukebox::openList(context().settings, name, m_listCategory, &m_listUnreadable);
+    for (const jukebox::Entry &e : list)
         addEntry(e.key, e.text);
+    showListName();
+}
+
+void frmJuke::showListName()
+{
+    switch (m_listCategory) {
+    case 5: Label1->setText(QStringLiteral("(뮤직비디오)")); break;
+    case 6: Label1->setText(QStringLiteral("(Live 음악)")); break;
+    case 9: Label1->setText(QStringLiteral("(MP3)")); break;
+    default: Label1->clear(); break;
+    }
+    Label1->setToolTip(m_listUnreadable ? QStringLiteral("목록 파일을 읽을 수 없어 이 목록은 저장되지 않습니다.") : QString());
+    // Local files go to the MP3 list only.
+    enableAdding(m_listCategory == 9);
 }
 
 void frmJuke::showLoadProgress(int current, int total)
@@ -220,7 +248,10 @@ void frmJuke::Toolbar1_Click(int Index)
 Task<> frmJuke::importFolder()
 {
     QString start = context().settings.dataDir;
-    const QString folder = co_await jukebox::BrowseFolder(context().platform.folderPicker, &forms().mainWindow()->form(),
+    // Owned by the jukebox, not by the main window: the jukebox stays above
+    // the other windows, and a dialog of the main window would open half
+    // under it. A dialog stands above the window it belongs to.
+    const QString folder = co_await jukebox::BrowseFolder(context().platform.folderPicker, this,
                                                           QStringLiteral("폴더선택"), &start);
     if (folder.isEmpty())
         co_return;

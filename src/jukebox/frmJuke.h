@@ -25,6 +25,9 @@ class frmJuke final : public SkinnedWindow, public JukeboxHost {
 public:
     explicit frmJuke(Forms &forms);
     void Form_Load() override;
+    // However the window goes (its close button, the pad, the desktop's
+    // close, the main window's minimise), the list shown is saved.
+    void Form_Unload() override;
 
     FormWindow &form() override { return *this; }
     void WriteList() override;
@@ -51,10 +54,16 @@ public:
     const QString &lastClickedKey() const { return m_lastKey; }
 
 private:
-    // The category of the list shown; the panel's current one until a list
-    // is open. A category pressed on the panel meanwhile does not change
-    // which file the shown list belongs to.
-    int shownCategory() const;
+    // The category of the list shown (5, 6 or 9), 0 while none is. A
+    // category pressed on the panel meanwhile does not change which file
+    // the shown list belongs to, and no list is ever written to a file
+    // that it was not read from.
+    int shownCategory() const { return m_listCategory; }
+    // The label and the adding buttons of the list shown.
+    void showListName();
+    // Whether the list shown may be written to its file: one is shown and
+    // its file was read (or is not there yet).
+    bool mayWriteListFile() const { return m_listCategory != 0 && !m_listUnreadable; }
     // The file chooser's and the folder import's buttons, for the MP3 list only.
     void enableAdding(bool on);
     void playList();
@@ -64,6 +73,8 @@ private:
     // The category of the list shown, as the file it was read from names it
     // (5, 6 or 9); 0 until one is open.
     int m_listCategory = 0;
+    // The list file is there but could not be read: it keeps what it holds.
+    bool m_listUnreadable = false;
     int m_listsOpened = 0;
     // The label's text before a load's progress took it.
     std::optional<QString> m_labelBeforeProgress;

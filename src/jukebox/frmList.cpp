@@ -5,6 +5,7 @@
 #include "mainwindow/Geometry.h"
 #include "mainwindow/WindowOrder.h"
 #include "remote/RemotePanel.h"
+#include "text/FileName.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+
+#include <unistd.h>
 
 namespace mivona {
 
@@ -75,7 +78,7 @@ const char *const Style =
 
 } // namespace
 
-FolderListBox::FolderListBox(QWidget *parent) : QListWidget(parent)
+FolderListBox::FolderListBox(QWidget *parent, QByteArray codePage) : QListWidget(parent), m_codePage(std::move(codePage))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -86,10 +89,10 @@ FolderListBox::FolderListBox(QWidget *parent) : QListWidget(parent)
 void FolderListBox::setPath(const QString &path)
 {
     // A folder that is gone or cannot be read keeps the list where it was.
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir() || !info.isReadable())
+    if (path.isEmpty() || !text::isFolder(path, m_codePage)
+        || ::access(text::nativePath(path, m_codePage).constData(), R_OK | X_OK) != 0)
         return;
-    const QString clean = QDir::cleanPath(info.absoluteFilePath());
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const bool changed = clean != m_path;
     m_path = clean;
     fill();
@@ -119,14 +122,21 @@ void FolderListBox::fill()
         walked += u'/' + part;
         current = addLine(part, walked, ++depth, open);
     }
-    for (const QString &name :
-         QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+    // By the names' bytes: Qt's own listing leaves out names that are not UTF-8.
+    QStringList folders;
+    for (const text::FolderItem &item : text::folderItems(m_path, m_codePage)) {
+        if (item.isFolder)
+            folders.append(item.name);
+    }
+    jukebox::sortByName(folders);
+    for (const QString &name : std::as_const(folders))
         addLine(name, jukebox::joinPath(m_path, name), depth + 1, closed);
     setCurrentItem(current);
     scrollToItem(current, QAbstractItemView::PositionAtTop);
 }
 
-FileListBox::FileListBox(QWidget *parent, QStringList pattern) : QListWidget(parent), m_pattern(std::move(pattern))
+FileListBox::FileListBox(QWidget *parent, QStringList pattern, QByteArray codePage)
+    : QListWidget(parent), m_pattern(std::move(pattern)), m_codePage(std::move(codePage))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -136,9 +146,15 @@ void FileListBox::setPath(const QString &path)
 {
     m_path = path;
     clear();
-    // QDir's patterns ignore case; without QDir::Hidden and QDir::System
-    // there are no dot files, pipes or broken links.
-    addItems(QDir(path).entryList(m_pattern, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
+    // The patterns ignore case; no dot files, pipes or broken links. Read
+    // by the names' bytes, so that names in the code page are there too.
+    QStringList names;
+    for (const text::FolderItem &item : text::folderItems(path, m_codePage)) {
+        if (item.isFile && QDir::match(m_pattern, item.name))
+            names.append(item.name);
+    }
+    jukebox::sortByName(names);
+    addItems(names);
 }
 
 QStringList FileListBox::names() const
@@ -150,8 +166,8 @@ QStringList FileListBox::names() const
 }
 
 frmList::frmList(Forms &forms)
-    : FormWindow(forms, Form::frmList), Drive1(new QComboBox(this)), Dir1(new FolderListBox(this)),
-      File1(new FileListBox(this, chooserPattern())), Command1(new QPushButton(QStringLiteral("선      택"), this)),
+    : FormWindow(forms, Form::frmList), Drive1(new QComboBox(this)), Dir1(new FolderListBox(this, context().settings.codePage)),
+      File1(new FileListBox(this, chooserPattern(), context().settings.codePage)), Command1(new QPushButton(QStringLiteral("선      택"), this)),
       Command2(new QPushButton(QStringLiteral("취      소"), this))
 {
     setWindowTitle(QStringLiteral("Mivona 파일 선택"));

@@ -19,7 +19,8 @@ namespace mivona {
 class FolderListBox final : public QListWidget {
     Q_OBJECT
 public:
-    explicit FolderListBox(QWidget *parent);
+    // Names in `codePage` rather than UTF-8 are shown as their text in it.
+    explicit FolderListBox(QWidget *parent, QByteArray codePage = QByteArrayLiteral("CP949"));
     const QString &path() const { return m_path; }
     // Lists `path` (an absolute folder); emits Change when it is another one.
     void setPath(const QString &path);
@@ -30,6 +31,7 @@ signals:
 private:
     void fill();
     QString m_path;
+    QByteArray m_codePage;
 };
 
 // A file list: the files of a folder that match a pattern, by name, dot
@@ -37,7 +39,7 @@ private:
 class FileListBox final : public QListWidget {
     Q_OBJECT
 public:
-    FileListBox(QWidget *parent, QStringList pattern);
+    FileListBox(QWidget *parent, QStringList pattern, QByteArray codePage = QByteArrayLiteral("CP949"));
     const QString &path() const { return m_path; }
     void setPath(const QString &path);
     const QStringList &pattern() const { return m_pattern; }
@@ -47,6 +49,7 @@ public:
 private:
     QString m_path;
     QStringList m_pattern;
+    QByteArray m_codePage;
 };
 
 // The file chooser of the MP3 list: a drive, a folder and a file picked

@@ -8,19 +8,26 @@
 #include "WindowsUnderWm.h"
 #include "browse/TreeView.h"
 #include "components/MediaPlayerControl.h"
+#include "jukebox/ListFile.h"
 #include "jukebox/frmJuke.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
+#include "platform/QtPlatform.h"
 #include "playback/frmWM.h"
 #include "remote/frmRemocon.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace mivona;
 using mivona::test::pointerTo;
@@ -146,4 +153,99 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
         test::screenshot(l.shot);
     }
     EXPECT_EQ(juke->entries().size(), 2);
+}
+
+// The folder import's dialog (the desktop's own, not a fake) stands above
+// the jukebox, which stays above every other window of the program, and
+// takes the member's keys and clicks: it is not half under the jukebox.
+TEST_F(Jukebox, TheFolderPickerStandsAboveTheJukebox)
+{
+    QtFolderPicker picker;
+    real.context.platform.folderPicker = &picker;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
+    settle(300);
+    ASSERT_TRUE(pressMp3OnThePanel());
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
+    frmJuke *juke = forms->frmJuke();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
+    settle(300);
+
+    ASSERT_TRUE(pressToolbar(juke, 4));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                dialog = d;
+        }
+        return dialog != nullptr;
+    }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    settle(500);
+    const QList<quint64> stack = test::WindowManager::stacking();
+    const qsizetype d = stack.indexOf(dialog->winId()), j = stack.indexOf(juke->winId());
+    ASSERT_GE(d, 0);
+    ASSERT_GE(j, 0);
+    EXPECT_GT(d, j) << "the dialog is under the jukebox";
+    EXPECT_GT(d, stack.indexOf(main->winId()));
+    // Where the two overlap, the dialog is what the pointer reaches.
+    const QRect overlap = dialog->frameGeometry().intersected(juke->frameGeometry());
+    if (!overlap.isEmpty()) {
+        ASSERT_TRUE(test::pointerTo(overlap.center()));
+        EXPECT_TRUE(waitFor([&] {
+            QWidget *under = QApplication::widgetAt(overlap.center());
+            return under && under->window() == dialog;
+        }, 3000));
+    }
+    test::screenshot("jukebox-folder-picker");
+    dialog->reject();
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(juke->entries().isEmpty());
+}
+
+// A folder imported, then the jukebox closed by the pad's MP3 button and by
+// the desktop's close (Alt + F4, through the window manager) instead of its
+// own button: the list file keeps the imported files each time, a file
+// named in the code page's bytes among them.
+TEST_F(Jukebox, ClosedOtherwiseAfterAnImportKeepsTheList)
+{
+    QTemporaryDir music;
+    QFile tone(QStringLiteral(MIVONA_MEDIA_DIR "/tone.mp3"));
+    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
+    const QByteArray bytes = tone.readAll();
+    for (const QByteArray &name : {QByteArray("a.mp3"), text::encode(QStringLiteral("거짓말.mp3"), "CP949")}) {
+        FILE *out = ::fopen((QFile::encodeName(music.path()) + '/' + name).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        ::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+        ::fclose(out);
+    }
+    real.folderPicker.answer = music.path();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
+    settle(300);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the pad's MP3 button" : "the desktop's close");
+        ASSERT_TRUE(pressMp3OnThePanel());
+        ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
+        frmJuke *juke = forms->frmJuke();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
+        settle(300);
+        ASSERT_TRUE(pressToolbar(juke, 5)); // an empty list to import into
+        ASSERT_TRUE(pressToolbar(juke, 4));
+        ASSERT_TRUE(waitFor([&] { return juke->entries().size() == 2; }, 5000)) << juke->entries().size();
+        QPointer<frmJuke> was(juke);
+        if (round == 0) {
+            ASSERT_TRUE(pressMp3OnThePanel());
+        } else {
+            // The window manager's own close key, on the jukebox.
+            ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(juke->winId())}));
+            settle(200);
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+        }
+        ASSERT_TRUE(waitFor([&] { return was.isNull(); }, 5000));
+        const QList<jukebox::Entry> kept = jukebox::openList(real.context.settings, QStringLiteral("\\playlist"), 9);
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(kept.at(1).key, QDir(music.path()).path() + QStringLiteral("/거짓말.mp3\" "));
+        forms->unload(Form::frmJuke);
+        settle(800); // the next press on the pad is no double click
+    }
 }

@@ -358,7 +358,7 @@ TEST_F(FetchWaitLists, ClosingTheJukeboxEndsTheLoadAndKeepsWhatCame)
         ASSERT_TRUE(release(listPath(i)));
     frmJuke *juke = forms.frmJuke();
     EXPECT_EQ(juke->Label1->text(), QStringLiteral("불러오는 중 4/30"));
-    EXPECT_EQ(file(QStringLiteral("\\music")), QByteArray("(none)")); // not written yet
+    EXPECT_TRUE(keysInFile().isEmpty()); // what came is not written yet
 
     click(juke->Toolbar1[7]); // the jukebox's close button
     EXPECT_TRUE(cancelled(listPath(4)));
@@ -393,7 +393,7 @@ TEST_F(FetchWaitLists, AnotherListCommandReplacesTheLoad)
     ASSERT_TRUE(release(listPath(11)));
     ASSERT_TRUE(release(listPath(12)));
     EXPECT_EQ(keysInFile(), (QStringList{track(1), track(11), track(12)}));
-    EXPECT_EQ(forms.frmJuke()->Label1->text(), QString());
+    EXPECT_EQ(forms.frmJuke()->Label1->text(), QStringLiteral("(Live 음악)"));
     EXPECT_EQ(requests(listPath(3)), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "mainwindow/frmMain1.h"
 #include "platform/QtPlatform.h"
 #include "remote/frmRemocon.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace mivona;
 using mivona::test::flushDeletes;
@@ -217,6 +222,49 @@ TEST_F(FileChooser, ChosenFileJoinsTheListOnce)
     EXPECT_TRUE(chooser->isVisible());
 }
 
+// A folder and files whose names are the code page's bytes (as old Korean
+// archives unpack) are in the chooser's lists by their Korean names; the
+// file chosen there, and by the folder import, joins the MP3 list, is
+// titled by its tag, and its path goes into the list file as the name's
+// own bytes.
+TEST_F(FileChooser, NamesInTheCodePageAreListedAndAdded)
+{
+    const QByteArray folderBytes = QFile::encodeName(music.root()) + '/' + text::encode(QStringLiteral("옛 노래"), "CP949");
+    ASSERT_EQ(::mkdir(folderBytes.constData(), 0755), 0);
+    const QByteArray songName = text::encode(QStringLiteral("거짓말.mp3"), "CP949");
+    {
+        FILE *out = ::fopen((folderBytes + '/' + songName).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        const QByteArray bytes = tagged(text::encode(QStringLiteral("거짓말"), "CP949"));
+        ::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+        ::fclose(out);
+    }
+    frmJuke *juke = openMp3List();
+    frmList *chooser = openChooser(juke, music.root());
+    ASSERT_NE(chooser, nullptr);
+    const QList<QListWidgetItem *> folders = chooser->Dir1->findItems(QStringLiteral("옛 노래"), Qt::MatchEndsWith);
+    ASSERT_EQ(folders.size(), 1);
+    const QRect onFolder = chooser->Dir1->visualItemRect(folders.first());
+    QTest::mouseClick(chooser->Dir1->viewport(), Qt::LeftButton, {}, onFolder.center());
+    QTest::mouseDClick(chooser->Dir1->viewport(), Qt::LeftButton, {}, onFolder.center());
+    const QString folder = music.root() + QStringLiteral("/옛 노래");
+    ASSERT_EQ(chooser->Dir1->path(), folder);
+    EXPECT_EQ(chooser->File1->names(), QStringList{QStringLiteral("거짓말.mp3")});
+    select(chooser, QStringLiteral("거짓말.mp3"));
+    QTest::mouseClick(chooser->Command1, Qt::LeftButton);
+    const QString key = folder + QStringLiteral("/거짓말.mp3") + p3;
+    ASSERT_EQ(juke->entries(), (QList<jukebox::Entry>{{key, QStringLiteral("거짓말") + QString(24, u' ')}})); // 6 bytes and 24 blanks
+
+    env.folderPicker.answer = folder;
+    juke->Toolbar1_Click(5);
+    juke->Toolbar1_Click(4);
+    ASSERT_EQ(keys(juke), QStringList{key});
+    juke->Toolbar1_Click(6); // written, and played from the working playlist
+    QFile playplay(env.context.settings.dataFile(QStringLiteral("\\playplay")));
+    ASSERT_TRUE(playplay.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(playplay.readAll().contains("<ref href = \"" + folderBytes + '/' + songName + "\" />"));
+}
+
 // Local files belong to the MP3 list: while the jukebox shows another
 // list, the chooser's button says so and nothing is added there.
 TEST_F(FileChooser, RefusesWhileAnotherListIsShown)
@@ -241,7 +289,7 @@ TEST_F(FileChooser, RefusesWhileAnotherListIsShown)
     EXPECT_TRUE(chooser->Command1->isEnabled());
 }
 
-// The folder import: the picker, owned by the main window, opens on the
+// The folder import: the picker, owned by the jukebox, opens on the
 // program's folder; the folder's accepted files are appended in name order,
 // each once; a cancel adds nothing. Read back from the list file, a key
 // carries other trailing characters, and the same file comes in again.
@@ -253,7 +301,7 @@ TEST_F(FileChooser, FolderImportThroughThePicker)
     EXPECT_EQ(env.folderPicker.calls, 1);
     EXPECT_EQ(env.folderPicker.lastCaption, QStringLiteral("폴더선택"));
     EXPECT_EQ(env.folderPicker.lastStartFolder, env.context.settings.dataDir);
-    EXPECT_EQ(env.folderPicker.lastParent, static_cast<QWidget *>(main));
+    EXPECT_EQ(env.folderPicker.lastParent, static_cast<QWidget *>(juke)); // the jukebox keeps above the main window
     EXPECT_TRUE(keys(juke).isEmpty());
 
     juke->addEntry(music.path(QStringLiteral("b.wav")) + p3, QStringLiteral("added before"));

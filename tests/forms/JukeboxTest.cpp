@@ -19,6 +19,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mivona;
 using mivona::test::flushDeletes;
@@ -260,10 +267,145 @@ TEST_F(Jukebox, AListHoldsNoMoreThanItsBound)
     EXPECT_TRUE(juke->isFull());
     EXPECT_EQ(juke->entries().last().key, many.at(jukebox::MaxEntries - 1).key);
 
+    juke->Unload();
+    flushDeletes();
     QFile list(file("\\music"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write(jukebox::listFileBytes(many, 6, "CP949"));
     list.close();
-    juke->OpenList(QStringLiteral("\\music"));
-    EXPECT_EQ(juke->entries().size(), jukebox::MaxEntries);
+    EXPECT_EQ(openWith(1)->entries().size(), jukebox::MaxEntries);
+}
+
+namespace {
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+} // namespace
+
+// However the jukebox goes, the list shown is saved to its own file and to
+// no other: after a folder import, the pad's buttons, the desktop's close
+// (Alt + F4), the main window's minimise and its own close button all keep
+// the MP3 list, and the live-music list keeps its own.
+TEST_F(Jukebox, EveryWayOfClosingKeepsTheListShown)
+{
+    frmJuke *live = openWith(1);
+    live->addEntry(QStringLiteral("http://h/live.wma"), QStringLiteral("라이브"));
+    click(live->Toolbar1[2]); // saves the live list, shows the MP3 list
+    const QByteArray liveFile = bytesOf(file("\\music"));
+    ASSERT_TRUE(liveFile.size() > 40);
+
+    struct Way { const char *what; std::function<void(frmJuke *)> close; } ways[] = {
+        {"the pad's MP3 button", [&](frmJuke *) { click(panel->imgS[2]); }},
+        {"the pad's jukebox button", [&](frmJuke *) { click(panel->imgS[1]); }},
+        {"the desktop's close", [](frmJuke *juke) { juke->close(); }},
+        {"its close button", [](frmJuke *juke) { click(juke->Toolbar1[7]); }},
+        {"the main window's minimise", [&](frmJuke *) { click(main->imgMini); }}, // last: the panel goes too
+    };
+    int n = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        frmJuke *juke = openWith(2);
+        ++n;
+        juke->addEntry(QStringLiteral("/music/%1.mp3p3").arg(n), QStringLiteral("곡 %1").arg(n));
+        way.close(juke);
+        flushDeletes();
+        QStringList inFile;
+        for (const jukebox::Entry &e : jukebox::openList(env.context.settings, QStringLiteral("\\playlist"), 9))
+            inFile.append(e.key);
+        QStringList wanted;
+        for (int i = 1; i <= n; ++i)
+            wanted.append(QStringLiteral("/music/%1.mp3\" ").arg(i));
+        EXPECT_EQ(inFile, wanted);
+        EXPECT_EQ(bytesOf(file("\\music")), liveFile);
+        EXPECT_EQ(bytesOf(file("\\mvlist")), QByteArray("(none)"));
+        forms.unload(Form::frmJuke);
+        flushDeletes();
+    }
+}
+
+// The program's end (the exit button) keeps the list shown too, and still
+// takes the working playlist with it.
+TEST_F(Jukebox, TheProgramsEndKeepsTheListShown)
+{
+    frmJuke *juke = openWith(2);
+    juke->addEntry(QStringLiteral("/music/a.mp3p3"), QStringLiteral("a"));
+    click(main->imgEnd);
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_FALSE(QFile::exists(file("\\playplay")));
+    EXPECT_EQ(jukebox::readListFile(bytesOf(file("\\playlist")), "CP949", 9),
+              (QList<jukebox::Entry>{{QStringLiteral("/music/a.mp3\" "), QStringLiteral("a")}}));
+}
+
+namespace {
+
+// Files as a member who is not root sees them: the tests run as root, for
+// whom a file's permissions do not stop a read. File-system checks of this
+// thread run as "nobody" while it lives.
+class AsMember {
+public:
+    explicit AsMember(const QString &folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+        m_was = ::setfsuid(65534);
+        m_active = true;
+    }
+    ~AsMember()
+    {
+        if (m_active)
+            ::setfsuid(m_was);
+    }
+    static void giveToMember(const QString &path)
+    {
+        if (::geteuid() == 0)
+            (void)::chown(QFile::encodeName(path).constData(), 65534, 65534);
+    }
+
+private:
+    int m_was = 0;
+    bool m_active = false;
+};
+
+} // namespace
+
+// A list file that is there but cannot be read (write-only, mode 0200) is
+// shown empty and never written over, by any command or by closing; the
+// label says why; the other lists are written as ever.
+TEST_F(Jukebox, AListFileThatCannotBeReadIsNeverWrittenOver)
+{
+    const QList<jukebox::Entry> kept = {{QStringLiteral("http://h/a.wma"), QStringLiteral("가을")}};
+    jukebox::writeList(env.context.settings, kept, 6);
+    const QByteArray before = bytesOf(file("\\music"));
+    AsMember::giveToMember(file("\\music"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file("\\music")).constData(), 0200), 0);
+    {
+        const AsMember member(env.context.settings.dataDir);
+        frmJuke *juke = openWith(1);
+        EXPECT_TRUE(juke->entries().isEmpty());
+        EXPECT_EQ(juke->Label1->text(), QStringLiteral("(Live음악)")); // the pad's words
+        EXPECT_FALSE(juke->Label1->toolTip().isEmpty());
+        juke->addEntry(QStringLiteral("http://h/b.wma"), QStringLiteral("b"));
+        click(juke->Toolbar1[6]); // play: the working playlist has the entry
+        EXPECT_TRUE(bytesOf(file("\\playplay")).contains("http://h/b.wma"));
+        click(juke->Toolbar1[5]);
+        click(juke->Toolbar1[2]);
+        juke->addEntry(QStringLiteral("/music/c.mp3p3"), QStringLiteral("c"));
+        EXPECT_TRUE(juke->Label1->toolTip().isEmpty());
+        click(juke->Toolbar1[1]);
+        juke->close();
+        flushDeletes();
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file("\\music")).constData(), 0600), 0);
+    EXPECT_EQ(bytesOf(file("\\music")), before);
+    EXPECT_EQ(jukebox::openList(env.context.settings, QStringLiteral("\\playlist"), 9).size(), 1);
 }

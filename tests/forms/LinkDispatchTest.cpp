@@ -5,7 +5,10 @@
 #include "FormHelpers.h"
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
+#include "browse/TreeView.h"
+#include "jukebox/ListFile.h"
 #include "jukebox/frmJuke.h"
+#include "mainwindow/ImageControl.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "remote/frmRemocon.h"
@@ -123,6 +126,44 @@ TEST_F(LinkDispatch, ListPageFillsTheJukeboxOnce)
     }
     EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\music"))));
     EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\playplay"))));
+}
+
+// "전체 담기" on the music-video page while the jukebox shows the live
+// music: the jukebox then shows the music videos under their own label and
+// the adding buttons stay off; the clips go to the music-video file, and
+// the live list keeps what the member did to it (a ticked entry removed).
+// A list command that opens the jukebox names its list too.
+TEST_F(LinkDispatch, AListCommandShowsItsListUnderItsLabel)
+{
+    reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=11&sel=a"), QStringLiteral("봄;spring$..여름;summer$.."));
+    complete(url(QStringLiteral("/mivona/musicasp/list.asp")),
+             document(46, QStringLiteral("숫자"), QStringLiteral("a11-<")));
+    flushDeletes();
+    frmJuke *juke = forms.frmJuke();
+    EXPECT_EQ(juke->Label1->text(), QStringLiteral("(Live 음악)"));
+    ASSERT_EQ(juke->entries().size(), 2);
+    juke->TreeView1->roots().first()->setCheckState(0, Qt::Checked);
+    juke->TreeView1_Click(); // "spring" goes, in the tree only
+    panel->imgS_Click(2);    // the MP3 list: its buttons on
+    flushDeletes();
+    juke = forms.frmJuke();
+    ASSERT_TRUE(juke->Toolbar1[4]->isEnabled());
+    juke->Toolbar1_Click(1);
+    ASSERT_EQ(juke->entries().size(), 1);
+    juke->TreeView1->roots().first()->setCheckState(0, Qt::Checked);
+    juke->TreeView1_Click(); // "summer" goes as well: the live list is empty
+
+    reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=7&sel=b"), QStringLiteral("뮤비;http://h/mv.asf$.."));
+    complete(url(QStringLiteral("/mivona/musicasp/mv.asp")), document(46, QStringLiteral("넘버"), QStringLiteral("b7-<")));
+    flushDeletes();
+    EXPECT_EQ(panel->Ch_Num, 5);
+    EXPECT_EQ(juke->Label1->text(), QStringLiteral("(뮤직비디오)"));
+    EXPECT_FALSE(juke->Toolbar1[3]->isEnabled());
+    EXPECT_FALSE(juke->Toolbar1[4]->isEnabled());
+    EXPECT_EQ(juke->entries(), (QList<jukebox::Entry>{{QStringLiteral("http://h/mv.asf"), QStringLiteral("뮤비")}}));
+    const Settings &settings = env.context.settings;
+    EXPECT_EQ(jukebox::openList(settings, QStringLiteral("\\mvlist"), 5), juke->entries());
+    EXPECT_TRUE(jukebox::openList(settings, QStringLiteral("\\music"), 6).isEmpty());
 }
 
 // A single track plays through the music prefix; a failed fetch plays nothing.

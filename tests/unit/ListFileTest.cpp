@@ -46,45 +46,44 @@ struct ShiftCase {
     QByteArray shifted;
 };
 
-// Catches a shift that is not "one code up" on the page's characters, that
-// lets a trail byte leave its range (0x5B, 0x7B, 0xFF are no trail bytes),
-// that forgets the carry into the lead byte or the wrap at the page's ends,
-// that splits or joins characters differently before and after the shift,
-// and an unshift that is not its exact inverse.
+// Catches a shift that is not "one code up" on the page's characters (a
+// code at the end of a trail range goes to the byte after it: 0x5B, 0x7B,
+// 0xFF, as lists made by hand hold it), that forgets the carry into the lead
+// byte or the wrap at the page's ends, that splits or joins characters
+// differently before and after the shift, and an unshift that is not its
+// inverse.
 TEST(CodeShift, MovesEachCharacterOneCodeOfThePage)
 {
     const ShiftCase cases[] = {
         {"CP949", "<ASX version=\"3\">", "=BTY!wfstjpo>#4#?"},
         {"CP949", "\r\n\x0c\t", bytes({0x0E, 0x0B, 0x0D, 0x0A})},
         {"CP949", bytes({0x00, 0x7E, 0x7F, 0x80, 0xFF}), bytes({0x01, 0x7F, 0x80, 0xFF, 0x00})},
-        // double-byte codes: one up, the trail byte's gaps skipped
+        // double-byte codes: one up, also at the ends of the trail ranges
         {"CP949", bytes({0xB0, 0xA1}), bytes({0xB0, 0xA2})},             // 가 -> 각
         {"CP949", bytes({0x81, 0x41}), bytes({0x81, 0x42})},
-        {"CP949", bytes({0x81, 0x5A}), bytes({0x81, 0x61})},
-        {"CP949", bytes({0x81, 0x7A}), bytes({0x81, 0x81})},
-        {"CP949", bytes({0x81, 0xFE}), bytes({0x82, 0x41})},
-        {"CP949", bytes({0xB0, 0xFE}), bytes({0xB1, 0x41})},
+        {"CP949", bytes({0x81, 0x5A}), bytes({0x81, 0x5B})},
+        {"CP949", bytes({0x81, 0x7A}), bytes({0x81, 0x7B})},
+        {"CP949", bytes({0x81, 0xFE}), bytes({0x81, 0xFF})},
+        {"CP949", bytes({0xC1, 0xFE}), bytes({0xC1, 0xFF})},             // 짓
         {"CP949", bytes({0xC6, 0x52}), bytes({0xC6, 0x53})},             // 힣 -> a code with no character
-        {"CP949", bytes({0xFE, 0xFE}), bytes({0x81, 0x41})},
+        {"CP949", bytes({0xFE, 0xFE}), bytes({0xFE, 0xFF})},
         // characters side by side keep their boundaries
-        {"CP949", bytes({'A', 0xB0, 0xA1, 'z', 0xC8, 0xFE, '"'}), bytes({'B', 0xB0, 0xA2, '{', 0xC9, 0x41, '#'})},
+        {"CP949", bytes({'A', 0xB0, 0xA1, 'z', 0xC8, 0xFE, '"'}), bytes({'B', 0xB0, 0xA2, '{', 0xC8, 0xFF, '#'})},
         {"CP949", bytes({0xB0, 0x41, 0x41}), bytes({0xB0, 0x42, 0x42})},
-        // a lead byte without a trail byte is kept, the byte after it stays
-        // a byte that is neither lead nor trail
+        // a lead byte takes the byte after it whatever it is; 0xFF carries
         {"CP949", bytes({0x81}), bytes({0x81})},
         {"CP949", bytes({'a', 0xB0}), bytes({'b', 0xB0})},
-        {"CP949", bytes({0x81, 0x40, 'A'}), bytes({0x81, 0x5B, 'B'})},
-        {"CP949", bytes({0x81, 0x60}), bytes({0x81, 0x7B})},
-        {"CP949", bytes({0x81, 0xFF}), bytes({0x81, 0x00})},
-        {"CP949", bytes({0x81, 0x80}), bytes({0x81, 0xFF})},
-        {"uhc", bytes({0x81, 0x5A}), bytes({0x81, 0x61})},
-        {"EUC-KR", bytes({0xB0, 0xFE}), bytes({0xB1, 0x41})},
+        {"CP949", bytes({0x81, 0x22, 'A'}), bytes({0x81, 0x23, 'B'})},
+        {"CP949", bytes({0x81, 0xFF}), bytes({0x82, 0x00})},
+        {"CP949", bytes({0xFE, 0xFF}), bytes({0x81, 0x00})},
+        {"uhc", bytes({0x81, 0x5A}), bytes({0x81, 0x5B})},
+        {"EUC-KR", bytes({0xB0, 0xFE}), bytes({0xB0, 0xFF})},
         // other double-byte pages, and a single-byte page
         {"CP932", bytes({0x82, 0xA0}), bytes({0x82, 0xA1})},
-        {"CP932", bytes({0x82, 0x7E}), bytes({0x82, 0x80})},
-        {"CP932", bytes({0x9F, 0xFC}), bytes({0xE0, 0x40})},
+        {"CP932", bytes({0x82, 0x7E}), bytes({0x82, 0x7F})},
+        {"CP932", bytes({0x9F, 0xFC}), bytes({0x9F, 0xFD})},
         {"Shift_JIS", bytes({0xA1, 0xDF}), bytes({0xA2, 0xFD})}, // single bytes skip the lead bytes
-        {"GBK", bytes({0xB0, 0xFE}), bytes({0xB1, 0x40})},
+        {"GBK", bytes({0xB0, 0xFE}), bytes({0xB0, 0xFF})},
         {"ISO-8859-1", bytes({0x41, 0xB0, 0xA1, 0xFF}), bytes({0x42, 0xB1, 0xA2, 0x00})},
     };
     for (const ShiftCase &c : cases) {
@@ -92,6 +91,49 @@ TEST(CodeShift, MovesEachCharacterOneCodeOfThePage)
         EXPECT_EQ(shift(c.plain, c.page), c.shifted);
         EXPECT_EQ(unshift(c.shifted, c.page), c.plain);
     }
+}
+
+// Catches list files of earlier versions, which wrote a code at the end of
+// a trail range as the next code the page has, no longer read as they were.
+TEST(CodeShift, ReadsTheFormOfEarlierVersions)
+{
+    const ShiftCase cases[] = {
+        {"CP949", bytes({0x81, 0x5A}), bytes({0x81, 0x61})},
+        {"CP949", bytes({0x81, 0x7A}), bytes({0x81, 0x81})},
+        {"CP949", bytes({0xC1, 0xFE}), bytes({0xC2, 0x41})}, // 짓
+        {"CP949", bytes({0xFE, 0xFE}), bytes({0x81, 0x41})},
+        {"CP949", bytes({'<', 0xB0, 0xFE, 0xC1, 0xFE, '>'}), bytes({'=', 0xB1, 0x41, 0xC2, 0x41, '?'})},
+        {"CP932", bytes({0x82, 0x7E}), bytes({0x82, 0x80})},
+        {"CP932", bytes({0x9F, 0xFC}), bytes({0xE0, 0x40})},
+        {"GBK", bytes({0xB0, 0xFE}), bytes({0xB1, 0x40})},
+    };
+    for (const ShiftCase &c : cases) {
+        SCOPED_TRACE(c.page + (" " + c.shifted.toHex(' ').toStdString()));
+        EXPECT_EQ(unshift(c.shifted, c.page), c.plain);
+    }
+}
+
+// Whether the bytes hold a lead byte followed by the byte right below a
+// trail range: no character, and the one case that does not come back.
+bool holdsByteBelowATrailRange(const QByteArray &b, const char *page)
+{
+    const std::string_view p(page);
+    auto isLead = [&](std::uint8_t c) {
+        if (p == "CP932")
+            return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (p == "ISO-8859-1")
+            return false;
+        return c >= 0x81 && c <= 0xFE;
+    };
+    const std::string_view below = p == "CP949" ? std::string_view("\x40\x60\x80", 3) : std::string_view("\x3F\x7F", 2);
+    for (qsizetype i = 0; i + 1 < b.size(); ++i) {
+        if (isLead(static_cast<std::uint8_t>(b[i]))) {
+            if (below.find(b[i + 1]) != std::string_view::npos)
+                return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 // Catches any byte sequence whose shift cannot be undone: the list file of
@@ -103,7 +145,8 @@ TEST(CodeShift, ShiftAndUnshiftAreInverseOnAnyBytes)
     const int edges[] = {0x00, 0x0C, 0x0D, 0x40, 0x41, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7B, 0x7F,
                          0x80, 0x81, 0x9F, 0xA0, 0xA1, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF};
     for (const char *page : {"CP949", "CP932", "GBK", "ISO-8859-1"}) {
-        for (int round = 0; round < 3000; ++round) {
+        int checked = 0;
+        for (int round = 0; round < 6000; ++round) {
             QByteArray b;
             const int size = static_cast<int>(rng() % 24);
             for (int i = 0; i < size; ++i) {
@@ -113,9 +156,12 @@ TEST(CodeShift, ShiftAndUnshiftAreInverseOnAnyBytes)
             SCOPED_TRACE(page + (" " + b.toHex(' ').toStdString()));
             const QByteArray s = shift(b, page);
             ASSERT_EQ(s.size(), b.size());
+            if (holdsByteBelowATrailRange(b, page))
+                continue;
+            ++checked;
             ASSERT_EQ(unshift(s, page), b);
-            ASSERT_EQ(shift(unshift(b, page), page), b);
         }
+        EXPECT_GT(checked, 1000) << page;
     }
 }
 
@@ -239,9 +285,9 @@ TEST_F(ListFile, KoreanTextAndCodesAtTheEndsOfTheRanges)
         QByteArray inFile; // its shifted code in the list file
     };
     const Char chars[] = {
-        {u"가", bytes({0xB0, 0xA2})}, {u"갂", bytes({0x81, 0x42})}, {u"갴", bytes({0x81, 0x61})},
-        {u"걕", bytes({0x81, 0x81})}, {u"괓", bytes({0x82, 0x41})}, {u"괆", bytes({0xB1, 0x41})},
-        {u"힣", bytes({0xC6, 0x53})}, {u"힝", bytes({0xC9, 0x41})}, {u"詰", bytes({0xFE, 0x41})},
+        {u"가", bytes({0xB0, 0xA2})}, {u"갂", bytes({0x81, 0x42})}, {u"갴", bytes({0x81, 0x5B})},
+        {u"걕", bytes({0x81, 0x7B})}, {u"괓", bytes({0x81, 0xFF})}, {u"괆", bytes({0xB0, 0xFF})},
+        {u"힣", bytes({0xC6, 0x53})}, {u"힝", bytes({0xC8, 0xFF})}, {u"詰", bytes({0xFD, 0xFF})},
         {u"\u3000", bytes({0xA1, 0xA2})},
     };
     QString title;
@@ -263,6 +309,85 @@ TEST_F(ListFile, KoreanTextAndCodesAtTheEndsOfTheRanges)
     EXPECT_TRUE(file.endsWith("\r\n"));
     EXPECT_FALSE(file.chopped(2).contains('\r'));
     EXPECT_FALSE(file.chopped(2).contains('\n'));
+}
+
+// A list file as made by hand with the arithmetic rule: every single byte
+// and every lead-and-trail code one up (lead * 256 + trail + 1).
+QByteArray shiftedByHand(const QByteArray &plain)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(plain[i]);
+        if (b >= 0x81 && b <= 0xFE && i + 1 < plain.size()) {
+            const int code = (b << 8 | static_cast<std::uint8_t>(plain[i + 1])) + 1;
+            out.append(static_cast<char>(code >> 8)).append(static_cast<char>(code & 0xFF));
+            ++i;
+        } else {
+            out.append(static_cast<char>(b + 1));
+        }
+    }
+    return out;
+}
+
+// The same list as earlier versions wrote it: a code at the end of a trail
+// range moved on to the next code the page has.
+QByteArray earlierForm(const QByteArray &byHand)
+{
+    QByteArray out = byHand;
+    for (qsizetype i = 0; i + 1 < out.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(out[i]);
+        if (b < 0x81 || b > 0xFE)
+            continue;
+        switch (static_cast<std::uint8_t>(out[i + 1])) {
+        case 0x5B: out[i + 1] = char(0x61); break;
+        case 0x7B: out[i + 1] = char(0x81); break;
+        case 0xFF:
+            out[i] = static_cast<char>(b == 0xFE ? 0x81 : b + 1);
+            out[i + 1] = char(0x41);
+            break;
+        default: break;
+        }
+        ++i;
+    }
+    return out;
+}
+
+// Catches a character whose trail byte ends a range (짓 C1 FE, 층, 뫼, 샤,
+// 웨, 젊 … and every other of the page's codes ending in 0x5A, 0x7A, 0xFE)
+// read from a hand-made list as anything but itself, written back in any
+// form but the hand-made one, and an earlier version's file of the same
+// list no longer read as it was.
+TEST_F(ListFile, HandMadeListWithEveryCodeAtTheEndOfATrailRange)
+{
+    QString all;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail : {0x5A, 0x7A, 0xFE}) {
+            const QString c = text::decode(bytes({lead, trail}), cp949);
+            if (c.size() == 1 && c != u"\uFFFD"_s)
+                all += c;
+        }
+    }
+    ASSERT_GE(all.size(), 250);
+    ASSERT_TRUE(all.contains(u"짓"_s) && all.contains(u"층"_s) && all.contains(u"젊"_s));
+    QList<Entry> entries;
+    for (qsizetype i = 0; i < all.size(); i += 12)
+        entries.append({u"http://h/"_s + all.mid(i, 12) + u".asf"_s, u"거짓말 "_s + all.mid(i, 12)});
+
+    QByteArray plain = "<ASX version=\"3\">\r\n";
+    for (const Entry &e : entries)
+        plain += "<entry> \r\n<ref href = \"" + text::encode(e.key, cp949) + "\" />\r\n<title>"
+            + text::encode(e.text, cp949) + "</title>\r\n</entry> \r\n";
+    plain += "</asx>";
+    const QByteArray byHand = shiftedByHand(plain) + "\r\n";
+    ASSERT_TRUE(byHand.contains(bytes({0xC1, 0xFF}))); // 짓 as the rule makes it
+
+    for (const QByteArray &file : {byHand, earlierForm(byHand.chopped(2)) + "\r\n"}) {
+        put(u"\\mvlist"_s, file);
+        EXPECT_EQ(openList(settings, u"\\mvlist"_s, 5), entries);
+        EXPECT_EQ(read(u"\\playplay"_s), plain + "\r\n");
+        writeList(settings, openList(settings, u"\\mvlist"_s, 5), 5);
+        EXPECT_EQ(read(u"\\mvlist"_s), byHand);
+    }
 }
 
 // Catches the key cut by the category the file was written for instead of
@@ -423,10 +548,14 @@ TEST(ListFileText, ConvertedAsTheCodePageConversion)
             const QList<Entry> entries = {{u"k\u00F1k"_s + title, title}};
             const QByteArray plain = text::encode(asxText(entries, chNum), cp949);
             ASSERT_EQ(listFileBytes(entries, chNum, cp949), shift(plain, cp949) + "\r\n");
+            const QByteArray lines = "<ASX>\r\n<ref href = \"" + damaged + "\" />\r\n<title>" + damaged + "</title>";
+            // A lead byte before the byte right below a trail range is the
+            // one thing the shift does not bring back (CodeShift above).
+            if (holdsByteBelowATrailRange(plain + damaged, "CP949") || holdsByteBelowATrailRange(lines, "CP949"))
+                continue;
             const QByteArray file = shift(plain + damaged, cp949) + "\r\n";
             ASSERT_EQ(readListFile(file, cp949, chNum),
                       readAsx(text::decode(plain + damaged, cp949) + u"\r\n"_s, chNum));
-            const QByteArray lines = "<ASX>\r\n<ref href = \"" + damaged + "\" />\r\n<title>" + damaged + "</title>";
             ASSERT_EQ(readListFile(shift(lines, cp949), cp949, chNum),
                       readAsx(text::decode(lines, cp949) + u"\r\n"_s, chNum));
         }

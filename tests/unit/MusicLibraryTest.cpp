@@ -1,5 +1,6 @@
 #include "jukebox/MusicLibrary.h"
 #include "text/CodePage.h"
+#include "text/FileName.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +76,12 @@ TEST(TitleOf, TagTitleOrFileName)
         {"lower.mp3", audio + tag("tag", "Lower case marker"),
          QStringLiteral("Lower case marker") + QString(13, QChar(0))},
         {"Upper.MP3", audio + tag("TaG", QByteArray(30, 'x')), QString(30, u'x')},
+        // Padding of 0xFF bytes, which are no character of the page, goes;
+        // a 0xFF inside the text is the page's own replacement.
+        {"ff.mp3", audio + tag("TAG", korean + QByteArray(30 - korean.size(), '\xFF')), QStringLiteral("가을 편지")},
+        {"all-ff.mp3", audio + tag("TAG", QByteArray(30, '\xFF')), QString()},
+        {"ff-inside.mp3", audio + tag("TAG", QByteArray("a\xFF" "b") + QByteArray(27, '\xFF')),
+         mivona::text::decode("a\xFF" "b", Cp949)},
         // A tag and nothing before it.
         {"only.mp3", tag("TAG", QByteArray(30, 'y')), QString(30, u'y')},
         {"untagged.mp3", audio + QByteArray(128, 'z'), QStringLiteral("untagged")},
@@ -89,6 +98,9 @@ TEST(TitleOf, TagTitleOrFileName)
         const QString path = dir.write(QString::fromUtf8(c.name), c.bytes);
         EXPECT_EQ(titleOf(path, Cp949), c.title) << c.name;
     }
+    // Where 0xFF is a character (ÿ in Latin-1) it stays.
+    const QString latin = dir.write(QStringLiteral("latin.mp3"), audio + tag("TAG", QByteArray("Caf\xFF") + QByteArray(26, '\xFF')));
+    EXPECT_EQ(titleOf(latin, "ISO-8859-1"), QStringLiteral("Caf") + QString(27, QChar(0xFF)));
 }
 
 // What cannot be opened or read as a file is titled by its name, at once:
@@ -157,6 +169,43 @@ TEST(FolderEntries, AcceptedVisibleFilesByName)
                             {root + QStringLiteral("/b.mp3") + p3, QStringLiteral("Bee")},
                             {root + QStringLiteral("/c.WMA") + p3, QStringLiteral("c")},
                             {root + QStringLiteral("/d link.wav") + p3, QStringLiteral("d link")}}));
+}
+
+// Names in the code page's bytes (as old Korean archives unpack), which
+// Qt's own listing leaves out: listed by their text in the code page,
+// sorted with the others, their tags read, and the path as text finds the
+// file's bytes again, also under a folder whose name is such bytes. A name
+// that is text in no way is left out.
+TEST(FolderEntries, NamesInTheCodePage)
+{
+    Folder dir;
+    const QString root = dir.root();
+    auto paged = [](const QString &s) { return mivona::text::encode(s, Cp949); };
+    const QByteArray folderBytes = QFile::encodeName(root) + '/' + paged(QStringLiteral("옛 노래"));
+    ASSERT_EQ(::mkdir(folderBytes.constData(), 0755), 0);
+    auto write = [](const QByteArray &path, const QByteArray &bytes) {
+        FILE *out = ::fopen(path.constData(), "wb");
+        ASSERT_NE(out, nullptr) << path.toHex().toStdString();
+        ::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+        ::fclose(out);
+    };
+    const QByteArray song = folderBytes + '/' + paged(QStringLiteral("거짓말.mp3"));
+    write(song, QByteArray(300, 'a') + tag("TAG", paged(QStringLiteral("거짓말 (원곡)"))));
+    write(folderBytes + '/' + paged(QStringLiteral("층층.wav")), QByteArray(10, 'a'));
+    write(folderBytes + "/b.mp3", QByteArray(10, 'a'));
+    write(folderBytes + "/\xFF\xFF.mp3", QByteArray(10, 'a')); // neither UTF-8 nor CP949
+    ASSERT_TRUE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << "Qt lists it after all";
+
+    const QString folder = root + QStringLiteral("/옛 노래");
+    EXPECT_EQ(mivona::text::nativePath(folder + QStringLiteral("/거짓말.mp3"), Cp949), song);
+    EXPECT_EQ(mivona::text::nativePath(folder + QStringLiteral("/b.mp3"), Cp949), folderBytes + "/b.mp3");
+    EXPECT_EQ(folderFiles(folder, Cp949),
+              (QStringList{QStringLiteral("b.mp3"), QStringLiteral("거짓말.mp3"), QStringLiteral("층층.wav")}));
+    const QString p3 = QStringLiteral("p3");
+    const QList<Entry> entries = folderEntries(folder, Cp949);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(1), (Entry{folder + QStringLiteral("/거짓말.mp3") + p3, QStringLiteral("거짓말 (원곡)")}));
+    EXPECT_EQ(entries.at(2), (Entry{folder + QStringLiteral("/층층.wav") + p3, QStringLiteral("층층")}));
 }
 
 TEST(FolderEntries, NothingFromAnEmptyOrMissingFolder)
