@@ -171,9 +171,9 @@ private:
 
 void BM_CategoryTree(benchmark::State &state)
 {
+    // The settings a member has: the list page's default cap takes the
+    // whole catalogue.
     test::RealWindows program(service->address(), service->hostPort());
-    program.context.settings.maxReplyBytes = 64 << 20;
-    program.remakeComponents();
     Forms &forms = *program.forms;
     forms.frmMain1()->show();
     frmRemocon *panel = forms.frmRemocon();
@@ -183,9 +183,11 @@ void BM_CategoryTree(benchmark::State &state)
     const int expected = records + categoryCount;
 
     // Press to the tree on the screen, complete and painted.
+    // The press clears the tree at once; its pages come while the event
+    // loop runs.
     auto press = [&] {
         panel->imgCN_Click(films);
-        return tree->count() == expected && shownAndPainted(tree, treePaints);
+        return spin([&] { return tree->count() == expected; }) && shownAndPainted(tree, treePaints);
     };
     PlainTree plain(*program.components, service->address());
 

@@ -50,7 +50,10 @@ QList<ProgrammeRecord> listRecords(QStringView reply)
         case 1: record.title = field; break;
         default:
             record.key = field;
-            records.append(std::move(record));
+            // A record without a category name belongs under no category:
+            // no menu name finds it, and the tree never makes it a root.
+            if (!record.parent.isEmpty())
+                records.append(std::move(record));
             record = {};
             break;
         }
@@ -70,7 +73,7 @@ QString menuPath(int index)
 
 QString listPath(int index)
 {
-    return QStringLiteral("/mivona/tv/new_ralist.asp?list=") + QString::number(index);
+    return listPathPrefix() + QString::number(index);
 }
 
 } // namespace mivona::categories

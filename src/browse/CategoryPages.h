@@ -21,12 +21,19 @@ struct ProgrammeRecord {
     friend bool operator==(const ProgrammeRecord &, const ProgrammeRecord &) = default;
 };
 
-// The complete records of a list page, in page order; an incomplete last record gives nothing.
+// The complete records of a list page, in page order; an incomplete last
+// record gives nothing, nor does one whose category name is empty.
 QList<ProgrammeRecord> listRecords(QStringView reply);
 
 // "/mivona/tv/new_ramenu.asp?sub=" + index, "/mivona/tv/new_ralist.asp?list=" + index
 // (plain decimal; the caller only asks for 2, 3, 4, 7).
 QString menuPath(int index);
 QString listPath(int index);
+// What every list path starts with (inline: the transfer's configuration
+// reads it without linking the scanners).
+inline QString listPathPrefix()
+{
+    return QStringLiteral("/mivona/tv/new_ralist.asp?list=");
+}
 
 } // namespace mivona::categories

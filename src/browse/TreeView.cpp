@@ -3,13 +3,14 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
-#include <QTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSvgRenderer>
+#include <QTimer>
 
 #include <utility>
 
@@ -228,6 +229,8 @@ void TreeView::clearNodes()
     clear();
     m_count = 0;
     m_clearing = false;
+    if (m_notice)
+        m_notice->hide();
 }
 
 void TreeView::setImageList(QList<QIcon> icons)
@@ -267,8 +270,41 @@ const QString &TreeView::LoadingText()
     return text;
 }
 
+const QString &TreeView::ListTooLargeText()
+{
+    static const QString text = QStringLiteral("목록이 너무 커서 불러오지 못했습니다.");
+    return text;
+}
+
+void TreeView::showNotice(const QString &text)
+{
+    if (!m_notice) {
+        m_notice = new QLabel(viewport());
+        m_notice->setObjectName(QStringLiteral("notice"));
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        m_notice->setWordWrap(true);
+        m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_notice->setStyleSheet(QStringLiteral("color: #a02828; background: #fff4f4; font-size: 12px; padding: 3px;"));
+    }
+    m_notice->setText(text);
+    // Along the bottom edge, so that the categories that did come stay readable.
+    const QRect area = viewport()->rect();
+    const int height = m_notice->heightForWidth(area.width());
+    m_notice->setGeometry(area.left(), area.bottom() - height + 1, area.width(), height);
+    m_notice->show();
+    m_notice->raise();
+}
+
+QString TreeView::notice() const
+{
+    return m_notice && !m_notice->isHidden() ? m_notice->text() : QString();
+}
+
 void TreeView::setLoading(bool on)
 {
+    if (on && m_notice)
+        m_notice->hide();
     if (!on) {
         if (m_loadingDelay)
             m_loadingDelay->stop();
@@ -325,6 +361,17 @@ void TreeView::mouseDoubleClickEvent(QMouseEvent *event)
     m_pressButton = Qt::NoButton;
     if (event->button() == Qt::LeftButton)
         emit DblClick();
+}
+
+void TreeView::keyPressEvent(QKeyEvent *event)
+{
+    // The arrow keys, Home, End, the page keys and typing a title's start
+    // move the selection: the window hears of it as of a click.
+    QTreeWidgetItem *before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    QTreeWidgetItem *after = currentItem();
+    if (after && after != before && after->isSelected() && after->type() == TreeNode::NodeType)
+        emit NodeClick(static_cast<TreeNode *>(after));
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QTimer;
@@ -89,8 +90,16 @@ public:
     static constexpr int LoadingNoticeDelayMs = 300;
     static const QString &LoadingText();
 
+    // A line over the tree that says why it holds less than it should (a
+    // list that could not be taken in); gone with the next load or clear.
+    void showNotice(const QString &text);
+    QString notice() const; // "" when none is shown
+    static const QString &ListTooLargeText();
+
 signals:
-    void NodeClick(mivona::TreeNode *node); // a press on a node, also on the selected one
+    // A press on a node, also on the selected one, and a node selected
+    // with the keyboard.
+    void NodeClick(mivona::TreeNode *node);
     void DblClick();                        // a double-click anywhere on the tree
     void Click();                           // after every left click on the tree, its check box ticked first
 
@@ -98,6 +107,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TreeNode;
@@ -114,6 +124,7 @@ private:
     bool m_checkboxes = false;
     QTimer *m_loadingDelay = nullptr;
     QLabel *m_loadingNotice = nullptr;
+    QLabel *m_notice = nullptr;
     Qt::MouseButton m_pressButton = Qt::NoButton;
 
     // Nodes waiting for endUpdate(), grouped by the parent they go under

@@ -15,6 +15,7 @@ struct FetchResult {
     QString text;       // the body as text, only when ok
     QString error;      // a short English description, only when !ok
     int httpStatus = 0; // the reply's status code, 0 when none arrived
+    bool tooLarge = false; // the failure is a body over the size cap
 };
 
 // The internet-transfer component: `OpenURL` is an HTTP GET whose result is

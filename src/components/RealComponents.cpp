@@ -1,5 +1,7 @@
 #include "components/RealComponents.h"
 
+#include "browse/CategoryPages.h"
+
 #include "components/curl/CurlTransfer.h"
 #include "components/mpv/MpvMediaPlayer.h"
 #include "components/mpv/MpvRealAudio.h"
@@ -152,6 +154,8 @@ std::unique_ptr<InternetTransfer> RealComponents::createInternetTransfer()
     options.connectTimeoutSeconds = m_settings.connectTimeoutSeconds;
     options.totalTimeoutSeconds = m_settings.fetchTimeoutSeconds;
     options.maxBodyBytes = m_settings.maxReplyBytes;
+    // A tree category's list page holds the whole catalogue of that category.
+    options.largerCaps.append({m_settings.service + categories::listPathPrefix(), m_settings.maxListReplyBytes});
     options.codePage = m_settings.codePage;
     return std::make_unique<CurlTransfer>(options);
 }

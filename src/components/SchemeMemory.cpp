@@ -55,6 +55,12 @@ void SchemeMemory::rememberWebServer(const QString &address)
     m_webServers.insert(endpoint(address));
 }
 
+bool SchemeMemory::isWorking(const QString &address) const
+{
+    const auto found = m_workingSchemes.constFind(hostKey(address));
+    return found != m_workingSchemes.cend() && found.value() == QUrl(address).scheme().toLower();
+}
+
 bool SchemeMemory::knows(const QString &address) const
 {
     if (m_workingSchemes.contains(hostKey(address)))

@@ -25,6 +25,9 @@ public:
     // that `address` goes to.
     void rememberWebServer(const QString &address);
 
+    // `address` (one of the candidates) goes by the scheme that carried its
+    // host's stream last time.
+    bool isWorking(const QString &address) const;
     // Something is known of the host of the source `address`.
     bool knows(const QString &address) const;
     // A web server answered where `address` goes (its scheme's own port

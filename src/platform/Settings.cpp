@@ -39,6 +39,16 @@ bool setSeconds(int &target, const QString &value)
     return true;
 }
 
+bool setBytes(qint64 &target, const QString &value)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok || n < 1024)
+        return false;
+    target = n;
+    return true;
+}
+
 bool setService(Settings &s, const QString &value)
 {
     QString v = value.trimmed();
@@ -91,17 +101,13 @@ const QList<Option> &options()
         {"fetch-timeout", "MIVONA_FETCH_TIMEOUT", "seconds a whole page fetch may take (default 15)",
          [](Settings &s, const QString &v) { return setSeconds(s.fetchTimeoutSeconds, v); }},
         {"protocol-timeout", "MIVONA_PROTOCOL_TIMEOUT",
-         "seconds each protocol tried for an mms:// address may wait (default 2)",
+         "seconds each protocol tried for an mms:// address may wait before the next is tried (default 2)",
          [](Settings &s, const QString &v) { return setSeconds(s.protocolTimeoutSeconds, v); }},
         {"max-reply-size", "MIVONA_MAX_REPLY_SIZE", "largest reply accepted, bytes (default 8388608)",
-         [](Settings &s, const QString &v) {
-             bool ok = false;
-             const qint64 n = v.toLongLong(&ok);
-             if (!ok || n < 1024)
-                 return false;
-             s.maxReplyBytes = n;
-             return true;
-         }},
+         [](Settings &s, const QString &v) { return setBytes(s.maxReplyBytes, v); }},
+        {"max-list-size", "MIVONA_MAX_LIST_SIZE",
+         "largest programme list of a tree category accepted, bytes (default 67108864)",
+         [](Settings &s, const QString &v) { return setBytes(s.maxListReplyBytes, v); }},
         {"vo", "MIVONA_VO", "mpv video output (default: the first of gpu, xv, x11 that works)",
          [](Settings &s, const QString &v) { s.vo = v; return true; }},
         {"ao", "MIVONA_AO", "mpv audio output (default: mpv's choice)",

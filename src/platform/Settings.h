@@ -18,8 +18,11 @@ struct Settings {
     QByteArray codePage = "CP949";
     int connectTimeoutSeconds = 5;
     int fetchTimeoutSeconds = 15;
-    int protocolTimeoutSeconds = 2; // each attempt of an mms:// rollover
+    int protocolTimeoutSeconds = 2; // each attempt of an mms:// rollover but the last and the host's working one
     qint64 maxReplyBytes = 8 * 1024 * 1024;
+    // The tree categories' list pages: a whole catalogue in one reply
+    // (200 000 programmes are about 16 MB).
+    qint64 maxListReplyBytes = 64 * 1024 * 1024;
     QString vo;            // mpv video output, "" = mpv's own choice
     QString ao;            // mpv audio output, "" = mpv's own choice
     bool verbose = false;  // one line on standard error per failed or ignored step

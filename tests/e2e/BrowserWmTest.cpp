@@ -137,6 +137,34 @@ TEST_F(Browser, FilmsCategoryPlaysADoubleClickedFilm)
     test::screenshot("browser-film-playing");
 }
 
+// The arrow keys, after a click on a film, select the next film and the
+// one before: the titles and the film a double-click plays follow them.
+TEST_F(Browser, ArrowKeysSelectTheNextFilm)
+{
+    const auto [category, key] = firstProgramme(2);
+    ASSERT_FALSE(key.isEmpty()) << "the service has no film";
+    ASSERT_TRUE(pressCategory(2));
+    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
+    frmDown *down = forms->frmDown();
+    TreeView *tree = down->TreeView1;
+    TreeNode *categoryNode = tree->node(category);
+    ASSERT_TRUE(clickAt(nodeAt(categoryNode), 2));
+    ASSERT_TRUE(waitFor([&] { return categoryNode->isExpanded(); }, 3000));
+    TreeNode *film = tree->node(key);
+    ASSERT_GE(categoryNode->childCount(), 2);
+    ASSERT_EQ(categoryNode->child(0), film);
+    auto *next = static_cast<TreeNode *>(categoryNode->child(1));
+    ASSERT_TRUE(clickAt(nodeAt(film)));
+    ASSERT_TRUE(waitFor([&] { return down->selectedKey() == key; }, 3000));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+    EXPECT_TRUE(waitFor([&] { return down->selectedKey() == tree->key(next); }, 3000)) << down->selectedKey().toStdString();
+    EXPECT_EQ(down->Text1->text(), tree->text(next));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
+    EXPECT_TRUE(waitFor([&] { return down->selectedKey() == key; }, 3000)) << down->selectedKey().toStdString();
+    EXPECT_EQ(down->Text1->text(), tree->text(film));
+}
+
 // 라디오 plays its programme in the RealAudio window.
 TEST_F(Browser, RadioCategoryPlaysInTheRealAudioWindow)
 {

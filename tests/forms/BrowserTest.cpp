@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTest>
 
 using namespace mivona;
 using mivona::test::flushDeletes;
@@ -50,15 +51,16 @@ protected:
     void reply(const QString &path, const QString &text) { env.components.transfer.replies.insert(url(path), FetchResult{true, text, {}, 200}); }
     qsizetype fetches(const QString &path) const { return env.components.transfer.requested.count(url(path)); }
 
-    // The films' pages: two categories, three programmes (one of them under
-    // a category the menu does not have).
+    // The films' pages: two categories, four programmes (one of them under
+    // a category the menu does not have, one under no category name).
     void serveFilms()
     {
         reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"), menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
         reply(QStringLiteral("/mivona/tv/new_ralist.asp?list=2"),
               record(QStringLiteral("명화"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/roma.mpgM티"))
                   + record(QStringLiteral("애니"), QStringLiteral("토토로"), QStringLiteral("http://h/toto.wmvM티"))
-                  + record(QStringLiteral("없음"), QStringLiteral("고아"), QStringLiteral("http://h/x.mpgM티")));
+                  + record(QStringLiteral("없음"), QStringLiteral("고아"), QStringLiteral("http://h/x.mpgM티"))
+                  + record(QString(), QStringLiteral("떠돌이"), QStringLiteral("http://h/drift.mpgM티")));
     }
 
     TreeView *tree() { return forms.frmDown()->TreeView1; }
@@ -104,6 +106,8 @@ TEST_F(Browser, TreeCategoryBuildsTheTreeUnderTheMainWindow)
         EXPECT_EQ(tree()->tag(film), QString());
         EXPECT_EQ(tree()->node(QStringLiteral("로마의 휴일")), nullptr) << "the title stays the key";
         EXPECT_EQ(tree()->node(QStringLiteral("http://h/x.mpgM티")), nullptr) << "a record of no category";
+        EXPECT_EQ(tree()->node(QStringLiteral("http://h/drift.mpgM티")), nullptr) << "a record of no category name";
+        EXPECT_EQ(tree()->roots().size(), 2);
     }
 }
 
@@ -209,6 +213,28 @@ TEST_F(Browser, ClickAndDoubleClickPlayOrOpen)
         else
             EXPECT_EQ(raPlayer(forms)->calls.size(), raCalls);
     }
+}
+
+// A programme selected with the arrow keys is the one shown and played: the
+// titles and the selected key follow the keyboard as they follow a click.
+TEST_F(Browser, ArrowKeysSelectAsAClickDoes)
+{
+    serveFilms();
+    panel->imgCN_Click(2);
+    frmDown *down = forms.frmDown();
+    TreeView *t = tree();
+    t->expandAll();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->node(QStringLiteral("http://h/roma.mpgM티"))).center());
+    EXPECT_EQ(down->selectedKey(), QStringLiteral("http://h/roma.mpgM티"));
+    QTest::keyClick(t, Qt::Key_Down); // 애니
+    EXPECT_EQ(down->selectedKey(), QString());
+    EXPECT_EQ(down->Text1->text(), QStringLiteral("로마의 휴일"));
+    QTest::keyClick(t, Qt::Key_Down); // 토토로
+    EXPECT_EQ(down->selectedKey(), QStringLiteral("http://h/toto.wmvM티"));
+    EXPECT_EQ(down->Text1->text(), QStringLiteral("토토로"));
+    EXPECT_EQ(forms.frmDown2()->Text1->text(), QStringLiteral("토토로"));
+    down->TreeView1_DblClick();
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/toto.wmv"));
 }
 
 // Play and stop go to both players; collapse keeps the title and puts the

@@ -87,7 +87,7 @@ const QByteArray media = QByteArray(8192, '\x47');
 // An mms:// address on each kind of host: the attempts made, in order, and
 // how it ends. A web server that is no MMS server (whatever it answers)
 // never gets MMS over TCP; a host that says nothing gets every attempt,
-// each cut by the protocol time-out, and the source fails.
+// each but the last cut by the protocol time-out, and the source fails.
 TEST_F(PlayerWithFakeMpv, RolloverByKindOfHost)
 {
     struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -348,4 +349,58 @@ TEST_F(TreeViewMouse, DoubleClickTogglesACategoryAndIsReported)
     log.clear();
     QTest::mouseDClick(window(), Qt::LeftButton, {}, empty());
     EXPECT_EQ(log, QStringList{s("dbl")});
+}
+
+// A node selected with the keyboard is a node click too: the arrow keys,
+// Home and End. A key that moves nothing (opening or closing a category,
+// an arrow at the end of the tree) is none.
+TEST_F(TreeViewMouse, KeyboardSelectionIsANodeClick)
+{
+    QTest::mouseClick(window(), Qt::LeftButton, {}, at(news));
+    log.clear();
+    const struct {
+        Qt::Key key;
+        const char *clicked; // nullptr: no node click
+    } steps[] = {
+        {Qt::Key_Right, nullptr}, // opens 뉴스
+        {Qt::Key_Down, "aM티"},
+        {Qt::Key_Down, "bM티"},
+        {Qt::Key_Down, "교양"},
+        {Qt::Key_Down, nullptr},
+        {Qt::Key_Up, "bM티"},
+        {Qt::Key_Left, "뉴스"}, // from a programme to its category
+        {Qt::Key_Left, nullptr}, // closes it
+        {Qt::Key_End, "교양"},
+        {Qt::Key_Home, "뉴스"},
+    };
+    QStringList expected;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.key);
+        QTest::keyClick(&tree, step.key);
+        if (step.clicked)
+            expected.append(s(step.clicked));
+        EXPECT_EQ(log, expected);
+    }
+    EXPECT_FALSE(news->isExpanded());
+}
+
+// A notice says why the tree holds less than it should, as plain text, and
+// goes with the next load or clear.
+TEST_F(TreeViewMouse, NoticeUntilTheNextLoad)
+{
+    EXPECT_EQ(tree.notice(), QString());
+    tree.showNotice(s("<b>큰</b> 목록"));
+    EXPECT_EQ(tree.notice(), s("<b>큰</b> 목록"));
+    auto *label = tree.viewport()->findChild<QLabel *>(QStringLiteral("notice"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(tree.viewport()->rect().contains(label->geometry()));
+    tree.setLoading(true);
+    EXPECT_EQ(tree.notice(), QString());
+    tree.setLoading(false);
+    tree.showNotice(TreeView::ListTooLargeText());
+    EXPECT_EQ(tree.notice(), TreeView::ListTooLargeText());
+    tree.clearNodes();
+    EXPECT_EQ(tree.notice(), QString());
 }

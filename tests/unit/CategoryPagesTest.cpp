@@ -112,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"other states' separators are text", u8("a;b$c#123456d#e$f;123456g#h;i$123456"),
                  {{u8("a;b$c"), u8("d#e$f"), u8("g#h;i")}}},
         ListCase{"separators inside the skipped six", u8("뉴스#######제목;;;;;;;키$$$$$$$"), {{u8("뉴스"), u8("제목"), u8("키")}}},
-        ListCase{"empty fields", u8("#123456;123456$123456"), {{QString(), QString(), QString()}}},
+        ListCase{"empty title and key", u8("뉴스#123456;123456$123456"), {{u8("뉴스"), QString(), QString()}}},
+        // It would be a root among the categories, and one that plays.
+        ListCase{"empty category name",
+                 record("뉴스", "하나", "a") + record("", "떠돌이", "http://h/x.mpgM티") + u8("#123456;123456$123456")
+                     + record("뉴스", "둘", "b"),
+                 {{u8("뉴스"), u8("하나"), u8("a")}, {u8("뉴스"), u8("둘"), u8("b")}}},
         ListCase{"a title that is another record's key", record("뉴스", "하나", "둘") + record("뉴스", "둘", "셋"),
                  {{u8("뉴스"), u8("하나"), u8("둘")}, {u8("뉴스"), u8("둘"), u8("셋")}}},
         ListCase{"no record separator", u8("뉴스#<br>\r\n제목;<br>\r\n키"), {}},
@@ -128,6 +133,7 @@ TEST(CategoryPaths, CarryTheIndexAsAPlainNumber)
         SCOPED_TRACE(index);
         EXPECT_EQ(menuPath(index), QStringLiteral("/mivona/tv/new_ramenu.asp?sub=") + QString::number(index));
         EXPECT_EQ(listPath(index), QStringLiteral("/mivona/tv/new_ralist.asp?list=") + QString::number(index));
+        EXPECT_TRUE(listPath(index).startsWith(listPathPrefix()));
     }
 }
 

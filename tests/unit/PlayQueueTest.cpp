@@ -178,6 +178,10 @@ TEST(SchemeMemory, RolloverOrderByWhatIsKnown)
     EXPECT_EQ(m.candidates(u"mms://H:8417/other"_s), (QStringList{u"mmsh://H:8417/other"_s, u"http://H:8417/other"_s}));
     m.rememberWorking(u"http://h:8417/tv"_s);
     EXPECT_EQ(m.candidates(u"mms://h:8417/tv"_s), (QStringList{u"http://h:8417/tv"_s, u"mmsh://h:8417/tv"_s}));
+    // The working scheme is the host's, whatever the path; another scheme is not.
+    EXPECT_TRUE(m.isWorking(u"http://H:8417/other"_s));
+    EXPECT_FALSE(m.isWorking(u"mmsh://h:8417/tv"_s));
+    EXPECT_FALSE(m.isWorking(u"http://h:9000/tv"_s));
     // Another port of the same host is another server.
     EXPECT_EQ(m.candidates(u"mms://h:9000/tv"_s).size(), 3);
     EXPECT_FALSE(m.isWebServer(u"mms://h/tv"_s));

@@ -46,6 +46,13 @@ TEST(Settings, OptionBeatsEnvironment)
     EXPECT_EQ(r.settings.fetchTimeoutSeconds, 9);
     EXPECT_EQ(r.settings.protocolTimeoutSeconds, 4);
     EXPECT_EQ(parseSettings({}, home).settings.protocolTimeoutSeconds, 2);
+    // A tree category's list of 200 000 programmes (16 MB) fits by default;
+    // every other reply keeps the smaller cap.
+    EXPECT_GE(parseSettings({}, home).settings.maxListReplyBytes, 16 * 1000 * 1000 * 2);
+    EXPECT_EQ(parseSettings({}, home).settings.maxReplyBytes, 8 * 1024 * 1024);
+    env.insert(QStringLiteral("MIVONA_MAX_LIST_SIZE"), QStringLiteral("1048576"));
+    EXPECT_EQ(parseSettings({}, env).settings.maxListReplyBytes, 1048576);
+    EXPECT_EQ(parseSettings(args({"--max-list-size", "2097152"}), env).settings.maxListReplyBytes, 2097152);
 
     r = parseSettings(args({"--service", "https://other.example", "--fetch-timeout=3", "--channel-host", "live.example",
                             "--protocol-timeout", "1", "--music-host", "music.example:8080"}), env);
@@ -63,6 +70,7 @@ TEST(Settings, BadInputIsRefusedWithAReason)
         {"--service", "ftp://x"},       {"--service", "http://host/path"}, {"--fetch-timeout", "0"},
         {"--connect-timeout", "many"},  {"--channel-host", "a/b"},         {"--max-reply-size", "10"},
         {"--no-such-option", "1"},     {"--protocol-timeout", "0"}, {"--music-host", "a/b"},
+        {"--max-list-size", "10"},      {"--max-list-size", "big"},
     };
     for (const auto &pair : bad) {
         const auto r = parseSettings(args({pair[0], pair[1]}), home);

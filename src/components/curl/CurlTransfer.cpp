@@ -212,6 +212,15 @@ QString originOf(const QString &url)
     return QString::fromUtf8(scheme + "://" + host + ':' + port);
 }
 
+qint64 bodyCapFor(const CurlOptions &options, const QString &url)
+{
+    for (const CurlOptions::LargerCap &rule : options.largerCaps) {
+        if (!rule.prefix.isEmpty() && url.startsWith(rule.prefix))
+            return rule.maxBodyBytes;
+    }
+    return options.maxBodyBytes;
+}
+
 CurlTransfer::CurlTransfer(CurlOptions options) : m_options(std::move(options))
 {
     // Done by the program's main already; this covers the processes that
@@ -295,7 +304,7 @@ FetchResult fetch(const CurlOptions &options, const QString &url, FetchJob &job)
 
     QByteArray address = url.toUtf8();
     Download download;
-    download.cap = std::max<qint64>(0, options.maxBodyBytes);
+    download.cap = std::max<qint64>(0, bodyCapFor(options, url));
     std::array<char, CURL_ERROR_SIZE> detail{};
 
     // A time-out of 0 would mean "wait for ever" to curl. The total time-out
@@ -338,8 +347,11 @@ FetchResult fetch(const CurlOptions &options, const QString &url, FetchJob &job)
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         httpStatus = static_cast<int>(status);
 
-        if (download.overCap || rc == CURLE_FILESIZE_EXCEEDED)
-            return failure(QStringLiteral("Reply larger than %1 bytes").arg(download.cap), httpStatus);
+        if (download.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
+            FetchResult tooLarge = failure(QStringLiteral("Reply larger than %1 bytes").arg(download.cap), httpStatus);
+            tooLarge.tooLarge = true;
+            return tooLarge;
+        }
         if (rc == CURLE_HTTP_RETURNED_ERROR)
             return failure(QStringLiteral("HTTP status %1").arg(httpStatus), httpStatus);
         if (rc != CURLE_OK)

@@ -3,6 +3,7 @@
 #include "components/InternetTransfer.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,6 +15,14 @@ struct CurlOptions {
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     // Decodes replies that name no charset, or one iconv does not know.
     QByteArray codePage = "CP949";
+    // Pages known to grow large (a whole catalogue in one reply): an
+    // address that starts with `prefix` may bring up to `maxBodyBytes`.
+    // The first rule that matches holds.
+    struct LargerCap {
+        QString prefix;
+        qint64 maxBodyBytes = 0;
+    };
+    QList<LargerCap> largerCaps = {};
 };
 
 // The internet-transfer component over libcurl: a GET of http(s) addresses
@@ -51,5 +60,8 @@ private:
 // addresses are of one origin when their origins are equal strings: another
 // name of the same machine ("localhost" for "127.0.0.1") is another origin.
 QString originOf(const QString &url);
+
+// The largest body a fetch of `url` accepts under `options`.
+qint64 bodyCapFor(const CurlOptions &options, const QString &url);
 
 } // namespace mivona

@@ -292,7 +292,9 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
     }
 
     const bool look = isHttp(address) && item.depth < PlayQueue::MaxDepth;
-    const bool probed = look && m_probe.address == address;
+    // A probe that had no answer within its short time-out has not seen
+    // what the address holds: the attempt then has a look of its own.
+    const bool probed = look && m_probe.address == address && !(m_probe.done && !m_probe.result.answered());
     if (probed && m_probe.done) {
         // The probe has already seen what the address holds.
         if (m_probe.result.ok && playlist::startsPlaylist(m_probe.result.head))
@@ -319,8 +321,16 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
 
 void MpvPlayer::startAttemptTimer()
 {
-    if (m_queue.candidates().size() > 1)
-        m_attemptTimer.start(std::max(1, m_options.protocolTimeoutSeconds) * 1000);
+    if (m_queue.candidates().size() < 2)
+        return;
+    // The short time-out only makes room for the next protocol. The last
+    // one left has nothing to make room for, and the one that carried this
+    // host's stream before is worth the wait: a slow server gets the time
+    // any fetch gets.
+    const bool last = m_queue.candidateIndex() + 1 >= m_queue.candidates().size();
+    m_attemptSeconds = std::max(1, last || m_schemes->isWorking(m_queue.candidate()) ? m_options.networkTimeoutSeconds
+                                                                                     : m_options.protocolTimeoutSeconds);
+    m_attemptTimer.start(m_attemptSeconds * 1000);
 }
 
 bool MpvPlayer::loadIntoMpv(const QString &address)
@@ -532,17 +542,25 @@ void MpvPlayer::onProbed(quint64 item, const SniffResult &result)
             proceed();
         return;
     }
-    if (m_probeIsSniff)
-        onSniffed(m_attempt, m_probe.address, result);
+    if (!m_probeIsSniff)
+        return;
+    if (!result.answered()) {
+        // Cut at the probe's short time-out: the look this attempt waits
+        // for gets the whole time a fetch may take.
+        m_probeIsSniff = false;
+        startSniff(m_probe.address);
+        return;
+    }
+    onSniffed(m_attempt, m_probe.address, result);
 }
 
-// An attempt of a rollover that has not opened within the protocol
-// time-out gives way to the next.
+// An attempt of a rollover that has not opened within its time-out gives
+// way to the next.
 void MpvPlayer::onAttemptTimeout()
 {
     if (m_attemptLoaded)
         return;
-    qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << "opened nothing within" << m_options.protocolTimeoutSeconds << "s";
+    qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << "opened nothing within" << m_attemptSeconds << "s";
     if (candidateFailed())
         proceed();
 }

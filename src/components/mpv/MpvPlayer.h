@@ -27,7 +27,9 @@ struct MpvOptions {
     int connectTimeoutSeconds = 5;
     int networkTimeoutSeconds = 15;
     QByteArray codePage = "CP949";
-    // Each attempt of an "mms://" rollover waits this long at most.
+    // Each attempt of an "mms://" rollover waits this long at most, but for
+    // the last one left and the one that carried the host's stream before:
+    // those get networkTimeoutSeconds.
     int protocolTimeoutSeconds = 2;
     // What the program knows of the hosts of "mms://" addresses, shared by
     // its players; null gives the player a memory of its own.
@@ -162,6 +164,7 @@ private:
     bool m_attemptLoaded = false;
     bool m_failedWhileSniffing = false;
     QTimer m_attemptTimer;
+    int m_attemptSeconds = 0; // what the running attempt was given
 
     struct Lookup {
         bool pending = false;
