@@ -4,13 +4,31 @@
 #include "mainwindow/WindowOrder.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMoveEvent>
 #include <QShowEvent>
 #include <QIcon>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace mivona {
 
 using geometry::twipsToPixels;
+
+namespace {
+
+const QElapsedTimer &clock()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started;
+}
+
+} // namespace
 
 FormWindow::FormWindow(Forms &forms, Form id)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_forms(forms), m_id(id)
@@ -68,8 +86,63 @@ void FormWindow::applyGeometry()
 {
     if (!followsOwnGeometry())
         return;
+    expectPosition(QPoint(twipsToPixels(m_left), twipsToPixels(m_top)));
     setGeometry(twipsToPixels(m_left), twipsToPixels(m_top), std::max(0, twipsToPixels(m_width)),
                 std::max(0, twipsToPixels(m_height)));
+}
+
+void FormWindow::expectPosition(QPoint p)
+{
+    const qint64 now = clock().elapsed();
+    if (!m_askedPositions.isEmpty() && m_askedPositions.last().at == p) {
+        m_askedPositions.last().since = now;
+        return;
+    }
+    // Only a window manager that never answers leaves them piling up.
+    if (m_askedPositions.size() >= 64)
+        m_askedPositions.removeFirst();
+    m_askedPositions.append({p, now});
+}
+
+void FormWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Only what the window system reports, looked at once the events that
+    // came with it have been handled.
+    if (!event->spontaneous() || m_checkingPlace)
+        return;
+    m_checkingPlace = true;
+    QMetaObject::invokeMethod(this, &FormWindow::checkPlace, Qt::QueuedConnection);
+}
+
+void FormWindow::checkPlace()
+{
+    m_checkingPlace = false;
+    // Full screen, minimised or hidden the window stands where its state
+    // puts it, not at its place.
+    if (m_videoFullScreen || isMinimized() || !isVisible())
+        return;
+    // The X server's word, not the notification's: a notification can be
+    // late, or carry a place relative to the manager's frame.
+    const QPoint at = placeOnTheScreen(this).value_or(geometry().topLeft());
+    if (at == QPoint(twipsToPixels(m_left), twipsToPixels(m_top))) {
+        m_askedPositions.clear();
+        return;
+    }
+    // A window manager carries a move out at once; what is older than a
+    // few seconds it has done, or never will.
+    const qint64 now = clock().elapsed();
+    m_askedPositions.removeIf([now](const Asked &a) { return now - a.since > 3000; });
+    const auto asked = std::find_if(m_askedPositions.begin(), m_askedPositions.end(), [at](const Asked &a) { return a.at == at; });
+    if (asked != m_askedPositions.end()) {
+        m_askedPositions.erase(m_askedPositions.begin(), asked + 1); // a move of ours, not yet carried out
+        return;
+    }
+    // Moved by the desktop itself: that is the window's place now.
+    m_askedPositions.clear();
+    m_left = at.x() * 15.0;
+    m_top = at.y() * 15.0;
+    movedByDesktop();
 }
 
 bool FormWindow::followsOwnGeometry() const
@@ -85,6 +158,8 @@ void FormWindow::showVideoFullScreen(QWidget *video, bool on)
     if (on) {
         m_fullScreenVideo = video;
         m_normalVideoGeometry = video->geometry();
+        m_placeBeforeFullScreen = geometry().topLeft();
+        video->installEventFilter(this);
         // The screen's geometry first: without a window manager the
         // full-screen state alone moves nothing, and set afterwards it
         // would cancel the state a manager acts on.
@@ -97,10 +172,30 @@ void FormWindow::showVideoFullScreen(QWidget *video, bool on)
         video->setFocus();
         return;
     }
+    video->removeEventFilter(this);
+    // The window manager puts the window back where full screen began,
+    // before it hears of the window's place now.
+    expectPosition(m_placeBeforeFullScreen);
     showNormal();
     applyGeometry();
     video->setGeometry(m_normalVideoGeometry);
     m_fullScreenVideo = nullptr;
+}
+
+bool FormWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The layout sizes the video (a new scale) while it is full screen: that
+    // is its size on return, and the screen stays filled until then.
+    if (m_videoFullScreen && watched == m_fullScreenVideo
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        QWidget *video = m_fullScreenVideo;
+        if (video->geometry() != rect()) {
+            m_normalVideoGeometry = video->geometry();
+            video->setGeometry(rect());
+            return true; // the video has had the event of its real size
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormWindow::resizeEvent(QResizeEvent *event)

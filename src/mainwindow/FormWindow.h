@@ -17,7 +17,9 @@ struct Context;
 // positions keep their fractions; the window itself gets them rounded to
 // pixels. The program places its borderless windows itself; the window
 // manager's configure notifications (which may arrive late, carrying an
-// earlier geometry) are not taken back into the twips values.
+// earlier geometry) are not taken back into the twips values, but for a
+// move the desktop made on its own (its Alt + drag or keyboard move): the
+// window is then where the desktop put it.
 class FormWindow : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +44,9 @@ public:
 
     // Shows `video`, a child of this window, full screen, or puts both back
     // in their places. While full screen the window's twips values go on
-    // changing as the program places it, and it takes them up on return.
+    // changing as the program places it, and it takes them up on return;
+    // so does the video's size: a size the program gives it meanwhile is
+    // its size on return, and until then it keeps filling the screen.
     void showVideoFullScreen(QWidget *video, bool on);
     bool isVideoFullScreen() const { return m_videoFullScreen; }
 
@@ -77,13 +81,18 @@ public:
     // After every change of the window's size or of its minimised/normal
     // state, ours or the desktop's.
     virtual void Form_Resize() {}
+    // After the desktop moved the window by itself; Left() and Top() are
+    // where it now stands.
+    virtual void movedByDesktop() {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // What the window manager is told of the window each time it manages a
     // new mapping of it: off the task bar, kept on top.
     virtual void tellTheWindowManager();
@@ -91,6 +100,9 @@ protected:
 private:
     void tellTheWindowManagerLater();
     void applyGeometry();
+    void expectPosition(QPoint p);
+    // Takes a move the desktop made on its own as the window's place.
+    void checkPlace();
     bool followsOwnGeometry() const;
 
     Forms &m_forms;
@@ -103,6 +115,16 @@ private:
     bool m_keptOnTop = false;
     QPointer<QWidget> m_fullScreenVideo;
     QRect m_normalVideoGeometry;
+    QPoint m_placeBeforeFullScreen;
+    // The places asked of the window manager that it has not confirmed yet,
+    // oldest first: a notification of one of them is late, not a move of
+    // the desktop's own.
+    struct Asked {
+        QPoint at;
+        qint64 since; // ms on the program's clock
+    };
+    QList<Asked> m_askedPositions;
+    bool m_checkingPlace = false;
     TaskScope m_tasks;
 };
 

@@ -107,6 +107,22 @@ void keepOffTheTaskBar(FormWindow *window)
     askState(window, true, skipPager);
 }
 
+std::optional<QPoint> placeOnTheScreen(const FormWindow *window)
+{
+    xcb_connection_t *c = x11Connection();
+    const xcb_window_t w = xWindow(window);
+    if (!c || !w)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t *reply =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint at(reply->dst_x, reply->dst_y);
+    free(reply);
+    return at;
+}
+
 void clearIconicStartState(FormWindow *window)
 {
     xcb_connection_t *c = x11Connection();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 namespace mivona {
 
 class FormWindow;
@@ -33,6 +37,10 @@ void stackWithOwner(FormWindow *window, const FormWindow *owner);
 // Asks the window manager to leave the window out of the task bar and the
 // pager. Each new mapping needs it again.
 void keepOffTheTaskBar(FormWindow *window);
+
+// Where the X server has the window's top-left corner on the screen now;
+// nothing without an X server or a native window.
+std::optional<QPoint> placeOnTheScreen(const FormWindow *window);
 
 // Sets the window's initial state (WM_HINTS) back to normal, so that the
 // next mapping of a window restored from minimised does not iconify it.

@@ -439,8 +439,10 @@ void frmMain1::tellTheWindowManager()
 
 void frmMain1::raiseCarriedWindows()
 {
-    for (Form form : {Form::frmRemocon, Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM,
-                      Form::frmRP, Form::frmWeb}) {
+    // The panel stays out of it: raised with every activation, it would
+    // stand above other programs once always-on-top is switched off.
+    for (Form form : {Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM, Form::frmRP,
+                      Form::frmWeb}) {
         if (FormWindow *window = forms().ifLoaded(form); window && window->isVisible())
             window->raise();
     }
@@ -545,6 +547,13 @@ void frmMain1::afterSkinRelease()
 {
     placeVisiblePlayers(true);
     placeVisibleBrowsers();
+}
+
+void frmMain1::movedByDesktop()
+{
+    // The desktop's own move (Alt + drag, its keyboard move) carries the
+    // windows along as a drag on the skin does.
+    afterDragStep();
 }
 
 } // namespace mivona

@@ -72,6 +72,7 @@ public:
 protected:
     void afterDragStep() override;
     void afterSkinRelease() override;
+    void movedByDesktop() override;
     void changeEvent(QEvent *event) override;
     void tellTheWindowManager() override;
 
@@ -84,7 +85,7 @@ private:
     // What a minimise takes off the screen until the restore.
     void closeCarriedWindows();
     // The windows around it that show come up with it, the players over it
-    // last.
+    // last; not the remote panel, which has its own place in the stacking.
     void raiseCarriedWindows();
     // Where the players go when they come back over this window.
     InsertAfter playersAbove() const;

@@ -143,6 +143,16 @@ void frmRemocon::endTasks()
     SkinnedWindow::endTasks();
 }
 
+void frmRemocon::setVisible(bool visible)
+{
+    if (visible && isMinimized() && !m_minimising) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        if (isVisible())
+            return; // mapped again by the state change
+    }
+    SkinnedWindow::setVisible(visible);
+}
+
 void frmRemocon::Form_Load()
 {
     SetRoundRegion(0, 0, 20, 20);
@@ -297,6 +307,8 @@ void frmRemocon::imgPower_Click()
 
 void frmRemocon::imgMini_Click()
 {
+    // showMinimized() shows the window once it is minimised.
+    QScopedValueRollback<bool> minimising(m_minimising, true);
     showMinimized();
 }
 

@@ -25,6 +25,10 @@ public:
 
     FormWindow &form() override { return *this; }
     void endTasks() override;
+    // Shown while minimised by its own button (Space + R, the main
+    // window's layout), it comes back: it has no task-bar entry to be
+    // restored from.
+    void setVisible(bool visible) override;
 
     ImageControl *imgPower;
     ImageControl *imgMini;
@@ -65,6 +69,7 @@ private:
     // The knob follows a volume set elsewhere (the desktop's media controls).
     void showDeviceVolume(quint32 volume);
     bool m_settingVolume = false;
+    bool m_minimising = false;
     // Lights the face under (x, y), twips relative to the skin, and hides
     // every other.
     void lightFaceAt(double x, double y);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QPalette>
@@ -664,4 +665,149 @@ TEST_F(Hotkeys, ARestoredPlayerStaysUnderAnotherProgramsWindow)
     screenshot(WindowManager::grabScreen(QRect(0, 0, 1280, 1024)), "restored-under-another-program");
     other.hide();
     ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->id)}));
+}
+
+namespace {
+
+// The largest window inside `window` on the screen: a player window's video.
+QRect largestChild(quint64 window)
+{
+    const QString tree = QString::fromUtf8(runXTool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), hex(window)}));
+    static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "), QRegularExpression::MultilineOption);
+    QRect largest;
+    for (auto it = child.globalMatch(tree); it.hasNext();) {
+        const QRect r = WindowManager::onScreen(it.next().captured(1).toULongLong(nullptr, 16));
+        if (qint64(r.width()) * r.height() > qint64(largest.width()) * largest.height())
+            largest = r;
+    }
+    return largest;
+}
+
+} // namespace
+
+// Ctrl + 3 while the channel is full screen: the picture still fills the
+// screen, a double-click leaves full screen, and the video then has the
+// ×1.6 size over the main window laid out at ×1.6.
+TEST_F(Hotkeys, CtrlAndThreeInFullScreenKeepTheScreenFilledAndTheNewSizeAfter)
+{
+    if (!shown(QStringLiteral("frmWM"))) {
+        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+m")));
+        ASSERT_TRUE(pictureShows()) << "no picture in the player window";
+    }
+    const QRect screen(0, 0, 1280, 1024);
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+7")));
+    std::optional<XWindow> player;
+    ASSERT_TRUE(waitFor([&] { return (player = shown(QStringLiteral("frmWM"))) && player->rect == screen && largestChild(player->id) == screen; }, 5000));
+    const quint64 fullScreen = player->id;
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+3")));
+    EXPECT_TRUE(waitFor([&] {
+        const auto main = shown(QStringLiteral("frmMain1"));
+        return main && main->rect.size() == QSize(514, 411);
+    }, 3000));
+    settle(500);
+    EXPECT_EQ(largestChild(fullScreen), screen);
+    const QRect farCorner(1000, 850, 200, 120);
+    EXPECT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(farCorner)); }, 5000)) << "the far corner shows no picture";
+    screenshot(WindowManager::grabScreen(screen), "hotkey-full-screen-ctrl-3");
+
+    ASSERT_TRUE(pointerTo(farCorner.center()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}));
+    QRect mainRect, playerRect;
+    quint64 playerId = 0;
+    EXPECT_TRUE(waitFor([&] {
+        const auto m = shown(QStringLiteral("frmMain1"));
+        const auto p = shown(QStringLiteral("frmWM"));
+        mainRect = m ? m->rect : QRect();
+        playerRect = p ? p->rect : QRect();
+        playerId = p ? p->id : 0;
+        return m && p && p->rect.size() == QSize(470, 355);
+    }, 5000)) << ::testing::PrintToString(playerRect);
+    ASSERT_NE(playerId, 0u);
+    EXPECT_EQ(largestChild(playerId), QRect(playerRect.topLeft(), QSize(472, 357)));
+    EXPECT_NEAR(playerRect.x() - mainRect.x(), 22.4, 1) << ::testing::PrintToString(playerRect);
+    EXPECT_NEAR(playerRect.y() - mainRect.y(), 29.9, 1) << ::testing::PrintToString(playerRect);
+    EXPECT_TRUE(pictureShows()) << "no picture in the player window";
+}
+
+// Alt + drag, openbox's own move of the main window: the player and the
+// compact bar come along as with a drag on the skin, and a click on the
+// skin afterwards leaves the main window where the move put it.
+TEST_F(Hotkeys, TheWindowManagersMoveCarriesTheAttachedWindows)
+{
+    if (!shown(QStringLiteral("frmWM"))) {
+        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+alt+m")));
+        ASSERT_TRUE(pictureShows()) << "no picture in the player window";
+    }
+    auto altDrag = [](QPoint from, QPoint by) {
+        bool ok = pointerTo(from) && keys(QStringLiteral("keydown"), QStringLiteral("alt"))
+            && xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int i = 1; ok && i <= 6; ++i) {
+            ok = pointerTo(from + by * i / 6);
+            settle(40);
+        }
+        ok = xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && ok;
+        return keys(QStringLiteral("keyup"), QStringLiteral("alt")) && ok;
+    };
+    // Bare skin between the logo and the always-on-top button.
+    const QPoint skin = home.topLeft() + QPoint(110, 9);
+    const QPoint by(90, 60);
+    // Where the player and the bar stand against the main window.
+    auto offsets = [] {
+        QMap<QString, QPoint> at;
+        const auto main = shown(QStringLiteral("frmMain1"));
+        for (const XWindow &w : shownWindows())
+            if (main && (w.role == QStringLiteral("frmWM") || w.role == QStringLiteral("frmDown2")))
+                at.insert(w.role, w.rect.topLeft() - main->rect.topLeft());
+        return at;
+    };
+    const QMap<QString, QPoint> before = offsets();
+    ASSERT_TRUE(before.contains(QStringLiteral("frmWM")) && before.contains(QStringLiteral("frmDown2")));
+    const QRect panel = shown(QStringLiteral("frmRemocon"))->rect;
+
+    ASSERT_TRUE(altDrag(skin, by));
+    std::optional<XWindow> main;
+    ASSERT_TRUE(waitFor([&] { return (main = shown(QStringLiteral("frmMain1"))) && main->rect.topLeft() == home.topLeft() + by; }, 3000))
+        << "openbox did not move the window: " << ::testing::PrintToString(main ? main->rect : QRect());
+    settle(500);
+    const QMap<QString, QPoint> moved = offsets();
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        EXPECT_NEAR(moved.value(it.key()).x(), it->x(), 1) << it.key().toStdString();
+        EXPECT_NEAR(moved.value(it.key()).y(), it->y(), 1) << it.key().toStdString();
+    }
+    EXPECT_EQ(shown(QStringLiteral("frmRemocon"))->rect, panel) << "the panel is not carried along";
+
+    ASSERT_TRUE(pointerTo(skin + by));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    settle(500);
+    EXPECT_EQ(shown(QStringLiteral("frmMain1"))->rect.topLeft(), home.topLeft() + by) << "the click put the main window back";
+    EXPECT_EQ(offsets(), moved);
+
+    // Back for the next test.
+    ASSERT_TRUE(altDrag(skin + by, -by));
+    EXPECT_TRUE(waitFor([&] { return (main = shown(QStringLiteral("frmMain1"))) && main->rect.topLeft() == home.topLeft(); }, 3000));
+}
+
+// The panel minimised by its own button has no task-bar entry to come back
+// from: Space + R brings it back, beside the main window as it was.
+TEST_F(Hotkeys, SpaceAndRBringBackThePanelItsOwnButtonMinimised)
+{
+    const auto panel = shown(QStringLiteral("frmRemocon"));
+    ASSERT_TRUE(panel);
+    // imgMini: 15 × 15 pixels at (114, 8) of the panel.
+    ASSERT_TRUE(pointerTo(panel->rect.topLeft() + QPoint(121, 15)));
+    settle(150);
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return WindowManager::wmState(panel->id) == WindowManager::Iconic; }, 5000))
+        << "the panel's button did not minimise it";
+    EXPECT_FALSE(shown(QStringLiteral("frmRemocon")));
+
+    ASSERT_TRUE(focusOnTheProgram());
+    ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
+    ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r")));
+    ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+    EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(panel->id) == WindowManager::Normal && shown(QStringLiteral("frmRemocon")); }, 5000))
+        << "the panel stays minimised";
+    const auto back = shown(QStringLiteral("frmRemocon"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->rect, panel->rect);
 }

@@ -317,8 +317,10 @@ TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
 }
 
 // The task bar's entry (the desktop activates the main window) brings the
-// program up as one: the panel, the bar and the player come up with the
-// main window over another program's window that covered them.
+// program up as one: the bar and the player come up with the main window
+// over another program's window that covered them. The panel keeps its
+// place in the stacking: raised along, it would stay above other programs
+// once always-on-top is switched off.
 TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
 {
     playClip();
@@ -334,8 +336,10 @@ TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
     ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, panel) && above(&other, bar); }, 5000)) << order();
 
     ASSERT_TRUE(test::xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
-    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(panel, &other) && above(bar, &other); }, 5000)) << order();
+    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(bar, &other); }, 5000)) << order();
     EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    settle(300);
+    EXPECT_TRUE(above(&other, panel)) << order();
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
 }
 
