@@ -88,7 +88,8 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    mivona::diagnostics::setEnabled(parsed.settings.verbose);
+    mivona::diagnostics::setEnabled(parsed.settings.verbose > 0);
+    mivona::diagnostics::setMpvAccount(parsed.settings.verbose > 1);
     prepareEnvironment();
     // The program places its windows itself, which needs an X display
     // (XWayland under a Wayland session): without one, a clear word

@@ -478,7 +478,7 @@ const QStringList ProgramsLibmpvOptions = {
     QStringLiteral("--ytdl=no"), QStringLiteral("--osc=no"),
     QStringLiteral("--osd-level=0"), QStringLiteral("--input-default-bindings=no"),
     QStringLiteral("--input-vo-keyboard=no"), QStringLiteral("--input-cursor=no"),
-    QStringLiteral("--cursor-autohide=no"), QStringLiteral("--hwdec=no"),
+    QStringLiteral("--cursor-autohide=no"), QStringLiteral("--hwdec=auto-safe"),
     QStringLiteral("--load-unsafe-playlists=no"), QStringLiteral("--network-timeout=15"),
     QStringLiteral("--demuxer-max-back-bytes=0"), QStringLiteral("--keepaspect=no"),
     QStringLiteral("--mute=no"), QStringLiteral("--volume=100.000"),

@@ -219,7 +219,7 @@ void BM_PlainLibmpv(benchmark::State &state)
     static const char *const options[][2] = {
         {"idle", "yes"}, {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
         {"osd-level", "0"}, {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"},
-        {"input-cursor", "no"}, {"keepaspect", "no"}, {"hwdec", "no"}};
+        {"input-cursor", "no"}, {"keepaspect", "no"}, {"hwdec", "auto-safe"}};
     for (const auto &o : options)
         mpv_set_option_string(h, o[0], o[1]);
     mpv_set_option_string(h, "loop-file", "inf");

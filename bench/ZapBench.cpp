@@ -125,7 +125,7 @@ bool spin(Done done)
     tick.start(20);
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 20000)
+    while (!done() && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
@@ -257,6 +257,7 @@ public:
         return static_cast<MpvMediaPlayer *>(m_real.forms->frmWM()->MediaPlayer1)->player();
     }
     int protocolTimeoutSeconds() const { return m_real.context.settings.protocolTimeoutSeconds; }
+    int fetchTimeoutSeconds() const { return m_real.context.settings.fetchTimeoutSeconds; }
 
     // Where the hotkeys' channels are; the hook reads it at each key.
     void setChannelHost(const QString &hostPort) { m_real.context.settings.channelHost = hostPort; }
@@ -389,7 +390,9 @@ void BM_ProgramFirstZap(benchmark::State &state, Host host)
     const double total = median(samples);
     state.counters["rollover_ms"] = median(rollover);
     if (silent) {
-        const double timeouts = 3.0 * std::max(1, p.protocolTimeoutSeconds()) * 1000;
+        // Every try but the last is cut at the protocol time-out; the last
+        // one waits the whole fetch time-out.
+        const double timeouts = (2.0 * std::max(1, p.protocolTimeoutSeconds()) + std::max(1, p.fetchTimeoutSeconds())) * 1000;
         state.counters["give_up_ms"] = total;
         state.counters["timeouts_ms"] = timeouts;
         state.counters["over_timeouts"] = total / timeouts;

@@ -119,6 +119,7 @@ MpvOptions RealComponents::mpvOptions() const
     MpvOptions options;
     options.vo = s.vo;
     options.ao = s.ao;
+    options.hwdec = s.hwdec;
     options.connectTimeoutSeconds = s.connectTimeoutSeconds;
     options.networkTimeoutSeconds = s.fetchTimeoutSeconds;
     options.codePage = s.codePage;

@@ -21,6 +21,7 @@ QLoggingCategory &category()
 }
 
 std::atomic<bool> enabled{false};
+std::atomic<bool> mpvAccountOn{false};
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
@@ -86,6 +87,16 @@ void setEnabled(bool on)
 bool isEnabled()
 {
     return enabled.load();
+}
+
+void setMpvAccount(bool on)
+{
+    mpvAccountOn = on;
+}
+
+bool mpvAccount()
+{
+    return mpvAccountOn.load();
 }
 
 QString maskedUrl(const QString &url)

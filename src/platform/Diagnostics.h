@@ -22,6 +22,10 @@ Q_DECLARE_LOGGING_CATEGORY(lc)
 // error whatever Qt's logging rules say; off, it writes nothing.
 void setEnabled(bool on);
 bool isEnabled();
+// Asked for twice (-vv): libmpv's own account of what it does goes out as
+// well, not only its warnings and errors.
+void setMpvAccount(bool on);
+bool mpvAccount();
 
 // An address without what it may carry: the user and password before the
 // host become "***", each value of the query becomes "***" (the names

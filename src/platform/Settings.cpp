@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace mivona {
 namespace {
@@ -26,6 +28,21 @@ bool setSwitch(bool &target, const QString &value)
         target = false;
     else
         return false;
+    return true;
+}
+
+// A switch that may be given twice: "1" from the option's name alone adds
+// one to what the command line gave before; the variable says 0, 1 or 2.
+bool setVerbosity(Settings &s, const QString &value)
+{
+    if (value == QLatin1String("2")) {
+        s.verbose = 2;
+        return true;
+    }
+    bool on = false;
+    if (!setSwitch(on, value))
+        return false;
+    s.verbose = on ? 1 : 0;
     return true;
 }
 
@@ -112,9 +129,17 @@ const QList<Option> &options()
          [](Settings &s, const QString &v) { s.vo = v; return true; }},
         {"ao", "MIVONA_AO", "mpv audio output (default: mpv's choice)",
          [](Settings &s, const QString &v) { s.ao = v; return true; }},
+        {"hwdec", "MIVONA_HWDEC", "mpv hardware decoding (default auto-safe: where it is known to work; no: never)",
+         [](Settings &s, const QString &v) {
+             if (v.isEmpty() || v.contains(QLatin1Char(' ')))
+                 return false;
+             s.hwdec = v;
+             return true;
+         }},
         {"verbose", "MIVONA_VERBOSE",
-         "one line on standard error for each step that failed or was skipped (never a password)",
-         [](Settings &s, const QString &v) { return setSwitch(s.verbose, v); }, true},
+         "one line on standard error for each step that failed or was skipped (never a password); "
+         "given twice (-vv, MIVONA_VERBOSE=2), mpv's own account too",
+         setVerbosity, true},
     };
     return list;
 }
@@ -161,6 +186,7 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
         }
     }
 
+    qsizetype timesVerbose = 0;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString arg = arguments.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -172,6 +198,23 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
             result.versionRequested = true;
             result.ok = true;
             return result;
+        }
+        if (arg == QLatin1String("-v") || arg == QLatin1String("-vv")) {
+            timesVerbose += arg.size() - 1;
+            continue;
+        }
+        if (!arg.startsWith(QLatin1Char('-'))) {
+            // A media file to open, as a path or a "file:" URL.
+            const QUrl url(arg);
+            if (url.scheme() == QLatin1String("file") && url.isLocalFile()) {
+                s.files.append(QDir::cleanPath(url.toLocalFile()));
+            } else if (url.scheme().size() > 1) {
+                result.error = QStringLiteral("unexpected argument: %1").arg(arg);
+                return result;
+            } else {
+                s.files.append(QDir::cleanPath(QDir::current().absoluteFilePath(arg)));
+            }
+            continue;
         }
         if (!arg.startsWith(QLatin1String("--"))) {
             result.error = QStringLiteral("unexpected argument: %1").arg(arg);
@@ -192,6 +235,12 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
             result.error = QStringLiteral("unknown option: %1").arg(arg);
             return result;
         }
+        if (!hasValue && it->option == std::string_view("verbose")) {
+            ++timesVerbose; // given twice, it says more
+            continue;
+        }
+        if (hasValue && it->option == std::string_view("verbose"))
+            timesVerbose = 0;
         if (!hasValue && it->isSwitch) {
             value = QStringLiteral("1");
         } else if (!hasValue) {
@@ -207,6 +256,8 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
         }
     }
 
+    if (timesVerbose > 0)
+        s.verbose = static_cast<int>(std::min<qsizetype>(timesVerbose, 2));
     if (s.channelHost.isEmpty())
         s.channelHost = hostAndPort(s.service);
     if (s.musicHost.isEmpty())
@@ -217,7 +268,8 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
 
 QString settingsHelp()
 {
-    QString text = QStringLiteral("Usage: mivona [options]\n\nEach option may also be given as an environment variable.\n\n");
+    QString text = QStringLiteral("Usage: mivona [options] [media files]\n\nEach option may also be given as an environment variable.\n"
+                                  "Media files (paths or file: addresses) open once the main window is up.\n\n");
     for (const Option &o : options())
         text += QStringLiteral("  --%1%2  (%3%4)\n      %5\n")
                     .arg(QString::fromLatin1(o.option), o.isSwitch ? QString() : QStringLiteral(" VALUE"),

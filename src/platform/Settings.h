@@ -25,7 +25,14 @@ struct Settings {
     qint64 maxListReplyBytes = 64 * 1024 * 1024;
     QString vo;            // mpv video output, "" = mpv's own choice
     QString ao;            // mpv audio output, "" = mpv's own choice
-    bool verbose = false;  // one line on standard error per failed or ignored step
+    // mpv's hardware decoding: its safe automatic choice (software where no
+    // decoder of the machine's is known to work), "no" for software only.
+    QString hwdec = QStringLiteral("auto-safe");
+    // 0: silent; 1: one line on standard error per failed or ignored step,
+    // mpv's warnings and errors among them; 2: mpv's own account as well.
+    int verbose = 0;
+    // Media files named on the command line, to open once logged in.
+    QStringList files;
 
     // Absolute path of a file in the data folder; `name` carries its own
     // leading separator as the program's file names do ("\login", "/login").

@@ -288,7 +288,8 @@ Task<> frmRemocon::buildTree(qint16 index, int image, int selectedImage)
             tree->setTag(node, QStringLiteral("1"));
     }
     tree->endUpdate();
-    const QString list = co_await fetchText(categories::listPath(index));
+    const FetchResult listReply = co_await Inet1().OpenURL(context().settings.service + categories::listPath(index));
+    const QString list = listReply.ok ? listReply.text : QString();
     tree->beginUpdate();
     for (const categories::ProgrammeRecord &record : categories::listRecords(list)) {
         tree->add(record.parent, record.title, record.title, image, selectedImage);
@@ -296,6 +297,10 @@ Task<> frmRemocon::buildTree(qint16 index, int image, int selectedImage)
             tree->setKey(node, record.key);
     }
     tree->endUpdate();
+    // A list over its cap is dropped whole: the member is told, rather
+    // than left with categories that seem empty.
+    if (listReply.tooLarge)
+        tree->showNotice(TreeView::ListTooLargeText());
     tree->show();
 }
 

@@ -111,6 +111,27 @@ TEST_F(Browser, TreeCategoryBuildsTheTreeUnderTheMainWindow)
     }
 }
 
+// A list page over its size cap gives the categories and says why there is
+// nothing in them; the next load takes the word away.
+TEST_F(Browser, AListOverItsCapIsSaidUnderTheTree)
+{
+    reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"), menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
+    env.components.transfer.replies.insert(url(QStringLiteral("/mivona/tv/new_ralist.asp?list=2")),
+                                           FetchResult{false, {}, QStringLiteral("reply too large"), 200, true});
+    panel->imgCN_Click(2);
+    flushDeletes();
+    EXPECT_EQ(tree()->roots().size(), 2);
+    EXPECT_EQ(tree()->notice(), TreeView::ListTooLargeText());
+
+    serveFilms();
+    panel->imgCN_Click(1);
+    flushDeletes();
+    panel->imgCN_Click(2);
+    flushDeletes();
+    EXPECT_EQ(tree()->notice(), QString());
+    EXPECT_NE(tree()->node(QStringLiteral("http://h/roma.mpgM티")), nullptr);
+}
+
 // A failed fetch gives no text: a failed menu leaves the tree empty, a
 // failed list leaves only the categories; the tree is shown either way.
 TEST_F(Browser, FailedFetchesShowWhatThereIs)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 using mivona::parseSettings;
 
 namespace {
@@ -78,33 +80,67 @@ TEST(Settings, BadInputIsRefusedWithAReason)
         EXPECT_FALSE(r.error.isEmpty());
     }
     EXPECT_FALSE(parseSettings(args({"--vo"}), home).ok);
-    EXPECT_FALSE(parseSettings(args({"stray"}), home).ok);
+    EXPECT_FALSE(parseSettings(args({"http://elsewhere/clip.mp4"}), home).ok);
+    EXPECT_FALSE(parseSettings(args({"-x"}), home).ok);
 
     QMap<QString, QString> env = home;
     env.insert(QStringLiteral("MIVONA_CONNECT_TIMEOUT"), QStringLiteral("-1"));
     EXPECT_FALSE(parseSettings({}, env).ok);
 }
 
+// Hardware decoding is mpv's safe automatic choice unless told otherwise.
+TEST(Settings, HardwareDecoding)
+{
+    EXPECT_EQ(parseSettings({}, home).settings.hwdec, QStringLiteral("auto-safe"));
+    EXPECT_EQ(parseSettings(args({"--hwdec", "no"}), home).settings.hwdec, QStringLiteral("no"));
+    QMap<QString, QString> env = home;
+    env.insert(QStringLiteral("MIVONA_HWDEC"), QStringLiteral("vaapi"));
+    EXPECT_EQ(parseSettings({}, env).settings.hwdec, QStringLiteral("vaapi"));
+    EXPECT_EQ(parseSettings(args({"--hwdec=no"}), env).settings.hwdec, QStringLiteral("no"));
+    EXPECT_FALSE(parseSettings(args({"--hwdec="}), home).ok);
+}
+
+// Arguments that are no options are media files to open: paths, made
+// absolute against the current folder, and "file:" addresses, in order;
+// options may stand among them.
+TEST(Settings, MediaFilesOnTheCommandLine)
+{
+    const QString here = QDir::currentPath();
+    const auto r = parseSettings(args({"clip.mp4", "--ao", "null", "/media/a b.mkv", "file:///media/%ED%95%9C.webm", "../up.ts"}), home);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.settings.files, (QStringList{here + QStringLiteral("/clip.mp4"), QStringLiteral("/media/a b.mkv"),
+                                             QStringLiteral("/media/한.webm"), QDir::cleanPath(here + QStringLiteral("/../up.ts"))}));
+    EXPECT_EQ(r.settings.ao, QStringLiteral("null"));
+    EXPECT_TRUE(parseSettings({}, home).settings.files.isEmpty());
+}
+
 // The diagnostics switch takes no value on the command line (so that the
-// option after it stays an option), says 1 or 0 in the environment, and the
-// option wins as for the others.
-TEST(Settings, VerboseIsASwitch)
+// option after it stays an option), says 0, 1 or 2 in the environment, says
+// more when given twice, and the option wins as for the others.
+TEST(Settings, VerboseIsASwitchThatMayBeGivenTwice)
 {
     struct Case {
         std::initializer_list<const char *> arguments;
         const char *environment; // MIVONA_VERBOSE, nullptr for none
         bool ok;
-        bool verbose;
+        int verbose;
     } cases[] = {
-        {{}, nullptr, true, false},
-        {{}, "1", true, true},
-        {{}, "0", true, false},
-        {{"--verbose"}, nullptr, true, true},
-        {{"--verbose", "--ao", "null"}, nullptr, true, true},
-        {{"--verbose"}, "0", true, true},
-        {{"--verbose=no"}, "1", true, false},
-        {{}, "sometimes", false, false},
-        {{"--verbose=sometimes"}, nullptr, false, false},
+        {{}, nullptr, true, 0},
+        {{}, "1", true, 1},
+        {{}, "0", true, 0},
+        {{}, "2", true, 2},
+        {{"--verbose"}, nullptr, true, 1},
+        {{"--verbose", "--ao", "null"}, nullptr, true, 1},
+        {{"--verbose"}, "0", true, 1},
+        {{"--verbose"}, "2", true, 1},
+        {{"--verbose=no"}, "1", true, 0},
+        {{"--verbose", "--verbose"}, nullptr, true, 2},
+        {{"-v"}, nullptr, true, 1},
+        {{"-vv"}, nullptr, true, 2},
+        {{"-v", "--verbose", "-vv"}, nullptr, true, 2},
+        {{}, "sometimes", false, 0},
+        {{}, "3", false, 0},
+        {{"--verbose=sometimes"}, nullptr, false, 0},
     };
     for (const Case &c : cases) {
         QMap<QString, QString> env = home;

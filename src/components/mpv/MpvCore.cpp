@@ -181,7 +181,7 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     // Pointer events go to our widget, so that a double-click can leave full screen.
     option("input-cursor", "no");
     option("cursor-autohide", "no");
-    option("hwdec", "no");
+    option("hwdec", m_options.hwdec.toUtf8());
     // Playlists that mpv reads itself may not lead it to files or devices.
     option("load-unsafe-playlists", "no");
     option("network-timeout", QByteArray::number(m_options.networkTimeoutSeconds));

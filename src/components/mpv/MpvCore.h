@@ -29,6 +29,7 @@ struct MpvCoreOptions {
     int networkTimeoutSeconds = 15;
     // Further mpv options, given as they are (diagnostics, measurements).
     QList<QPair<QByteArray, QByteArray>> extraOptions;
+    QString hwdec = QStringLiteral("auto-safe"); // mpv's hardware decoding
 };
 
 // libmpv drawing into one widget, spoken to without waiting: every command

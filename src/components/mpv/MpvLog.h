@@ -10,11 +10,12 @@ namespace mivona {
 // libmpv keeps its own messages off the terminal (terminal=no); with the
 // diagnostics on, its errors and warnings (the reason a stream failed:
 // "HTTP error 404") come as log events and go out as the
-// program's lines (their addresses masked like any other).
+// program's lines (their addresses masked like any other); asked for
+// twice, its whole account of what it does.
 inline void requestMpvLog(const MpvApi &api, mpv_handle *handle)
 {
     if (diagnostics::isEnabled())
-        api.request_log_messages(handle, "warn");
+        api.request_log_messages(handle, diagnostics::mpvAccount() ? "v" : "warn");
 }
 
 inline void noteMpvLog(const mpv_event &event)

@@ -98,7 +98,7 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_video->setVisible(true); // also when the window is already on screen
 
     m_core = new MpvCore(options.api, m_video,
-                         MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds, options.extraMpvOptions}, this);
+                         MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds, options.extraMpvOptions, options.hwdec}, this);
     m_core->setKeepAspect(false);
     connect(m_core, &MpvCore::fileLoaded, this, &MpvPlayer::onFileLoaded);
     connect(m_core, &MpvCore::playbackRestarted, this, &MpvPlayer::onPlaybackRestarted);

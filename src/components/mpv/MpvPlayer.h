@@ -38,6 +38,8 @@ struct MpvOptions {
     MpvCore::ApiSource api = &MpvApi::get;
     // Further mpv options, given as they are (diagnostics, measurements).
     QList<QPair<QByteArray, QByteArray>> extraMpvOptions = {};
+    // mpv's hardware decoding: its safe automatic choice, or "no".
+    QString hwdec = QStringLiteral("auto-safe");
 };
 
 // One player with its video embedded in a child widget of a window. Both
