@@ -32,7 +32,9 @@ public:
     virtual void setBackColor(const QColor &) {}
 
 signals:
-    // After each completed top-level navigation.
+    // Once for each top-level navigation, as soon as its document is there
+    // (parsed and its scripts run), whether or not its pictures and frames
+    // have all come.
     void NavigateComplete2(const QString &url);
 };
 

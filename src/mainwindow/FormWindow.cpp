@@ -36,6 +36,10 @@ FormWindow::FormWindow(Forms &forms, Form id)
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The program's icon on every window (the task bar, the window list).
     setWindowIcon(QIcon(QStringLiteral(":/skins/mivona-icon.svg")));
+    // The buttons are known by their tooltips, and the program's windows
+    // stand side by side: each shows its tooltips under the pointer, not
+    // only the one that has the keyboard.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 FormWindow::~FormWindow() = default;

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -95,9 +96,16 @@ QPointF ImageControl::twipsPosition(const QMouseEvent *event) const
     return (event->globalPosition() - origin) * 15.0;
 }
 
+namespace {
+// The control the last press went to: a double-click is one only when its
+// second press comes to the control of the first.
+QPointer<ImageControl> lastPressed;
+} // namespace
+
 void ImageControl::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
+    lastPressed = this;
     const QPointF p = twipsPosition(event);
     emit MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
@@ -122,8 +130,16 @@ void ImageControl::mouseReleaseEvent(QMouseEvent *event)
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // A double-click is a press too; the second click's release follows.
-    m_pressed = true;
+    // The second press of a double-click: the first click was one Click,
+    // this one is the DblClick, and its release is a release only (a
+    // double-click on a button acts once). Quick presses on two different
+    // controls are two clicks.
+    if (lastPressed != this) {
+        mousePressEvent(event);
+        return;
+    }
+    lastPressed = nullptr; // a third quick press starts anew
+    m_pressed = false;
     const QPointF p = twipsPosition(event);
     QPointer<ImageControl> self(this);
     emit MouseDown(event->button(), event->modifiers(), p.x(), p.y());

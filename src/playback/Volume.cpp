@@ -5,10 +5,14 @@
 
 namespace mivona::volume {
 
+double knobOnTrack(double left)
+{
+    return std::clamp(left, double(KnobLeftLimit), double(KnobRightLimit));
+}
+
 int levelForKnob(double left)
 {
-    const double onTrack = std::clamp(left, double(KnobLeftLimit), double(KnobRightLimit));
-    return static_cast<int>(std::nearbyint((onTrack - 104) * 910));
+    return static_cast<int>(std::nearbyint((knobOnTrack(left) - 104) * 910));
 }
 
 quint32 deviceVolumeForKnob(double left)

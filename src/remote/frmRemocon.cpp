@@ -424,6 +424,9 @@ void frmRemocon::showDeviceVolume(quint32 volume)
 
 void frmRemocon::imgVol_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, double, double)
 {
+    // Let go right after a move past an end, the knob comes back to it:
+    // the volume already is that end's.
+    imgVol->setLeft(volume::knobOnTrack(imgVol->Left()));
     Vol_flag = 0;
 }
 

@@ -40,13 +40,6 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QRect &geomet
 
 } // namespace
 
-void MouseUpCheckBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    QCheckBox::mouseReleaseEvent(event);
-    if (rect().contains(event->position().toPoint()))
-        emit MouseUp();
-}
-
 frmLogin::frmLogin(Forms &forms)
     : SkinnedWindow(forms, Form::frmLogin, QStringLiteral(":/skins/frmLogin.svg"), DragRule{false, false}),
       m_inet(context().components->createInternetTransfer())
@@ -60,7 +53,7 @@ frmLogin::frmLogin(Forms &forms)
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->installEventFilter(this);
 
-    Check1 = new MouseUpCheckBox(QStringLiteral("자동 로그인"), this);
+    Check1 = new QCheckBox(QStringLiteral("자동 로그인"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(12, 91, 96, 18);
     Check1->setStyleSheet(QStringLiteral(
@@ -68,7 +61,10 @@ frmLogin::frmLogin(Forms &forms)
         "QCheckBox::indicator { width: 10px; height: 10px; border: 1px solid #8fa0e0; border-radius: 2px;"
         " background: #0b1024; }"
         "QCheckBox::indicator:checked { background: #39d0ff; border-color: #c8f2ff; }"));
-    connect(Check1, &MouseUpCheckBox::MouseUp, this, &frmLogin::Check1_MouseUp);
+    // The box is saved however the member changes it (the mouse, Space),
+    // never when the program sets it.
+    connect(Check1, &QCheckBox::clicked, this, &frmLogin::Check1_Click);
+    Check1->installEventFilter(this);
 
     cmdOK = addHotArea(QStringLiteral("cmdOK"), QStringLiteral("로그인"));
     cmdOK->Move(186, 34, 56, 46);
@@ -184,7 +180,7 @@ Task<> frmLogin::logIn()
     }
 }
 
-void frmLogin::Check1_MouseUp()
+void frmLogin::Check1_Click()
 {
     if (!Check1->isChecked())
         return; // unticking leaves the saved flag as it is
@@ -226,6 +222,17 @@ WebBrowserControl *frmLogin::WebBrowser1()
 
 bool frmLogin::eventFilter(QObject *watched, QEvent *event)
 {
+    // Space ticks the box as it goes down: its release belongs to the
+    // program's window moves (Space held + a key), which take it before any
+    // window sees it, and a box that waited for it would never change.
+    if (watched == Check1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                Check1->click();
+            return true;
+        }
+    }
     if (watched == txtPassword && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

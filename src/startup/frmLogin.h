@@ -15,20 +15,6 @@ class ImageControl;
 class InternetTransfer;
 class WebBrowserControl;
 
-// A check box that tells when the mouse button is released over it, after
-// it has changed its state.
-class MouseUpCheckBox final : public QCheckBox {
-    Q_OBJECT
-public:
-    using QCheckBox::QCheckBox;
-
-signals:
-    void MouseUp();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
-
 // The login window: ID and password checked with the service; a successful
 // login is saved in "\login", and the remember box marks it for the
 // automatic login at the next start.
@@ -41,7 +27,7 @@ public:
 
     QLineEdit *txtUserName;
     QLineEdit *txtPassword;
-    MouseUpCheckBox *Check1;
+    QCheckBox *Check1;
     ImageControl *cmdOK;
     ImageControl *cmdCanCel;
     ImageControl *Command1;
@@ -49,7 +35,8 @@ public:
     void cmdOK_Click();
     void cmdCanCel_Click();
     void Command1_Click();
-    void Check1_MouseUp();
+    // Each change of the remember box the member makes: a click, Space.
+    void Check1_Click();
 
     // The saved-login record as this window holds it.
     startup::LoginRecord record;

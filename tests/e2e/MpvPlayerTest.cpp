@@ -202,7 +202,7 @@ TEST_F(MpvPlayers, OutputsThatFailedAreNotTriedAgain)
     diagnostics::setEnabled(true);
     auto playOnce = [&] {
         test::CapturedStandardError captured;
-        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{.ao = QStringLiteral("null")}, &sound);
+        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{.vo = QString(), .ao = QStringLiteral("null")}, &sound);
         p->setSourceOrigin(SourceOrigin::Member);
         p->setAutoStart(true);
         p->Open(media(QStringLiteral("clip.mpg")));

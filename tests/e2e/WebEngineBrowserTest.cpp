@@ -22,7 +22,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -86,6 +89,47 @@ TEST(WebEngineBrowser, LoadsAServicePageAndGivesItsText)
     // A second navigation completes again.
     v.browser->Navigate(service.address() + QStringLiteral("/"));
     ASSERT_TRUE(waitFor([&] { return v.completed.size() == 2; }));
+}
+
+// Catches a navigation that completes only once every picture of its page
+// has come: with a picture that comes late, or never, NavigateComplete2
+// comes while it is still awaited, once, with the whole document there;
+// the picture's end adds no second one.
+TEST(WebEngineBrowser, NavigateCompleteComesWhenTheDocumentIsThere)
+{
+    std::atomic<bool> release{false};
+    test::TestHttpServer server;
+    server.reply("/page", 200,
+                 "<html><body><p>before</p><img src='/late.png'><img src='/never.png'><p>after the pictures</p>"
+                 "<iframe src='/never.png'></iframe><p>the end</p></body></html>",
+                 "text/html");
+    server.route("/late.png", [&](const httplib::Request &, httplib::Response &res) {
+        while (!release && !server.waitForStop(0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        res.set_content("not a picture", "image/png");
+    });
+    server.stallAfterHeaders("/never.png");
+    server.start();
+
+    View v;
+    bool loadEnded = false;
+    QObject::connect(v.browser->view()->page(), &QWebEnginePage::loadFinished, &v.window, [&] { loadEnded = true; });
+    v.browser->Navigate(server.url("/page"));
+    ASSERT_TRUE(waitFor([&] { return !v.completed.isEmpty(); }, 15000)) << "no NavigateComplete2";
+    EXPECT_EQ(v.completed, QStringList{server.url("/page")});
+    EXPECT_FALSE(loadEnded);
+    EXPECT_EQ(server.requestsTo("/late.png"), 1);
+    EXPECT_TRUE(v.text().contains(QLatin1String("<p>the end</p>"))) << v.text().toStdString();
+
+    release = true;
+    QTest::qWait(1000);
+    EXPECT_EQ(v.completed.size(), 1);
+
+    // The next page completes as the first did, although the frame of this
+    // one never ends.
+    v.browser->Navigate(server.url("/page") + QStringLiteral("?again"));
+    ASSERT_TRUE(waitFor([&] { return v.completed.size() == 2; }, 15000));
+    EXPECT_EQ(v.completed.last(), server.url("/page") + QStringLiteral("?again"));
 }
 
 namespace {

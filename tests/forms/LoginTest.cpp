@@ -49,8 +49,7 @@ protected:
     }
     void tick()
     {
-        window->Check1->setChecked(!window->Check1->isChecked());
-        window->Check1_MouseUp();
+        QTest::mouseClick(window->Check1, Qt::LeftButton);
     }
     bool stillOpen() { return forms.isLoaded(Form::frmLogin) && forms.frmLogin()->isVisible(); }
 
@@ -224,11 +223,29 @@ TEST_F(Login, RememberBoxKeepsNoRejectedId)
         if (!window->Check1->isChecked())
             tick();
         else
-            window->Check1_MouseUp();
+            window->Check1_Click();
         EXPECT_EQ(loginFile().left(60), QByteArray(60, ' '));
         EXPECT_EQ(loginFile().at(60), 'Y');
     }
     tick(); // unticked
+    EXPECT_EQ(loginFile().at(60), 'Y');
+}
+
+// Catches a remember box that is saved for the mouse only: Space ticks it
+// once and saves it as a click does; Space again unticks it and keeps the
+// mark; the program setting the box saves nothing.
+TEST_F(Login, RememberBoxTickedWithSpaceIsSaved)
+{
+    window->Check1->setChecked(true);
+    window->Check1->setChecked(false);
+    EXPECT_EQ(loginFile(), QByteArray("(none)"));
+    window->Check1->setFocus();
+    QTest::keyClick(window->Check1, Qt::Key_Space);
+    EXPECT_TRUE(window->Check1->isChecked());
+    ASSERT_EQ(loginFile().size(), 61);
+    EXPECT_EQ(loginFile().at(60), 'Y');
+    QTest::keyClick(window->Check1, Qt::Key_Space);
+    EXPECT_FALSE(window->Check1->isChecked());
     EXPECT_EQ(loginFile().at(60), 'Y');
 }
 

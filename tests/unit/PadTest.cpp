@@ -20,6 +20,17 @@ TEST(Volume, LevelsAtAndBeyondTheEnds)
     }
 }
 
+// Where the knob rests when let go: on the track as it was, at the end it
+// was carried past.
+TEST(Volume, KnobRestsOnTheTrack)
+{
+    struct Case { double left, rests; } cases[] = {
+        {105, 105}, {139, 139}, {122.5, 122.5}, {142, 139}, {139.25, 139}, {102, 105}, {104.9, 105}, {-3, 105},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(volume::knobOnTrack(c.left), c.rests) << c.left;
+}
+
 // A device volume set elsewhere puts the knob where its drag would have set
 // it; volumes beyond the knob's range hold it at the track's ends.
 TEST(Volume, KnobForADeviceVolume)

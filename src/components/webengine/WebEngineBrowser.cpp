@@ -13,6 +13,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QTimer>
 #include <QWebEngineView>
@@ -379,13 +380,75 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && unreachable && info.errorCode() != Aborted)
             m_view->setHtml(unreachablePage(), programPageUrl());
     });
-    connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        // The program's own page is no navigation of the member's.
-        if (!ok || m_view->url() == programPageUrl())
-            return;
-        static_cast<BrowserPage *>(m_view->page())->completed();
-        emit NavigateComplete2(m_view->url().toString());
+    // A navigation completes when its document is there (parsed, its
+    // scripts run), not when the last of its pictures and frames has come:
+    // a page's commands must not wait for a slow picture, nor for one that
+    // never ends. The engine tells only the end of the whole load, so the
+    // document is asked while a load is under way.
+    m_readyPoll.setSingleShot(true);
+    m_readyPoll.setInterval(ReadyPollMs);
+    connect(&m_readyPoll, &QTimer::timeout, this, [this] { askWhetherReady(false); });
+    connect(m_view->page(), &QWebEnginePage::loadStarted, this, [this] {
+        ++m_load;
+        m_loading = true;
+        // A question a page never answered (its process hung or ended)
+        // holds up no later page.
+        if (!m_asking || m_askedAt.elapsed() > StaleAskMs)
+            m_readyPoll.start();
     });
+    connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        m_readyPoll.stop();
+        if (ok)
+            askWhetherReady(true);
+    });
+}
+
+void WebEngineBrowser::askWhetherReady(bool loadEnded)
+{
+    // Each document says so once: the mark lives in the program's own
+    // script world, which the page's scripts neither see nor can set, and
+    // goes with the document.
+    static const QString ask = QStringLiteral(
+        "(function () {"
+        "  if (document.readyState === 'loading' || window.mivonaDocumentSeen) return '';"
+        "  window.mivonaDocumentSeen = true;"
+        "  return String(location.href);"
+        "})()");
+    m_asking = true;
+    m_askedAt.start();
+    const quint64 load = m_load;
+    QPointer<WebEngineBrowser> self(this);
+    m_view->page()->runJavaScript(ask, QWebEngineScript::ApplicationWorld, [self, load, loadEnded](const QVariant &answer) {
+        if (!self)
+            return;
+        self->m_asking = false;
+        const QString url = answer.toString();
+        if (!url.isEmpty()) {
+            if (load == self->m_load)
+                self->m_reportedLoad = load;
+            self->documentReady(QUrl(url));
+        } else if (loadEnded && load == self->m_load && self->m_reportedLoad != load) {
+            // A page the engine shows again as it was (back and forward)
+            // has no new document; its load is its navigation.
+            self->documentReady(self->m_view->url());
+        }
+        if (self->m_loading && !self->m_readyPoll.isActive())
+            self->m_readyPoll.start();
+    });
+}
+
+void WebEngineBrowser::documentReady(const QUrl &url)
+{
+    // The program's own page (and the empty one a view starts with) is no
+    // navigation of the member's, nor is what the engine shows for a page
+    // that did not come.
+    const QString scheme = url.scheme();
+    if (url == programPageUrl() || scheme == QLatin1String("about") || scheme == QLatin1String("chrome-error")
+        || scheme == QLatin1String("data"))
+        return;
+    static_cast<BrowserPage *>(m_view->page())->completed();
+    emit NavigateComplete2(url.toString());
 }
 
 QWidget *WebEngineBrowser::widget() const

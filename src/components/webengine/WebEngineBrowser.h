@@ -2,6 +2,9 @@
 
 #include "components/WebBrowserControl.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 class QWebEngineView;
 
 namespace mivona {
@@ -35,8 +38,21 @@ public:
     static void setRendererMemoryBound(qint64 bytes);
 
 private:
+    void askWhetherReady(bool loadEnded);
+    void documentReady(const QUrl &url);
+
+    // How often a loading page is asked whether its document is there.
+    static constexpr int ReadyPollMs = 25;
+    static constexpr qint64 StaleAskMs = 2000;
+
     QWebEngineView *m_view;
     ShellService *m_shell;
+    QTimer m_readyPoll;
+    bool m_loading = false;
+    bool m_asking = false; // one question at a time, however busy the page
+    QElapsedTimer m_askedAt;
+    quint64 m_load = 0;         // loads started so far
+    quint64 m_reportedLoad = 0; // the load during which a document said it is there
 };
 
 } // namespace mivona
