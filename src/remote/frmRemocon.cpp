@@ -292,8 +292,10 @@ Task<> frmRemocon::buildTree(qint16 index, int image, int selectedImage)
     const QString list = listReply.ok ? listReply.text : QString();
     tree->beginUpdate();
     for (const categories::ProgrammeRecord &record : categories::listRecords(list)) {
-        tree->add(record.parent, record.title, record.title, image, selectedImage);
-        if (TreeNode *node = tree->node(record.title))
+        // Only the node this record made takes its key: a record that adds
+        // nothing (no such category, a title already there) may not re-key
+        // the node of that title, a category or another programme.
+        if (TreeNode *node = tree->add(record.parent, record.title, record.title, image, selectedImage))
             tree->setKey(node, record.key);
     }
     tree->endUpdate();

@@ -111,6 +111,28 @@ TEST_F(Browser, TreeCategoryBuildsTheTreeUnderTheMainWindow)
     }
 }
 
+// A record that adds nothing changes nothing: one under a category the menu
+// lacks, titled as a category, leaves that category its key, so that the
+// records after it still find it. Two programmes of one title are both
+// there, each with its own address.
+TEST_F(Browser, ARecordThatAddsNothingRekeysNothing)
+{
+    reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"), menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
+    reply(QStringLiteral("/mivona/tv/new_ralist.asp?list=2"),
+          record(QStringLiteral("없음"), QStringLiteral("명화"), QStringLiteral("http://h/x.mpgM티"))
+              + record(QStringLiteral("명화"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/roma.mpgM티"))
+              + record(QStringLiteral("애니"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/other.mpgM티")));
+    panel->imgCN_Click(2);
+    flushDeletes();
+    TreeNode *category = tree()->node(QStringLiteral("명화"));
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(tree()->tag(category), QStringLiteral("1"));
+    EXPECT_EQ(tree()->node(QStringLiteral("http://h/x.mpgM티")), nullptr);
+    EXPECT_NE(tree()->node(QStringLiteral("http://h/roma.mpgM티")), nullptr);
+    EXPECT_NE(tree()->node(QStringLiteral("http://h/other.mpgM티")), nullptr);
+    EXPECT_EQ(tree()->count(), 4);
+}
+
 // A list page over its size cap gives the categories and says why there is
 // nothing in them; the next load takes the word away.
 TEST_F(Browser, AListOverItsCapIsSaidUnderTheTree)
