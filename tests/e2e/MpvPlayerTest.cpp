@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cstdio>
+
 using namespace mivona;
 using mivona::test::waitFor;
 
@@ -325,6 +327,28 @@ TEST_F(MpvPlayers, LocalFilePlaysWithoutBuffering)
     EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), 0);
     EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), 0);
+}
+
+// A file whose name is in the code page (as old Korean archives unpack,
+// "가요.mpg" in CP949 bytes), in a folder whose name is UTF-8, named by
+// its text as the jukebox shows it: it plays.
+TEST_F(MpvPlayers, AFileNamedInTheCodePagePlays)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/노래-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    // Qt's file classes take names as UTF-8: the file is made by its bytes.
+    const QByteArray native = QFile::encodeName(dir.path()) + "/\xB0\xA1\xBF\xE4.mpg";
+    QFile from(media(QStringLiteral("clip.mpg")));
+    ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+    const QByteArray bytes = from.readAll();
+    FILE *to = std::fopen(native.constData(), "wb");
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to), size_t(bytes.size()));
+    std::fclose(to);
+    MpvMediaPlayer *p = makePlayer();
+    p->Open(dir.path() + QStringLiteral("/가요.mpg"));
+    EXPECT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > 0.3; }, 10000));
+    EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
 }
 
 // A position before the start plays from the start (mpv would count it

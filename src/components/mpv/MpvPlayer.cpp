@@ -431,7 +431,7 @@ void MpvPlayer::startLocalRead(const QString &address)
 {
     const quint64 attempt = m_attempt;
     const QString path = localPath(address);
-    runLookup<LocalReadResult>(this, [path] { return readLocalHead(path); },
+    runLookup<LocalReadResult>(this, [path, codePage = m_options.codePage] { return readLocalHead(path, codePage); },
                                [this, attempt](const LocalReadResult &r) { onLocalRead(attempt, r); });
 }
 
@@ -454,7 +454,11 @@ void MpvPlayer::onLocalRead(quint64 attempt, const LocalReadResult &result)
             // as a list, never as a clip of its own.
             qCInfo(diagnostics::lc).noquote() << "play" << result.path << "refused: not a playlist";
         } else {
-            underway = loadIntoMpv(result.path);
+            // mpv opens a path as UTF-8; a name in the code page goes as
+            // a file address of its own bytes.
+            underway = loadIntoMpv(result.native == result.path.toUtf8()
+                                       ? result.path
+                                       : QString::fromLatin1("file://" + result.native.toPercentEncoding("/")));
         }
     }
     if (!underway && candidateFailed())

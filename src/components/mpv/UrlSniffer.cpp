@@ -1,6 +1,7 @@
 #include "components/mpv/UrlSniffer.h"
 
 #include "components/Playlist.h"
+#include "text/FileName.h"
 
 #include <curl/curl.h>
 
@@ -77,11 +78,13 @@ bool SniffResult::isMmsStream() const
         || contentType.startsWith("application/vnd.ms.wms-hdr.asfv1");
 }
 
-LocalReadResult readLocalHead(const QString &path)
+LocalReadResult readLocalHead(const QString &path, const QByteArray &codePage)
 {
     LocalReadResult result;
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    result.path = QFile::decodeName(native);
+    result.path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A name unpacked from an old archive is in the code page, not UTF-8.
+    const QByteArray native = text::nativePath(result.path, codePage);
+    result.native = native;
     // O_NONBLOCK: opening a FIFO must not wait for a writer. Whatever the
     // name turns out to be, only a regular file is read.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -33,10 +33,11 @@ struct SniffResult {
 struct LocalReadResult {
     bool ok = false;
     QString path;          // absolute
+    QByteArray native;     // the path's own bytes on this machine (a name may be in the code page)
     QByteArray head;       // the start that decides; a playlist up to the cap, and one byte more
     QString error;
 };
-LocalReadResult readLocalHead(const QString &path);
+LocalReadResult readLocalHead(const QString &path, const QByteArray &codePage = QByteArrayLiteral("CP949"));
 
 // Fetches the start of an HTTP(S) resource to tell a playlist from media by
 // its content. Stops reading as soon as the bytes cannot be a playlist, and
