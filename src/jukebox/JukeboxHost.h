@@ -42,6 +42,8 @@ public:
     // with that key is there already, or when the list holds MaxEntries.
     virtual void addEntry(const QString &key, const QString &text) = 0;
     virtual bool isFull() const = 0;
+    // The category of the list shown (5, 6 or 9), 0 while none is.
+    virtual int shownList() const = 0;
     // How many times a list was opened in this window: when it changes,
     // the list shown is another one (or was read anew).
     virtual int listsOpened() const = 0;

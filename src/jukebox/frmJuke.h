@@ -52,6 +52,7 @@ public:
     QList<jukebox::Entry> entries() const;
     // The key of the entry clicked last.
     const QString &lastClickedKey() const { return m_lastKey; }
+    int shownList() const override { return m_listCategory; }
 
 private:
     // The category of the list shown (5, 6 or 9), 0 while none is. A

@@ -287,7 +287,12 @@ void frmList::addChosen()
 
 bool frmList::addsToMp3List()
 {
-    return forms().remotePanel()->Ch_Num == Mp3List;
+    // The list the jukebox shows, not the panel's category: one pressed
+    // since does not change where the files would go. A jukebox closed
+    // meanwhile opens on the panel's list.
+    if (!forms().isLoaded(Form::frmJuke))
+        return forms().remotePanel()->Ch_Num == Mp3List;
+    return forms().jukebox()->shownList() == Mp3List;
 }
 
 void frmList::updateAdding()

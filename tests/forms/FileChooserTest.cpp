@@ -287,6 +287,16 @@ TEST_F(FileChooser, RefusesWhileAnotherListIsShown)
     chooser->hide();
     chooser->show();
     EXPECT_TRUE(chooser->Command1->isEnabled());
+
+    // A category pressed on the panel meanwhile leaves the MP3 list shown,
+    // and the files still go to it.
+    forms.frmRemocon()->Ch_Num = 2;
+    chooser->hide();
+    chooser->show();
+    EXPECT_TRUE(chooser->Command1->isEnabled());
+    select(chooser, QStringLiteral("a.mp3"));
+    emit chooser->File1->itemActivated(chooser->File1->currentItem());
+    EXPECT_EQ(keys(juke).size(), 1);
 }
 
 // The folder import: the picker, owned by the jukebox, opens on the
