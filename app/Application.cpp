@@ -7,6 +7,9 @@
 #include "platform/PrivateFiles.h"
 
 #include <QDir>
+#include <QTimer>
+
+#include <utility>
 
 namespace mivona {
 
@@ -27,6 +30,17 @@ Application::Application(const Settings &settings)
     m_session = new MediaSession(*m_forms, [this] { end(); });
     new Mpris(*m_session, QDBusConnection::sessionBus());
     new ScreenKeeper(*m_forms, *m_session, QDBusConnection::sessionBus());
+    // Files named on the command line open once the main window is up
+    // (after the login, if one is asked for), as the pad's dialog would.
+    if (!settings.files.isEmpty()) {
+        QObject::connect(m_forms.get(), &Forms::loaded, m_session, [session = m_session, files = settings.files](Form form) mutable {
+            if (form != Form::frmMain1 || files.isEmpty())
+                return;
+            const QStringList now = std::exchange(files, {});
+            // After the main window's own start has run.
+            QTimer::singleShot(0, session, [session, now] { session->openFiles(now); });
+        });
+    }
 }
 
 void Application::end()

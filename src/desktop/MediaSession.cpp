@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindowHost.h"
 #include "playback/Hotkeys.h"
 #include "playback/OpenFile.h"
+#include "platform/Diagnostics.h"
 #include "playback/PlayerWindow.h"
 
 #include <QDir>
@@ -254,6 +255,19 @@ bool MediaSession::seekToUs(qint64 positionUs)
     if (!media || !snapshot().seekable)
         return false;
     return media->setCurrentPosition(std::max<qint64>(0, positionUs) / 1e6);
+}
+
+void MediaSession::openFiles(const QStringList &paths)
+{
+    bool opened = false;
+    for (const QString &path : paths) {
+        if (!opened && openFile(path)) {
+            opened = true;
+            continue;
+        }
+        qCInfo(diagnostics::lc).noquote() << "file" << path
+                                          << (opened ? "not opened: one file plays at a time" : "not opened: not a file of a type that plays");
+    }
 }
 
 bool MediaSession::openFile(const QString &path)

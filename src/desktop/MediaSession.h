@@ -68,6 +68,10 @@ public:
     // nothing done) for a file the program cannot play or that is not
     // there.
     bool openFile(const QString &path);
+    // Files the desktop asked the program to open (its command line): the
+    // first that plays opens; the others are said in the diagnostics and
+    // left, as one player plays one file at a time.
+    void openFiles(const QStringList &paths);
 
 signals:
     // Something in the snapshot may have changed. Several changes in one

@@ -1,6 +1,9 @@
 #include "desktop/Mpris.h"
 
+#include "playback/OpenFile.h"
+
 #include <QDBusMessage>
+#include <QDir>
 #include <QUrl>
 
 namespace mivona {
@@ -83,7 +86,10 @@ QVariantMap Mpris::metadata() const
         map.insert(QStringLiteral("xesam:title"), s.title);
     if (s.lengthUs)
         map.insert(QStringLiteral("mpris:length"), qlonglong(*s.lengthUs));
-    if (!s.source.isEmpty())
+    // An address as it is; a file as the address the panels expect of it.
+    if (QDir::isAbsolutePath(s.source))
+        map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(s.source).toString(QUrl::FullyEncoded));
+    else if (!s.source.isEmpty())
         map.insert(QStringLiteral("xesam:url"), s.source);
     return map;
 }
@@ -134,9 +140,7 @@ QString MprisRoot::identity() const
 QStringList MprisRoot::supportedMimeTypes() const
 {
     // The files the pad's open button plays.
-    return {QStringLiteral("video/mpeg"), QStringLiteral("video/x-ms-asf"), QStringLiteral("video/x-ms-wmv"),
-            QStringLiteral("video/x-ms-asx"), QStringLiteral("video/x-msvideo"), QStringLiteral("application/vnd.rn-realmedia"),
-            QStringLiteral("audio/x-pn-realaudio"), QStringLiteral("audio/vnd.rn-realaudio")};
+    return openfile::mimeTypes();
 }
 
 QString MprisRoot::desktopEntry() const

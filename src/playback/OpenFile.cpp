@@ -6,10 +6,17 @@ namespace mivona::openfile {
 
 QString filterText()
 {
+    // The types of old first, as they were; today's containers after
+    // them, in the first entry too, so that it shows every file that plays.
     return QStringLiteral(
-        "동영상파일|*.mpeg;*.mpg;*.asf;*asx;*.avi;*.dat;*.ra;*.ram|mpeg동영상(*.mpeg,*.mpg,*.dat)|*.mpeg;*.mpg;*.dat|"
+        "동영상파일|*.mpeg;*.mpg;*.asf;*asx;*.avi;*.dat;*.ra;*.ram;"
+        "*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.ts;*.m4a;*.aac;*.flac;*.ogg;*.oga;*.opus|"
+        "mpeg동영상(*.mpeg,*.mpg,*.dat)|*.mpeg;*.mpg;*.dat|"
         "Window Media 파일(*.asf,*.asx)|*.asf;*.asx|AVI 파일(*.avi)|*.avi|동영상CD 파일(*.dat)|*.dat|"
-        "리얼플레이어 파일(*.ra,*.rm,*.ram)|*.ra;*.rm;*.ram|모든파일(*.*)|*.*");
+        "리얼플레이어 파일(*.ra,*.rm,*.ram)|*.ra;*.rm;*.ram|"
+        "요즘 동영상 파일(*.mp4,*.m4v,*.mkv,*.webm,*.mov,*.ts)|*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.ts|"
+        "음악 파일(*.m4a,*.aac,*.flac,*.ogg,*.oga,*.opus)|*.m4a;*.aac;*.flac;*.ogg;*.oga;*.opus|"
+        "모든파일(*.*)|*.*");
 }
 
 QStringList nameFilters(const QString &filter)
@@ -40,7 +47,37 @@ PlayRequest requestFor(const QString &path)
         if (end == QLatin1String(e))
             return {QStringLiteral("R"), QStringLiteral("티")};
     }
+    // Today's containers by their whole extension: video as the video
+    // files of old, sound as RealAudio's.
+    const QString name = path.section(QLatin1Char('/'), -1);
+    if (!name.contains(QLatin1Char('.')))
+        return {};
+    const QString suffix = name.section(QLatin1Char('.'), -1).toLower();
+    for (const char *e : {"mp4", "m4v", "mkv", "webm", "mov", "ts"}) {
+        if (suffix == QLatin1String(e))
+            return {QStringLiteral("M"), QStringLiteral("동")};
+    }
+    for (const char *e : {"m4a", "aac", "flac", "ogg", "oga", "opus"}) {
+        if (suffix == QLatin1String(e))
+            return {QStringLiteral("R"), QStringLiteral("티")};
+    }
     return {};
+}
+
+const QStringList &mimeTypes()
+{
+    static const QStringList types = {
+        // The types of old.
+        QStringLiteral("video/mpeg"), QStringLiteral("video/x-ms-asf"), QStringLiteral("video/x-ms-wmv"),
+        QStringLiteral("video/x-ms-asx"), QStringLiteral("video/x-msvideo"), QStringLiteral("application/vnd.rn-realmedia"),
+        QStringLiteral("audio/x-pn-realaudio"), QStringLiteral("audio/vnd.rn-realaudio"),
+        // Today's.
+        QStringLiteral("video/mp4"), QStringLiteral("video/x-m4v"), QStringLiteral("video/x-matroska"),
+        QStringLiteral("video/webm"), QStringLiteral("video/quicktime"), QStringLiteral("video/mp2t"),
+        QStringLiteral("audio/mp4"), QStringLiteral("audio/x-m4a"), QStringLiteral("audio/aac"), QStringLiteral("audio/flac"),
+        QStringLiteral("audio/ogg"), QStringLiteral("audio/x-vorbis+ogg"), QStringLiteral("audio/x-opus+ogg"),
+    };
+    return types;
 }
 
 } // namespace mivona::openfile

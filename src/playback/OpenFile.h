@@ -19,7 +19,12 @@ struct PlayRequest {
     QString mark; // "동" or "티"
 };
 
-// By the last three characters of the path, in lower case.
+// By the last three characters of the path, in lower case; today's
+// containers by their extension.
 PlayRequest requestFor(const QString &path);
+
+// The media types of the files requestFor plays, as the desktop names them
+// (the menu entry declares the same).
+const QStringList &mimeTypes();
 
 } // namespace mivona::openfile

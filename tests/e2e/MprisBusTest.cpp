@@ -176,7 +176,15 @@ TEST_F(MprisBus, OpenAFileAndItsTitle)
     // What the program cannot play is not opened.
     call(Player, QStringLiteral("OpenUri"), {QStringLiteral("https://example.com/clip.wmv")});
     call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(data.filePath(QStringLiteral("login"))).toString()});
-    EXPECT_EQ(metadata().value(QStringLiteral("xesam:url")).toString(), clip);
+    EXPECT_EQ(QUrl(metadata().value(QStringLiteral("xesam:url")).toString()).toLocalFile(), clip);
+
+    // Today's containers open as the older video files do.
+    const QString mp4 = data.filePath(QStringLiteral("today.mp4"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MIVONA_MEDIA_DIR "/clip.ts"), mp4));
+    call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(mp4).toString()});
+    EXPECT_TRUE(waitFor([&] { return QUrl(metadata().value(QStringLiteral("xesam:url")).toString()).toLocalFile() == mp4; }, 15000))
+        << metadata().value(QStringLiteral("xesam:url")).toString().toStdString();
+    EXPECT_EQ(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("today.mp4"));
 }
 
 #include "MprisBusTest.moc"

@@ -118,7 +118,8 @@ TEST(FileDialog, ShowsTheDescriptionsAsGiven)
         QStringLiteral("동영상파일"), QStringLiteral("mpeg동영상(*.mpeg,*.mpg,*.dat)"),
         QStringLiteral("Window Media 파일(*.asf,*.asx)"), QStringLiteral("AVI 파일(*.avi)"),
         QStringLiteral("동영상CD 파일(*.dat)"), QStringLiteral("리얼플레이어 파일(*.ra,*.rm,*.ram)"),
-        QStringLiteral("모든파일(*.*)"),
+        QStringLiteral("요즘 동영상 파일(*.mp4,*.m4v,*.mkv,*.webm,*.mov,*.ts)"),
+        QStringLiteral("음악 파일(*.m4a,*.aac,*.flac,*.ogg,*.oga,*.opus)"), QStringLiteral("모든파일(*.*)"),
     };
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(list->currentIndex(), 0);
@@ -128,9 +129,13 @@ TEST(FileDialog, ShowsTheDescriptionsAsGiven)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->nameFilters(), (QStringList{QStringLiteral("*.mpeg"), QStringLiteral("*.mpg"), QStringLiteral("*.asf"),
                                                  QStringLiteral("*asx"), QStringLiteral("*.avi"), QStringLiteral("*.dat"),
-                                                 QStringLiteral("*.ra"), QStringLiteral("*.ram")}));
+                                                 QStringLiteral("*.ra"), QStringLiteral("*.ram"), QStringLiteral("*.mp4"),
+                                                 QStringLiteral("*.m4v"), QStringLiteral("*.mkv"), QStringLiteral("*.webm"),
+                                                 QStringLiteral("*.mov"), QStringLiteral("*.ts"), QStringLiteral("*.m4a"),
+                                                 QStringLiteral("*.aac"), QStringLiteral("*.flac"), QStringLiteral("*.ogg"),
+                                                 QStringLiteral("*.oga"), QStringLiteral("*.opus")}));
     dialog.selectNameFilter(filters.last());
-    EXPECT_EQ(list->currentIndex(), 6);
+    EXPECT_EQ(list->currentIndex(), 8);
     EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*")});
 }
 

@@ -5,6 +5,7 @@
 #include "Printers.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "playback/OpenFile.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,13 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirCheckers)
 TEST_F(Installed, EntryAndMetainfoDescribeThisProgram)
 {
     const QMap<QString, QString> entry = desktopEntry(desktopFile());
-    EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("mivona"));
+    // It takes the files the desktop opens with it, of the types it plays.
+    EXPECT_EQ(entry.value(QStringLiteral("Exec")), QStringLiteral("mivona %F"));
+    QStringList types = entry.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
+    QStringList plays = openfile::mimeTypes();
+    types.sort();
+    plays.sort();
+    EXPECT_EQ(types, plays);
     EXPECT_EQ(entry.value(QStringLiteral("Name")), QStringLiteral("Mivona"));
     EXPECT_EQ(entry.value(QStringLiteral("Name[ko]")), QString::fromUtf8("미보나"));
     for (const char *category : {"AudioVideo", "Player", "TV"})
