@@ -247,7 +247,7 @@ TEST_F(Remote, PadOpenFilePlayAndStop)
 {
     env.fileDialog.answer.clear();
     panel->imgS_Click(0);
-    EXPECT_EQ(env.fileDialog.lastFilters.size(), 7);
+    EXPECT_EQ(env.fileDialog.lastFilters.size(), 9);
     EXPECT_EQ(env.fileDialog.lastSelectedFilter, env.fileDialog.lastFilters.first());
     EXPECT_TRUE(env.messageBox.shown.isEmpty());
     EXPECT_FALSE(forms.isLoaded(Form::frmWM));
