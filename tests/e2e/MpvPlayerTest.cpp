@@ -24,7 +24,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 using namespace mivona;
 using mivona::test::waitFor;
@@ -58,9 +60,14 @@ protected:
         window->show();
     }
 
-    MpvMediaPlayer *makePlayer(int networkTimeout = 5)
+    static MpvOptions options(int networkTimeout = 5)
     {
-        auto *p = new MpvMediaPlayer(window.get(), MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2, .networkTimeoutSeconds = networkTimeout}, &sound);
+        return MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2, .networkTimeoutSeconds = networkTimeout};
+    }
+    MpvMediaPlayer *makePlayer(int networkTimeout = 5) { return makePlayer(options(networkTimeout)); }
+    MpvMediaPlayer *makePlayer(const MpvOptions &options)
+    {
+        auto *p = new MpvMediaPlayer(window.get(), options, &sound);
         p->setWidth(295);
         p->setHeight(223);
         p->setAutoStart(true);
@@ -225,6 +232,82 @@ TEST_F(MpvPlayers, OutputsThatFailedAreNotTriedAgain)
     EXPECT_TRUE(first.contains(QStringLiteral("gpu")) || first.contains(QStringLiteral("xv"))) << "nothing failed here to begin with";
     EXPECT_FALSE(second.contains(QStringLiteral("gpu")));
     EXPECT_FALSE(second.contains(QStringLiteral("xv")));
+}
+
+// A live stream (chunked, of no known size) that plays and then drops is
+// opened again after a pause and plays on, where its server comes back;
+// where it does not, the source fails once the pauses are over. A clip of
+// known size that ends is over: nobody asks for it again.
+TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
+{
+    QFile ts(media(QStringLiteral("clip.ts")));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    // About two seconds of the picture.
+    const std::string start = ts.read(ts.size() / 10).toStdString();
+    struct Case { const char *name; bool comesBack; } cases[] = {{"comes back", true}, {"never comes back", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> asked{0};
+        test::TestHttpServer server;
+        server.route("/live", [&](const httplib::Request &req, httplib::Response &res) {
+            // The player's own look at the content comes first; mpv's
+            // requests are those that count.
+            const int n = req.get_header_value("User-Agent").find("mpv") != std::string::npos ? ++asked : 1;
+            if (n > 1 && !c.comesBack) {
+                res.status = 503;
+                return;
+            }
+            // The first answer breaks off after its start; the next is the
+            // stream again.
+            auto sent = std::make_shared<bool>(false);
+            res.set_chunked_content_provider("video/mp2t", [start, sent](size_t, httplib::DataSink &sink) {
+                if (!*sent) {
+                    *sent = true;
+                    sink.write(start.data(), start.size());
+                    return true;
+                }
+                sink.done();
+                return true;
+            });
+        });
+        server.start();
+        MpvOptions o = options();
+        o.reconnectPausesMs = {100, 200, 400};
+        MpvMediaPlayer *p = makePlayer(o);
+        recorder.events.clear();
+        p->Open(server.url("/live"));
+        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 10000));
+        if (c.comesBack) {
+            ASSERT_TRUE(waitFor([&] { return asked >= 2; }, 10000)) << "the dropped stream was not asked for again";
+            EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.3; }, 10000));
+            EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+            // A stop ends it, and nothing is opened again after it.
+            p->Stop();
+            const int before = asked;
+            QTest::qWait(1500);
+            EXPECT_EQ(asked, before);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 15000)) << "asked " << asked.load();
+            EXPECT_EQ(asked, 4) << "the first answer and one for each pause";
+        }
+        delete p;
+        ASSERT_TRUE(MpvCore::waitForTeardowns());
+    }
+
+    // The same start as a clip of known size: it plays, ends, and is over.
+    test::TestHttpServer server;
+    server.reply("/clip.ts", 200, start, "video/mp2t");
+    server.start();
+    MpvMediaPlayer *p = makePlayer(options());
+    recorder.events.clear();
+    p->Open(server.url("/clip.ts"));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 10000));
+    const int asked = server.requestsTo("/clip.ts");
+    QTest::qWait(1000);
+    EXPECT_EQ(server.requestsTo("/clip.ts"), asked) << "the clip that ended was asked for again";
+    EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
+    delete p;
 }
 
 // A server that accepts and never answers: Error after the time-out.

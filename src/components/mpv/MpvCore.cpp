@@ -386,6 +386,14 @@ void MpvCore::rememberOutputs()
     }
 }
 
+std::optional<qint64> MpvCore::fileSize() const
+{
+    qint64 bytes = 0;
+    if (!m_handle || !m_loaded || m_api->get_property(m_handle, "file-size", MPV_FORMAT_INT64, &bytes) < 0)
+        return std::nullopt;
+    return bytes;
+}
+
 std::optional<double> MpvCore::timePos() const
 {
     // Asked for when it is read (the seek knob reads it five times a

@@ -91,6 +91,9 @@ public:
     // Read from libmpv when asked (it waits on mpv's lock a moment).
     std::optional<double> timePos() const;
     std::optional<double> duration() const;
+    // The size of what plays, where its source says it: none for a live
+    // stream, which has no end.
+    std::optional<qint64> fileSize() const;
     QString title() const;             // the stream's title tag, "" when none
     bool pausedForCache() const { return m_pausedForCache; }
 

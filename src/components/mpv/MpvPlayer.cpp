@@ -108,6 +108,13 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
 
     m_attemptTimer.setSingleShot(true);
     connect(&m_attemptTimer, &QTimer::timeout, this, &MpvPlayer::onAttemptTimeout);
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
+        qCInfo(diagnostics::lc).noquote() << "play" << m_reconnectAddress
+                                          << QStringLiteral("dropped: opening it again (%1 of %2)").arg(m_reconnectTries).arg(m_options.reconnectPausesMs.size());
+        if (!loadIntoMpv(m_reconnectAddress))
+            reconnectLater();
+    });
 
     if (sound) {
         applyVolume(sound->volume());
@@ -145,6 +152,7 @@ bool MpvPlayer::seek(double seconds)
 
 void MpvPlayer::open(const QString &source, SourceOrigin origin)
 {
+    cancelReconnect();
     // Its listeners hear of the new source once mpv has it: one that takes
     // its time (the buffering banner) then does not hold up the opening.
     m_holdNotices = true;
@@ -172,6 +180,7 @@ void MpvPlayer::play()
 
 void MpvPlayer::stop()
 {
+    cancelReconnect();
     endAttempt();
     cancelProbe();
     m_core->stop();
@@ -413,6 +422,7 @@ void MpvPlayer::applyProbe()
 
 void MpvPlayer::finish(bool failedAll)
 {
+    cancelReconnect();
     endAttempt();
     cancelProbe();
     m_core->stop();
@@ -607,7 +617,14 @@ void MpvPlayer::onPlaybackRestarted()
         return;
     if (!m_restarted) {
         m_restarted = true;
+        // A network stream whose size nobody knows is live: it has no end.
+        m_live = playlist::classifyAddress(m_currentAddress) == playlist::AddressKind::Network && !m_core->fileSize();
         emit firstFrame();
+    }
+    if (m_reconnecting) {
+        qCInfo(diagnostics::lc).noquote() << "play" << m_reconnectAddress << "is back";
+        m_reconnecting = false;
+        m_reconnectTries = 0;
     }
     setBuffering(false);
     setState(State::Playing);
@@ -615,6 +632,17 @@ void MpvPlayer::onPlaybackRestarted()
 
 void MpvPlayer::onEnded(MpvCore::End end)
 {
+    if (end != MpvCore::End::Stopped && m_reconnecting) {
+        // The stream that dropped is not there yet, or dropped again.
+        m_attemptLoaded = false;
+        reconnectLater();
+        return;
+    }
+    if (end != MpvCore::End::Stopped && m_attemptLoaded && m_restarted && m_live) {
+        m_attemptLoaded = false;
+        startReconnect();
+        return;
+    }
     switch (end) {
     case MpvCore::End::Stopped:
         return;
@@ -637,6 +665,41 @@ void MpvPlayer::onEnded(MpvCore::End end)
         }
         return;
     }
+}
+
+void MpvPlayer::startReconnect()
+{
+    m_reconnecting = true;
+    m_reconnectTries = 0;
+    m_reconnectAddress = m_currentAddress;
+    // Waiting, as for the network; the banner does not come back over
+    // the picture for it.
+    setState(State::Buffering);
+    reconnectLater();
+}
+
+void MpvPlayer::reconnectLater()
+{
+    if (m_reconnectTries >= m_options.reconnectPausesMs.size()) {
+        qCInfo(diagnostics::lc).noquote() << "play" << m_reconnectAddress << "did not come back";
+        m_reconnecting = false;
+        // A list goes on with its next entry; a channel has failed.
+        if (m_queue.size() > 1) {
+            if (nextItem())
+                proceed();
+        } else {
+            finish(true);
+        }
+        return;
+    }
+    m_reconnectTimer.start(m_options.reconnectPausesMs.at(m_reconnectTries++));
+}
+
+void MpvPlayer::cancelReconnect()
+{
+    m_reconnectTimer.stop();
+    m_reconnecting = false;
+    m_reconnectTries = 0;
 }
 
 void MpvPlayer::onPauseChanged(bool on)

@@ -40,6 +40,9 @@ struct MpvOptions {
     QList<QPair<QByteArray, QByteArray>> extraMpvOptions = {};
     // mpv's hardware decoding: its safe automatic choice, or "no".
     QString hwdec = QStringLiteral("auto-safe");
+    // The pauses before each new open of a live stream that dropped after
+    // it had played: about 15 s in all, then the source has failed.
+    QList<int> reconnectPausesMs = {500, 1000, 2000, 4000, 8000};
 };
 
 // One player with its video embedded in a child widget of a window. Both
@@ -109,6 +112,9 @@ private:
     enum class Attempt { Underway, Failed, Replaced };
 
     void beginItem();
+    void startReconnect();
+    void reconnectLater();
+    void cancelReconnect();
     void proceed();
     Attempt tryAddress(const QString &address);
     bool loadIntoMpv(const QString &address);
@@ -167,6 +173,15 @@ private:
     bool m_failedWhileSniffing = false;
     QTimer m_attemptTimer;
     int m_attemptSeconds = 0; // what the running attempt was given
+
+    // A live stream that has shown its picture and then drops is opened
+    // again, a few times with growing pauses, before the source counts as
+    // failed. A clip, a file or a stream of known size that ends is over.
+    bool m_live = false;
+    bool m_reconnecting = false;
+    int m_reconnectTries = 0;
+    QString m_reconnectAddress;
+    QTimer m_reconnectTimer;
 
     struct Lookup {
         bool pending = false;
