@@ -44,7 +44,9 @@ QList<ProgrammeRecord> literalRecords(const QString &reply)
             if (c == u'$') {
                 state = 0;
                 i += 6;
-                records.append({parent, title, key});
+                // A record of no category belongs nowhere.
+                if (!parent.isEmpty())
+                    records.append({parent, title, key});
                 parent.clear();
                 title.clear();
                 key.clear();

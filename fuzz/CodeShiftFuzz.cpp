@@ -23,12 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *page = pages[data[0] % std::size(pages)];
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
+    // Each is undone by the other but for the byte pairs the page has no
+    // character for (and the old form of a code, read but not written).
     const QByteArray shifted = jukebox::shift(bytes, page);
     check(shifted.size() == bytes.size(), "shift changed the length");
-    check(jukebox::unshift(shifted, page) == bytes, "unshift(shift(x)) != x");
+    check((jukebox::unshift(shifted, page) == bytes) == jukebox::shiftsBack(bytes, page), "unshift(shift(x)) != x");
     const QByteArray unshifted = jukebox::unshift(bytes, page);
     check(unshifted.size() == bytes.size(), "unshift changed the length");
-    check(jukebox::shift(unshifted, page) == bytes, "shift(unshift(x)) != x");
+    check((jukebox::shift(unshifted, page) == bytes) == jukebox::unshiftsBack(bytes, page), "shift(unshift(x)) != x");
 
     const QByteArray plain = text::encode(QString::fromUtf8(bytes), "CP949");
     const QByteArray s = jukebox::shift(plain, "CP949");

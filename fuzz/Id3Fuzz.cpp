@@ -32,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool marked = tail.size() >= TagBytes && tail.right(TagBytes).left(3).toUpper() == "TAG";
     check(title.has_value() == marked, "tag found without its marker, or missed");
     if (title) {
-        check(*title == mivona::text::decode(tail.right(TagBytes).mid(3, 30), codePages[0]), "title is not the field");
+        // The field, but for a run of 0xFF at its end: padding in CP949,
+        // where that byte is no character.
+        QByteArray field = tail.right(TagBytes).mid(3, 30);
+        while (field.endsWith('\xFF'))
+            field.chop(1);
+        check(*title == mivona::text::decode(field, codePages[0]), "title is not the field");
         // Whatever comes before the tag does not count.
         check(tagTitle(QByteArray("\xff\xfe junk") + tail, codePages[0]) == title, "bytes before the tag counted");
     }

@@ -175,7 +175,35 @@ QByteArray down(const QByteArray &in, const Layout &l)
     return out;
 }
 
+// Whether a lead byte in `in` is followed by a byte that `odd` picks out.
+template <typename Odd>
+bool anyPairWith(const QByteArray &in, const Layout &l, Odd odd)
+{
+    const auto *src = reinterpret_cast<const std::uint8_t *>(in.constData());
+    const qsizetype n = in.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!l.lead[src[i]])
+            continue;
+        if (i + 1 < n && odd(src[i + 1]))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
+
+bool shiftsBack(const QByteArray &plainBytes, const QByteArray &codePage)
+{
+    const Layout &l = layoutOf(codePage);
+    return !anyPairWith(plainBytes, l, [&l](std::uint8_t t) { return t < 0xFF && !l.trail[t] && l.trail[t + 1]; });
+}
+
+bool unshiftsBack(const QByteArray &shiftedBytes, const QByteArray &codePage)
+{
+    const Layout &l = layoutOf(codePage);
+    return !anyPairWith(shiftedBytes, l, [&l](std::uint8_t t) { return l.trail[t] && !l.trail[static_cast<std::uint8_t>(t - 1)]; });
+}
 
 QByteArray shift(const QByteArray &plainBytes, const QByteArray &codePage)
 {

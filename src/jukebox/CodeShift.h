@@ -30,4 +30,12 @@ namespace mivona::jukebox {
 QByteArray shift(const QByteArray &plainBytes, const QByteArray &codePage);
 QByteArray unshift(const QByteArray &shiftedBytes, const QByteArray &codePage);
 
+// Whether unshift(shift(b)) is `plainBytes` again: false only where a lead
+// byte is followed by the byte right below a trail range.
+bool shiftsBack(const QByteArray &plainBytes, const QByteArray &codePage);
+// Whether shift(unshift(b)) is `shiftedBytes` again: false only where a
+// lead byte is followed by the first byte of a trail range, the form of
+// earlier versions, which is written back in today's.
+bool unshiftsBack(const QByteArray &shiftedBytes, const QByteArray &codePage);
+
 } // namespace mivona::jukebox

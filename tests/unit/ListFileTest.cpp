@@ -113,27 +113,25 @@ TEST(CodeShift, ReadsTheFormOfEarlierVersions)
     }
 }
 
-// Whether the bytes hold a lead byte followed by the byte right below a
-// trail range: no character, and the one case that does not come back.
-bool holdsByteBelowATrailRange(const QByteArray &b, const char *page)
+// The pairs whose shift is not undone: a lead byte before the byte right
+// below a trail range (no character of the page), and, the other way, the
+// old form of a code at a range's end (read, then written in today's).
+TEST(CodeShift, WhatDoesNotComeBack)
 {
-    const std::string_view p(page);
-    auto isLead = [&](std::uint8_t c) {
-        if (p == "CP932")
-            return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (p == "ISO-8859-1")
-            return false;
-        return c >= 0x81 && c <= 0xFE;
+    struct Case { const char *page; QByteArray bytes; bool shiftsBack, unshiftsBack; } cases[] = {
+        {"CP949", QByteArray("\xC1\x40", 2), false, true},  {"CP949", QByteArray("\xC1\x60", 2), false, true},
+        {"CP949", QByteArray("\xC1\x80", 2), false, true},  {"CP949", QByteArray("\xC1\x41", 2), true, false},
+        {"CP949", QByteArray("\xC1\xFE", 2), true, true},   {"CP949", QByteArray("\x40\x40", 2), true, true},
+        {"CP949", QByteArray("\xC1", 1), true, true},        {"GBK", QByteArray("\x81\x3F", 2), false, true},
+        {"GBK", QByteArray("\x81\x80", 2), true, false},    {"ISO-8859-1", QByteArray("\xC1\x40", 2), true, true},
     };
-    const std::string_view below = p == "CP949" ? std::string_view("\x40\x60\x80", 3) : std::string_view("\x3F\x7F", 2);
-    for (qsizetype i = 0; i + 1 < b.size(); ++i) {
-        if (isLead(static_cast<std::uint8_t>(b[i]))) {
-            if (below.find(b[i + 1]) != std::string_view::npos)
-                return true;
-            ++i;
-        }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page + (" " + c.bytes.toHex(' ').toStdString()));
+        EXPECT_EQ(shiftsBack(c.bytes, c.page), c.shiftsBack);
+        EXPECT_EQ(unshift(shift(c.bytes, c.page), c.page) == c.bytes, c.shiftsBack);
+        EXPECT_EQ(unshiftsBack(c.bytes, c.page), c.unshiftsBack);
+        EXPECT_EQ(shift(unshift(c.bytes, c.page), c.page) == c.bytes, c.unshiftsBack);
     }
-    return false;
 }
 
 // Catches any byte sequence whose shift cannot be undone: the list file of
@@ -156,7 +154,7 @@ TEST(CodeShift, ShiftAndUnshiftAreInverseOnAnyBytes)
             SCOPED_TRACE(page + (" " + b.toHex(' ').toStdString()));
             const QByteArray s = shift(b, page);
             ASSERT_EQ(s.size(), b.size());
-            if (holdsByteBelowATrailRange(b, page))
+            if (!shiftsBack(b, page))
                 continue;
             ++checked;
             ASSERT_EQ(unshift(s, page), b);
@@ -551,7 +549,7 @@ TEST(ListFileText, ConvertedAsTheCodePageConversion)
             const QByteArray lines = "<ASX>\r\n<ref href = \"" + damaged + "\" />\r\n<title>" + damaged + "</title>";
             // A lead byte before the byte right below a trail range is the
             // one thing the shift does not bring back (CodeShift above).
-            if (holdsByteBelowATrailRange(plain + damaged, "CP949") || holdsByteBelowATrailRange(lines, "CP949"))
+            if (!shiftsBack(plain + damaged, "CP949") || !shiftsBack(lines, "CP949"))
                 continue;
             const QByteArray file = shift(plain + damaged, cp949) + "\r\n";
             ASSERT_EQ(readListFile(file, cp949, chNum),
