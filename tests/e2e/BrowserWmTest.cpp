@@ -46,18 +46,8 @@ using mivona::test::xid;
 
 namespace {
 
-class Browser : public test::WindowsUnderWm {
+class Browser : public test::PanelUnderWm {
 protected:
-    void SetUp() override
-    {
-        test::WindowsUnderWm::SetUp();
-        if (HasFatalFailure())
-            return;
-        panel = forms->frmRemocon();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        settle(300);
-    }
-
     bool pressCategory(int index)
     {
         static const QRect faces[] = {{255, 900, 570, 255},  {930, 900, 525, 255},  {1545, 900, 600, 255},
@@ -94,7 +84,6 @@ protected:
         return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
     }
 
-    frmRemocon *panel = nullptr;
 };
 
 } // namespace

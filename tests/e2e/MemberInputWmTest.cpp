@@ -38,18 +38,8 @@ using mivona::test::xid;
 
 namespace {
 
-class MemberInput : public test::WindowsUnderWm {
+class MemberInput : public test::PanelUnderWm {
 protected:
-    void SetUp() override
-    {
-        test::WindowsUnderWm::SetUp();
-        if (HasFatalFailure())
-            return;
-        panel = forms->frmRemocon();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        settle(300);
-    }
-
     // The middle of a control on the screen.
     static QPoint middleOf(const QWidget *w) { return test::onTheScreen(w, w->rect().center()); }
 
@@ -61,7 +51,6 @@ protected:
         return n;
     }
 
-    frmRemocon *panel = nullptr;
 };
 
 QStringList texts(std::initializer_list<const char *> list)

@@ -20,19 +20,7 @@ using mivona::test::xdotool;
 
 namespace {
 
-class VolumeKnob : public test::WindowsUnderWm {
-protected:
-    void SetUp() override
-    {
-        test::WindowsUnderWm::SetUp();
-        if (HasFatalFailure())
-            return;
-        panel = forms->frmRemocon();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        settle(300);
-    }
-    frmRemocon *panel = nullptr;
-};
+using VolumeKnob = test::PanelUnderWm;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "RealProgram.h"
 #include "WindowManager.h"
 #include "mainwindow/frmMain1.h"
+#include "remote/frmRemocon.h"
 
 #include <QTest>
 
@@ -56,6 +57,22 @@ protected:
     RealWindows real;
     std::unique_ptr<Forms> &forms;
     frmMain1 *main = nullptr;
+};
+
+// The same, with the remote panel on the screen too, settled.
+class PanelUnderWm : public WindowsUnderWm {
+protected:
+    void SetUp() override
+    {
+        WindowsUnderWm::SetUp();
+        if (HasFatalFailure())
+            return;
+        panel = forms->frmRemocon();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        settle(300);
+    }
+
+    frmRemocon *panel = nullptr;
 };
 
 } // namespace mivona::test
