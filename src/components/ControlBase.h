@@ -30,6 +30,9 @@ signals:
     // The control wants its video shown full screen, or back in its place
     // (the member pressed Esc or double-clicked it). The window places it.
     void fullScreenRequested(bool on);
+    // What the control was given has played to its end by itself: not
+    // stopped, not failed.
+    void playedToTheEnd();
 
 private:
     void applySize();

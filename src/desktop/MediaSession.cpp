@@ -81,15 +81,33 @@ void MediaSession::watch(int form)
         if (MediaPlayerControl *player = players::loadedMediaPlayer(m_forms)) {
             connect(player, &MediaPlayerControl::PlayStateChange, this, &MediaSession::tellChanged);
             connect(player, &MediaPlayerControl::NewStream, this, &MediaSession::tellChanged);
+            connect(player, &ControlBase::playedToTheEnd, this, &MediaSession::onPlayedToTheEnd);
         }
         return;
     case Form::frmRP:
-        if (RealAudioControl *player = players::loadedRealAudio(m_forms))
+        if (RealAudioControl *player = players::loadedRealAudio(m_forms)) {
             connect(player, &RealAudioControl::OnPlayStateChange, this, &MediaSession::tellChanged);
+            connect(player, &ControlBase::playedToTheEnd, this, &MediaSession::onPlayedToTheEnd);
+        }
         return;
     default:
         return;
     }
+}
+
+void MediaSession::onPlayedToTheEnd()
+{
+    // Only the file of the row that was playing leads to the next one; a
+    // channel or anything else played since has ended the row.
+    if (m_fileOpened.isEmpty())
+        return;
+    if (snapshot().source != m_fileOpened) {
+        m_filesToCome.clear();
+        m_fileOpened.clear();
+        return;
+    }
+    // After the player has finished its own steps.
+    QTimer::singleShot(0, this, &MediaSession::playNextFile);
 }
 
 void MediaSession::tellChanged()
@@ -259,15 +277,21 @@ bool MediaSession::seekToUs(qint64 positionUs)
 
 void MediaSession::openFiles(const QStringList &paths)
 {
-    bool opened = false;
-    for (const QString &path : paths) {
-        if (!opened && openFile(path)) {
-            opened = true;
-            continue;
+    m_filesToCome = paths;
+    playNextFile();
+}
+
+void MediaSession::playNextFile()
+{
+    while (!m_filesToCome.isEmpty()) {
+        const QString path = m_filesToCome.takeFirst();
+        if (openFile(path)) {
+            m_fileOpened = path;
+            return;
         }
-        qCInfo(diagnostics::lc).noquote() << "file" << path
-                                          << (opened ? "not opened: one file plays at a time" : "not opened: not a file of a type that plays");
+        qCInfo(diagnostics::lc).noquote() << "file" << path << "not opened: not a file of a type that plays";
     }
+    m_fileOpened.clear();
 }
 
 bool MediaSession::openFile(const QString &path)

@@ -69,8 +69,8 @@ public:
     // there.
     bool openFile(const QString &path);
     // Files the desktop asked the program to open (its command line): the
-    // first that plays opens; the others are said in the diagnostics and
-    // left, as one player plays one file at a time.
+    // first that plays opens, and each of the others when the one before
+    // has played to its end. Anything else played meanwhile ends the row.
     void openFiles(const QStringList &paths);
 
 signals:
@@ -81,13 +81,17 @@ signals:
 private:
     void watch(int form);
     void tellChanged();
+    void onPlayedToTheEnd();
     int currentChannel() const;
+    void playNextFile();
     int channelOf(const QString &source) const; // its row in the channel table, or -1
     void zap(int channel);
 
     Forms &m_forms;
     std::function<void()> m_quit;
     bool m_toldPending = false;
+    QStringList m_filesToCome; // of openFiles
+    QString m_fileOpened;      // the one of them that plays
 };
 
 } // namespace mivona

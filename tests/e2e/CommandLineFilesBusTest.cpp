@@ -1,7 +1,8 @@
 // Media files named on the built program's command line, as the desktop's
 // "Open with" gives them: once logged in, the first one plays, as the
-// pad's dialog would play it. Watched through the program's media panel
-// interface on the test's own session bus.
+// pad's dialog would play it, and the next when it has played to its end.
+// Watched through the program's media panel interface on the test's own
+// session bus.
 #include "ProgramOnBus.h"
 #include "Printers.h"
 #include "Wait.h"
@@ -20,11 +21,15 @@ namespace {
 
 class CommandLineFiles : public test::ProgramOnBus {
 protected:
-    // A copy of a demo clip under a name of today's kind.
+    // The first two seconds of a demo clip under a name of today's kind.
     QString clip(const QString &name)
     {
+        QFile ts(QStringLiteral(MIVONA_MEDIA_DIR "/clip.ts"));
+        EXPECT_TRUE(ts.open(QIODevice::ReadOnly));
         const QString path = files.filePath(name);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(MIVONA_MEDIA_DIR "/clip.ts"), path));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ts.read(ts.size() / 10));
         return path;
     }
     QVariantMap metadata() { return qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata"))); }
@@ -34,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(CommandLineFiles, TheFirstFilePlaysOnceLoggedIn)
+TEST_F(CommandLineFiles, TheFilesPlayOneAfterTheOther)
 {
     const QString first = clip(QStringLiteral("오늘 뉴스.mp4"));
     const QString second = clip(QStringLiteral("second.mkv"));
@@ -45,4 +50,8 @@ TEST_F(CommandLineFiles, TheFirstFilePlaysOnceLoggedIn)
     EXPECT_EQ(m.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("오늘 뉴스.mp4"));
     EXPECT_EQ(QUrl(m.value(QStringLiteral("xesam:url")).toString()).toLocalFile(), first)
         << m.value(QStringLiteral("xesam:url")).toString().toStdString();
+    // The next once the first has played to its end.
+    EXPECT_TRUE(waitFor([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == QStringLiteral("second.mkv"); }, 15000))
+        << metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
+    EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("Playing"); }, 5000));
 }

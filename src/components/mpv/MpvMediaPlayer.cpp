@@ -9,6 +9,7 @@ MpvMediaPlayer::MpvMediaPlayer(QWidget *window, const MpvOptions &options, Sound
     connect(m_player, &MpvPlayer::failed, this, &MediaPlayerControl::Error);
     connect(m_player, &MpvPlayer::streamStarted, this, &MediaPlayerControl::NewStream);
     connect(m_player, &MpvPlayer::fullScreenRequested, this, &ControlBase::fullScreenRequested);
+    connect(m_player, &MpvPlayer::playedToTheEnd, this, &ControlBase::playedToTheEnd);
     connect(m_player, &MpvPlayer::stateChanged, this, [this] { emit PlayStateChange(PlayState()); });
 }
 

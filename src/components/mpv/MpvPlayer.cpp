@@ -432,6 +432,8 @@ void MpvPlayer::finish(bool failedAll)
         qCInfo(diagnostics::lc).noquote() << "play: nothing of the source could be played";
         if (releaseNotices())
             emit failed(); // last: a handler may delete us
+    } else if (releaseNotices()) {
+        emit playedToTheEnd(); // last: a handler may open the next
     }
 }
 

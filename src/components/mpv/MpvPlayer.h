@@ -103,6 +103,7 @@ signals:
     void streamStarted();    // a new stream is open
     void stateChanged(MpvPlayer::State state);
     void firstFrame();       // the first picture of a stream is decoded and shown
+    void playedToTheEnd();   // the source (every pass of it) is over, not stopped, not failed
     void fullScreenRequested(bool on);
 
 protected:

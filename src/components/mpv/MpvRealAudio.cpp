@@ -12,6 +12,7 @@ MpvRealAudio::MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevi
     connect(m_player, &MpvPlayer::stateChanged, this,
             [this](MpvPlayer::State state) { emit OnPlayStateChange(toPlayState(state)); });
     connect(m_player, &MpvPlayer::fullScreenRequested, this, &ControlBase::fullScreenRequested);
+    connect(m_player, &MpvPlayer::playedToTheEnd, this, &ControlBase::playedToTheEnd);
 }
 
 void MpvRealAudio::DoPlay()
