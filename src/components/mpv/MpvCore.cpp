@@ -20,6 +20,7 @@ enum ObservedProperty : uint64_t {
     PropPausedForCache,
     PropDuration,
     PropTitle,
+    PropEofReached,
 };
 
 // How long the picture of a replaced stream may stand still while the next
@@ -209,6 +210,7 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     m_api->observe_property(h, PropPausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     m_api->observe_property(h, PropDuration, "duration", MPV_FORMAT_DOUBLE);
     m_api->observe_property(h, PropTitle, "metadata/by-key/title", MPV_FORMAT_STRING);
+    m_api->observe_property(h, PropEofReached, "eof-reached", MPV_FORMAT_FLAG);
     return h;
 }
 
@@ -270,7 +272,8 @@ void MpvCore::replaceHandle()
         setPropertyFlag("mute", true);
         m_outgoing = std::exchange(m_handle, nullptr);
         m_outgoingSurface = std::move(m_surface);
-        m_outgoingLimit.start();
+        if (!m_keepReplacedPicture)
+            m_outgoingLimit.start();
     } else {
         // Nothing of it on screen: the picture before it, if any, stays.
         Teardowns::instance().retire(m_api, std::exchange(m_handle, nullptr), std::move(m_surface));
@@ -281,6 +284,20 @@ void MpvCore::replaceHandle()
     // The new instance reports every observed value when it starts.
     m_duration.reset();
     m_title.clear();
+}
+
+void MpvCore::holdLastFrame(bool on)
+{
+    m_holdingLastFrame = on;
+    if (m_handle)
+        setPropertyString("keep-open", on ? "yes" : "no");
+}
+
+void MpvCore::keepReplacedPicture(bool on)
+{
+    m_keepReplacedPicture = on;
+    if (!on && m_outgoing && !m_outgoingLimit.isActive())
+        m_outgoingLimit.start();
 }
 
 void MpvCore::retireOutgoing()
@@ -487,6 +504,7 @@ void MpvCore::emitPending()
         case Signal::EndEof: emit ended(End::Eof); break;
         case Signal::EndError: emit ended(End::Error); break;
         case Signal::EndStopped: emit ended(End::Stopped); break;
+        case Signal::EndHeld: emit endHeld(); break;
         case Signal::Pause: emit pauseChanged(true); break;
         case Signal::Unpause: emit pauseChanged(false); break;
         case Signal::CacheWait: emit pausedForCacheChanged(true); break;
@@ -647,6 +665,14 @@ void MpvCore::handleProperty(const mpv_event &event)
             m_paused = on;
             notify(on ? Signal::Pause : Signal::Unpause);
         }
+        break;
+    }
+    case PropEofReached: {
+        // Only where the last frame is held (keep-open): the file stays
+        // loaded, paused on it, and no end of file comes.
+        const bool on = available && prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) != 0;
+        if (on && m_loaded && m_holdingLastFrame)
+            notify(Signal::EndHeld);
         break;
     }
     case PropPausedForCache: {

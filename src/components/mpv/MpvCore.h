@@ -94,6 +94,12 @@ public:
     // The size of what plays, where its source says it: none for a live
     // stream, which has no end.
     std::optional<qint64> fileSize() const;
+    // At the end of the stream, stay on its last frame (paused, endHeld)
+    // instead of ending it: for a live stream that may come back.
+    void holdLastFrame(bool on);
+    // A picture replaced by the next load stays until the new one's first
+    // frame, however long that takes (else it goes after a moment).
+    void keepReplacedPicture(bool on);
     QString title() const;             // the stream's title tag, "" when none
     bool pausedForCache() const { return m_pausedForCache; }
 
@@ -107,9 +113,12 @@ signals:
     void ended(MpvCore::End end);
     void pauseChanged(bool on);
     void pausedForCacheChanged(bool on);
+    // The stream came to its end with its last frame held (holdLastFrame):
+    // it stays loaded, paused on that frame.
+    void endHeld();
 
 private:
-    enum class Signal { FileLoaded, PlaybackRestarted, EndEof, EndError, EndStopped, Pause, Unpause, CacheWait, CacheDone };
+    enum class Signal { FileLoaded, PlaybackRestarted, EndEof, EndError, EndStopped, EndHeld, Pause, Unpause, CacheWait, CacheDone };
     struct FileEvent {
         int id = 0;
         int64_t entry = 0;
@@ -173,6 +182,8 @@ private:
     std::optional<double> m_duration;
     QString m_title;
     bool m_pausedForCache = false;
+    bool m_holdingLastFrame = false;
+    bool m_keepReplacedPicture = false;
     bool m_paused = false;
 
     QList<Signal> m_pending;

@@ -105,6 +105,13 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     connect(m_core, &MpvCore::ended, this, &MpvPlayer::onEnded);
     connect(m_core, &MpvCore::pauseChanged, this, &MpvPlayer::onPauseChanged);
     connect(m_core, &MpvCore::pausedForCacheChanged, this, &MpvPlayer::onPausedForCacheChanged);
+    // A live stream that came to an end stands on its last frame meanwhile.
+    connect(m_core, &MpvCore::endHeld, this, [this] {
+        if (m_live && m_restarted && !m_reconnecting) {
+            m_attemptLoaded = false;
+            startReconnect();
+        }
+    });
 
     m_attemptTimer.setSingleShot(true);
     connect(&m_attemptTimer, &QTimer::timeout, this, &MpvPlayer::onAttemptTimeout);
@@ -153,6 +160,7 @@ bool MpvPlayer::seek(double seconds)
 void MpvPlayer::open(const QString &source, SourceOrigin origin)
 {
     cancelReconnect();
+    m_core->holdLastFrame(false);
     // Its listeners hear of the new source once mpv has it: one that takes
     // its time (the buffering banner) then does not hold up the opening.
     m_holdNotices = true;
@@ -620,13 +628,17 @@ void MpvPlayer::onPlaybackRestarted()
     if (!m_restarted) {
         m_restarted = true;
         // A network stream whose size nobody knows is live: it has no end.
-        m_live = playlist::classifyAddress(m_currentAddress) == playlist::AddressKind::Network && !m_core->fileSize();
+        // An entry of a list is not: when it ends, the list goes on.
+        m_live = m_queue.size() == 1 && playlist::classifyAddress(m_currentAddress) == playlist::AddressKind::Network
+            && !m_core->fileSize();
         emit firstFrame();
     }
+    // Should it drop, its last frame stays in the window.
+    if (m_live)
+        m_core->holdLastFrame(true);
     if (m_reconnecting) {
         qCInfo(diagnostics::lc).noquote() << "play" << m_reconnectAddress << "is back";
-        m_reconnecting = false;
-        m_reconnectTries = 0;
+        cancelReconnect();
     }
     setBuffering(false);
     setState(State::Playing);
@@ -675,7 +687,8 @@ void MpvPlayer::startReconnect()
     m_reconnectTries = 0;
     m_reconnectAddress = m_currentAddress;
     // Waiting, as for the network; the banner does not come back over
-    // the picture for it.
+    // the picture for it, and the last frame stays until the next.
+    m_core->keepReplacedPicture(true);
     setState(State::Buffering);
     reconnectLater();
 }
@@ -685,13 +698,7 @@ void MpvPlayer::reconnectLater()
     if (m_reconnectTries >= m_options.reconnectPausesMs.size()) {
         qCInfo(diagnostics::lc).noquote() << "play" << m_reconnectAddress << "did not come back";
         m_reconnecting = false;
-        // A list goes on with its next entry; a channel has failed.
-        if (m_queue.size() > 1) {
-            if (nextItem())
-                proceed();
-        } else {
-            finish(true);
-        }
+        finish(true);
         return;
     }
     m_reconnectTimer.start(m_options.reconnectPausesMs.at(m_reconnectTries++));
@@ -699,6 +706,7 @@ void MpvPlayer::reconnectLater()
 
 void MpvPlayer::cancelReconnect()
 {
+    m_core->keepReplacedPicture(false);
     m_reconnectTimer.stop();
     m_reconnecting = false;
     m_reconnectTries = 0;
