@@ -11,6 +11,8 @@ namespace mivona {
 class MediaPlayerControl : public ControlBase {
     Q_OBJECT
 public:
+    // Whether what plays has a picture (sound alone has none).
+    virtual bool showsPicture() const = 0;
     using ControlBase::ControlBase;
 
     enum PlayStateValue { Stopped = 0, Paused = 1, Playing = 2, Waiting = 3 };

@@ -9,6 +9,8 @@ namespace mivona {
 class RealAudioControl : public ControlBase {
     Q_OBJECT
 public:
+    // Whether what plays has a picture (sound alone has none).
+    virtual bool showsPicture() const = 0;
     using ControlBase::ControlBase;
 
     enum PlayStateValue { Stopped = 0, Contacting = 1, BufferingState = 2, Playing = 3, Paused = 4 };

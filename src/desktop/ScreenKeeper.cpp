@@ -107,8 +107,11 @@ bool ScreenKeeper::pictureInSight() const
     // Radio is sound only, whichever player carries it.
     if (main->str라티 == QStringLiteral("라"))
         return false;
-    return (inSight(m_forms.ifLoaded(Form::frmWM)) && playing(players::loadedMediaPlayer(m_forms)))
-        || (inSight(m_forms.ifLoaded(Form::frmRP)) && playing(players::loadedRealAudio(m_forms)));
+    // A player whose source is sound alone shows none.
+    const MediaPlayerControl *media = players::loadedMediaPlayer(m_forms);
+    const RealAudioControl *real = players::loadedRealAudio(m_forms);
+    return (inSight(m_forms.ifLoaded(Form::frmWM)) && playing(media) && media->showsPicture())
+        || (inSight(m_forms.ifLoaded(Form::frmRP)) && playing(real) && real->showsPicture());
 }
 
 void ScreenKeeper::reviewSoon()

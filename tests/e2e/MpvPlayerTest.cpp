@@ -440,6 +440,19 @@ TEST_F(MpvPlayers, AFileNamedInTheCodePagePlays)
     EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
 }
 
+// Whether what plays has a picture: a clip has, a song has none.
+TEST_F(MpvPlayers, APictureOrSoundAlone)
+{
+    for (const auto &[name, picture] : {std::pair{"clip.mpg", true}, std::pair{"tone.mp3", false}}) {
+        SCOPED_TRACE(name);
+        MpvMediaPlayer *p = makePlayer();
+        p->Open(media(QString::fromLatin1(name)));
+        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 10000));
+        EXPECT_EQ(p->showsPicture(), picture);
+        delete p;
+    }
+}
+
 // A position before the start plays from the start (mpv would count it
 // from the end and end the clip); one past the end goes to the end.
 TEST_F(MpvPlayers, SeekIsHeldWithinTheClip)

@@ -118,9 +118,13 @@ TEST_F(ScreenKeeperBus, HeldWhileAPicturePlaysInSight)
     EXPECT_EQ(sorted(calls.mid(from)), sorted(Hold));
 
     // The main window's own minimise button, clicked through the X server.
-    const QString pid = QString::number(program.processId());
-    const QByteArray windows = test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Mivona$")});
-    const QString main = QString::fromLatin1(windows.split('\n').value(0)).trimmed();
+    QString main;
+    waitFor([&] {
+        for (const test::WindowManager::WindowFacts &w : test::WindowManager::managedWindows())
+            if (w.mapped && w.role == QStringLiteral("frmMain1"))
+                main = QString::number(w.id);
+        return !main.isEmpty();
+    }, 5000);
     ASSERT_FALSE(main.isEmpty()) << "no main window on the screen";
     from = calls.size();
     ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("260"), QStringLiteral("8"),

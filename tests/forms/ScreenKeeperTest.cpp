@@ -45,20 +45,24 @@ TEST_F(Keeper, APictureInSightHoldsAndNothingElse)
     turn();
     EXPECT_FALSE(keeper.holding());
 
-    struct Case { const char *kind; const char *mark; bool holds; } cases[] = {
-        {"M", "티", true},  // television, a music video
-        {"M", "동", true},  // a video file
-        {"R", "티", true},  // a film for the RealAudio player
-        {"M", "라", false}, // radio, live music, MP3s: sound only
-        {"R", "라", false},
+    struct Case { const char *kind; const char *mark; bool picture; bool holds; } cases[] = {
+        {"M", "티", true, true},   // television, a music video
+        {"M", "동", true, true},   // a video file
+        {"R", "티", true, true},   // a film for the RealAudio player
+        {"M", "라", true, false},  // radio, live music, MP3s: sound only
+        {"R", "라", true, false},
+        {"R", "티", false, false}, // a sound file opened as RealAudio's
+        {"M", "동", false, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + c.mark);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.mark + (c.picture ? " with a picture" : " without one"));
         play(main, c.kind, c.mark);
         if (*c.kind == 'M') {
+            wmPlayer(forms)->picture = c.picture;
             wmPlayer(forms)->playState = MediaPlayerControl::Playing;
             emit wmPlayer(forms)->PlayStateChange(MediaPlayerControl::Playing);
         } else {
+            raPlayer(forms)->picture = c.picture;
             raPlayer(forms)->playState = RealAudioControl::Playing;
             emit raPlayer(forms)->OnPlayStateChange(RealAudioControl::Playing);
         }
@@ -68,6 +72,7 @@ TEST_F(Keeper, APictureInSightHoldsAndNothingElse)
 
     // A picture that plays but is out of sight holds nothing.
     play(main, "M", "티");
+    wmPlayer(forms)->picture = true;
     wmPlayer(forms)->playState = MediaPlayerControl::Playing;
     emit wmPlayer(forms)->PlayStateChange(MediaPlayerControl::Playing);
     turn();

@@ -26,6 +26,8 @@ class FakeMediaPlayer final : public MediaPlayerControl {
 public:
     explicit FakeMediaPlayer(QWidget *window);
     QWidget *widget() const override { return m_widget; }
+    bool showsPicture() const override { return picture; }
+    bool picture = true; // what plays has a picture
 
     void setAutoStart(bool on) override;
     void setSourceOrigin(SourceOrigin o) override { origin = o; }
@@ -63,6 +65,8 @@ class FakeRealAudio final : public RealAudioControl {
 public:
     explicit FakeRealAudio(QWidget *window);
     QWidget *widget() const override { return m_widget; }
+    bool showsPicture() const override { return picture; }
+    bool picture = true; // what plays has a picture
 
     void setSourceOrigin(SourceOrigin o) override { origin = o; }
     void SetSource(const QString &source) override;

@@ -403,6 +403,12 @@ void MpvCore::rememberOutputs()
     }
 }
 
+bool MpvCore::hasVideo() const
+{
+    qint64 id = 0;
+    return m_handle && m_loaded && m_api->get_property(m_handle, "current-tracks/video/id", MPV_FORMAT_INT64, &id) >= 0;
+}
+
 std::optional<qint64> MpvCore::fileSize() const
 {
     qint64 bytes = 0;

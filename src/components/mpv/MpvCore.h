@@ -94,6 +94,8 @@ public:
     // The size of what plays, where its source says it: none for a live
     // stream, which has no end.
     std::optional<qint64> fileSize() const;
+    // Whether what is loaded has a video track playing.
+    bool hasVideo() const;
     // At the end of the stream, stay on its last frame (paused, endHeld)
     // instead of ending it: for a live stream that may come back.
     void holdLastFrame(bool on);

@@ -61,6 +61,7 @@ public:
     ~MpvPlayer() override;
 
     QWidget *videoWidget() const { return m_video; }
+    bool showsPicture() const { return m_core->hasVideo(); }
     // libmpv is made on the first open; before it the player is idle.
     bool hasEngine() const { return m_core->isCreated(); }
 

@@ -12,6 +12,7 @@ public:
     MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevice *sound);
 
     QWidget *widget() const override { return m_player->videoWidget(); }
+    bool showsPicture() const override { return m_player->showsPicture(); }
     MpvPlayer *player() const { return m_player; }
 
     void setSourceOrigin(SourceOrigin origin) override { m_origin = origin; }
