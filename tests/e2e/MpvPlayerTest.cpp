@@ -237,7 +237,8 @@ TEST_F(MpvPlayers, OutputsThatFailedAreNotTriedAgain)
 // A live stream (chunked, of no known size) that plays and then drops is
 // opened again after a pause and plays on, where its server comes back;
 // where it does not, the source fails once the pauses are over. A clip of
-// known size that ends is over: nobody asks for it again.
+// known size that ends is over: nobody asks for it again. (What the window
+// shows meanwhile is looked at on a display of its own: DroppedStreamWmTest.)
 TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
 {
     QFile ts(media(QStringLiteral("clip.ts")));
@@ -272,17 +273,11 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
         });
         server.start();
         MpvOptions o = options();
-        // The first pause long enough to look at the window meanwhile.
-        o.reconnectPausesMs = {1500, 200, 400};
+        o.reconnectPausesMs = {100, 200, 400};
         MpvMediaPlayer *p = makePlayer(o);
         recorder.events.clear();
         p->Open(server.url("/live"));
         ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 10000));
-        ASSERT_TRUE(waitFor([&] { return test::pictureIn(p->widget()); }, 5000));
-        // Dropped: waiting, with the last picture in the window.
-        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Waiting; }, 10000));
-        QTest::qWait(300);
-        EXPECT_TRUE(test::pictureIn(p->widget())) << "the window went black while the stream was awaited";
         if (c.comesBack) {
             ASSERT_TRUE(waitFor([&] { return asked >= 2; }, 10000)) << "the dropped stream was not asked for again";
             EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.3; }, 10000));
