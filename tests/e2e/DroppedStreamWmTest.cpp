@@ -15,8 +15,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <memory>
-
 using namespace mivona;
 using mivona::test::waitFor;
 
@@ -31,16 +29,7 @@ TEST(DroppedStream, TheLastPictureStaysWhileItIsAwaited)
     const std::string start = ts.read(ts.size() / 10).toStdString();
     test::TestHttpServer server;
     server.route("/live", [start](const httplib::Request &, httplib::Response &res) {
-        auto sent = std::make_shared<bool>(false);
-        res.set_chunked_content_provider("video/mp2t", [start, sent](size_t, httplib::DataSink &sink) {
-            if (!*sent) {
-                *sent = true;
-                sink.write(start.data(), start.size());
-                return true;
-            }
-            sink.done();
-            return true;
-        });
+        test::TestHttpServer::chunkedThenEnd(res, "video/mp2t", start);
     });
     server.start();
 

@@ -260,16 +260,7 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
             }
             // The first answer breaks off after its start; the next is the
             // stream again.
-            auto sent = std::make_shared<bool>(false);
-            res.set_chunked_content_provider("video/mp2t", [start, sent](size_t, httplib::DataSink &sink) {
-                if (!*sent) {
-                    *sent = true;
-                    sink.write(start.data(), start.size());
-                    return true;
-                }
-                sink.done();
-                return true;
-            });
+            test::TestHttpServer::chunkedThenEnd(res, "video/mp2t", start);
         });
         server.start();
         MpvOptions o = options();

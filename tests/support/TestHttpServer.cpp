@@ -89,6 +89,20 @@ TestHttpServer &TestHttpServer::stallAfterHeaders(const std::string &path, int s
     });
 }
 
+void TestHttpServer::chunkedThenEnd(httplib::Response &res, const std::string &contentType, std::string bytes)
+{
+    auto sent = std::make_shared<bool>(false);
+    res.set_chunked_content_provider(contentType, [bytes = std::move(bytes), sent](size_t, httplib::DataSink &sink) {
+        if (!*sent) {
+            *sent = true;
+            sink.write(bytes.data(), bytes.size());
+            return true;
+        }
+        sink.done();
+        return true;
+    });
+}
+
 TestHttpServer &TestHttpServer::endlessBody(const std::string &path, std::string contentType, std::string chunk)
 {
     if (chunk.empty())

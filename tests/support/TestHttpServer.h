@@ -47,6 +47,9 @@ public:
     // away or the server stops.
     TestHttpServer &endlessBody(const std::string &path, std::string contentType = "text/plain",
                                 std::string chunk = {});
+    // Answers `res` with `bytes` as a chunked body (no Content-Length, as a
+    // live stream comes) that then ends: a stream that breaks off.
+    static void chunkedThenEnd(httplib::Response &res, const std::string &contentType, std::string bytes);
 
     // Listens on `host`, a loopback address ("127.0.0.2" is another
     // machine to a client, as far as addresses go).
