@@ -13,10 +13,7 @@
 
 namespace mivona {
 
-QString programTitle()
-{
-    return QStringLiteral("Mivona");
-}
+QString programTitle() { return QStringLiteral("Mivona"); }
 
 Application::Application(const Settings &settings)
     : m_platform(programTitle(), settings.dataFile(QStringLiteral("/.lock")))
@@ -33,13 +30,14 @@ Application::Application(const Settings &settings)
     // Files named on the command line open once the main window is up
     // (after the login, if one is asked for), as the pad's dialog would.
     if (!settings.files.isEmpty()) {
-        QObject::connect(m_forms.get(), &Forms::loaded, m_session, [session = m_session, files = settings.files](Form form) mutable {
-            if (form != Form::frmMain1 || files.isEmpty())
-                return;
-            const QStringList now = std::exchange(files, {});
-            // After the main window's own start has run.
-            QTimer::singleShot(0, session, [session, now] { session->openFiles(now); });
-        });
+        QObject::connect(m_forms.get(), &Forms::loaded, m_session,
+                         [session = m_session, files = settings.files](Form form) mutable {
+                             if (form != Form::frmMain1 || files.isEmpty())
+                                 return;
+                             const QStringList now = std::exchange(files, {});
+                             // After the main window's own start has run.
+                             QTimer::singleShot(0, session, [session, now] { session->openFiles(now); });
+                         });
     }
 }
 

@@ -117,7 +117,8 @@ FetchResult fetchPage(InternetTransfer &inet, const QString &url)
 class PlainTree {
 public:
     PlainTree(ComponentFactory &components, const QString &serviceAddress)
-        : m_inet(components.createInternetTransfer()), m_service(serviceAddress), m_icons(treeIcons()), m_paints(widget.viewport())
+        : m_inet(components.createInternetTransfer()), m_service(serviceAddress), m_icons(treeIcons()),
+          m_paints(widget.viewport())
     {
         widget.setHeaderHidden(true);
         widget.setWindowTitle(QStringLiteral("plain tree"));
@@ -252,5 +253,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
-    return bench::runWithLocalService(argc, argv, service, {QStringLiteral("--list-records"), QString::number(records)});
+    return bench::runWithLocalService(argc, argv, service,
+                                      {QStringLiteral("--list-records"), QString::number(records)});
 }

@@ -66,7 +66,8 @@ void send(QWidget *target, QEvent::Type type, QPointF global)
 {
     const QPointF local = global - QPointF(target->mapToGlobal(QPoint(0, 0)));
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -91,7 +92,8 @@ void BM_DragStep(benchmark::State &state)
     forms.frmDown()->show();
     forms.frmDown2()->show();
     forms.frmRemocon()->show();
-    const QList<QWidget *> carried = {forms.frmWM(), forms.frmDown(), forms.frmDown2(), forms.frmWeb(), forms.frmRemocon()};
+    const QList<QWidget *> carried = {forms.frmWM(), forms.frmDown(), forms.frmDown2(), forms.frmWeb(),
+                                      forms.frmRemocon()};
     // The banner loads and the video runs a while before the first step.
     spin([] { return false; }, 2000);
     for (QWidget *w : carried) {

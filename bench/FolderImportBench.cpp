@@ -36,8 +36,8 @@ const QTemporaryDir &musicFolder()
             }
             f.write(audio);
             if (i % 2 == 0)
-                f.write("TAG" + QByteArray("Title %1").replace("%1", QByteArray::number(i)).leftJustified(30, '\0') +
-                        QByteArray(95, ' '));
+                f.write("TAG" + QByteArray("Title %1").replace("%1", QByteArray::number(i)).leftJustified(30, '\0')
+                        + QByteArray(95, ' '));
         }
         return d;
     }();
@@ -55,7 +55,8 @@ void FolderImport(benchmark::State &state)
     }
     if (built != fileCount)
         state.SkipWithError("not every file became an entry");
-    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(fileCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["files_per_s"] =
+        benchmark::Counter(static_cast<double>(fileCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(FolderImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -66,7 +67,8 @@ void FolderListing(benchmark::State &state)
         const QStringList names = folderFiles(folder);
         benchmark::DoNotOptimize(names.data());
     }
-    state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(fileCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["files_per_s"] =
+        benchmark::Counter(static_cast<double>(fileCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(FolderListing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

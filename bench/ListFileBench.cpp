@@ -35,8 +35,8 @@ constexpr int entryCount = 10000;
 QList<Entry> mp3List()
 {
     static const QString singers[] = {u"아이유"_s, u"방탄소년단"_s, u"김광석"_s, u"이선희"_s, u"빅뱅"_s};
-    static const QString words[] = {u"좋은 날"_s, u"봄날"_s, u"서른 즈음에"_s, u"아름다운 강산"_s, u"거짓말"_s,
-                                    u"밤편지"_s, u"바람이 불어오는 곳"_s};
+    static const QString words[] = {u"좋은 날"_s, u"봄날"_s,   u"서른 즈음에"_s,       u"아름다운 강산"_s,
+                                    u"거짓말"_s,  u"밤편지"_s, u"바람이 불어오는 곳"_s};
     QList<Entry> list;
     for (int i = 0; i < entryCount; ++i) {
         const QString title = singers[i % 5] + u" - "_s + words[i % 7] + u" ("_s + QString::number(i) + u")"_s;
@@ -123,8 +123,9 @@ void BM_EncodeTextTheCodePageLacks(benchmark::State &state)
     const QString text(static_cast<qsizetype>(state.range(0)), QChar(0x0E01)); // Thai
     for (auto _ : state)
         benchmark::DoNotOptimize(text::encode(text, "CP949"));
-    state.counters["per_char"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EncodeTextTheCodePageLacks)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
 

@@ -97,7 +97,7 @@ struct Mapping {
     QString path;
     quint64 start = 0, end = 0;
     qint64 pss = 0, rss = 0;
-    QList<quint64> frames; // the physical pages it has in memory
+    QList<quint64> frames;   // the physical pages it has in memory
     bool framesRead = false; // else only its resident size is known
 };
 
@@ -212,10 +212,7 @@ Together memoryOf(const QList<qint64> &pids, bool withFrames = true)
     return together;
 }
 
-double mb(double kb)
-{
-    return kb / 1024.0;
-}
+double mb(double kb) { return kb / 1024.0; }
 
 bool hasEngine(const Account &memory)
 {
@@ -283,17 +280,11 @@ void startKilledWithUs(QProcess &process, const QString &program, const QStringL
 }
 
 // A process and every process under it, the process first.
-QList<qint64> tree(qint64 pid)
-{
-    return QList<qint64>{pid} + bench::descendants(pid).keys();
-}
+QList<qint64> tree(qint64 pid) { return QList<qint64>{pid} + bench::descendants(pid).keys(); }
 
 const QString Stream = QStringLiteral("/imbclivetv");
 
-qsizetype streamRequests()
-{
-    return service->requestLog().filter(QStringLiteral("GET ") + Stream).size();
-}
+qsizetype streamRequests() { return service->requestLog().filter(QStringLiteral("GET ") + Stream).size(); }
 
 quint64 mainWindow()
 {
@@ -305,8 +296,8 @@ quint64 mainWindow()
 
 // The parts of the program's process by when its mappings came and its
 // anonymous memory grew: before the engine, until the engine was up, after.
-void splitMainProcess(const Account &beforeEngine, const Account &engineUp, const Account &end, double *qt,
-                      double *web, double *player)
+void splitMainProcess(const Account &beforeEngine, const Account &engineUp, const Account &end, double *qt, double *web,
+                      double *player)
 {
     *qt = beforeEngine.anonymous;
     *web = engineUp.anonymous - beforeEngine.anonymous;
@@ -337,7 +328,8 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         QProcess program;
         startKilledWithUs(program, qEnvironmentVariable("MIVONA_BENCH_PROGRAM", QStringLiteral(MIVONA_PROGRAM_BIN)),
                           {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path(),
-                           QStringLiteral("--vo"), QStringLiteral("x11"), QStringLiteral("--ao"), QStringLiteral("null")});
+                           QStringLiteral("--vo"), QStringLiteral("x11"), QStringLiteral("--ao"),
+                           QStringLiteral("null")});
         if (!program.waitForStarted()) {
             state.SkipWithError("the program did not start");
             return;
@@ -379,7 +371,8 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         waitUntil([&] { return (main = mainWindow()) != 0; }, 10000);
         test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main)});
         const qsizetype asked = streamRequests();
-        test::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")});
+        test::xdotool(
+            {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")});
         if (!waitUntil([&] { return streamRequests() > asked; }, 15000)) {
             state.SkipWithError("the channel was not asked for");
             return;
@@ -393,8 +386,10 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
         Row qt{QStringLiteral("Qt and skins (before the first web view)")};
         Row web{QStringLiteral("web engine, its share of the program's process")};
         Row player{QStringLiteral("libmpv (its files, the heap grown while playing)")};
-        splitMainProcess(beforeEngine.system, engineUp.system, end.value(pid).system, &qt.system, &web.system, &player.system);
-        splitMainProcess(beforeEngine.alone, engineUp.alone, end.value(pid).alone, &qt.alone, &web.alone, &player.alone);
+        splitMainProcess(beforeEngine.system, engineUp.system, end.value(pid).system, &qt.system, &web.system,
+                         &player.system);
+        splitMainProcess(beforeEngine.alone, engineUp.alone, end.value(pid).alone, &qt.alone, &web.alone,
+                         &player.alone);
         programRows = {qt, web};
         Row allWeb{QStringLiteral("web, all told"), web.system, web.alone};
         int renderer = 0;
@@ -402,13 +397,15 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
             const QString command = QString::fromUtf8(readProc(it.key(), "cmdline")).replace(QChar(u'\0'), QChar(u' '));
             Row row{{}, end.value(it.key()).system.total(), end.value(it.key()).alone.total()};
             if (it.value() != pid || command.contains(QLatin1String("--type=renderer"))) // or forked from a zygote
-                row.part = QStringLiteral("web renderer %1%2").arg(++renderer).arg(
-                    engineProcesses.contains(it.key()) ? QStringLiteral(" (up with the panel's banner)")
-                                                       : QStringLiteral(" (came while playing)"));
+                row.part = QStringLiteral("web renderer %1%2")
+                               .arg(++renderer)
+                               .arg(engineProcesses.contains(it.key()) ? QStringLiteral(" (up with the panel's banner)")
+                                                                       : QStringLiteral(" (came while playing)"));
             else if (command.contains(QLatin1String("--type=zygote")))
                 row.part = QStringLiteral("web engine zygote");
             else if (command.contains(QLatin1String("--type=")))
-                row.part = QStringLiteral("web engine process ") + command.section(QLatin1String("--type="), 1).section(u' ', 0, 0);
+                row.part = QStringLiteral("web engine process ")
+                    + command.section(QLatin1String("--type="), 1).section(u' ', 0, 0);
             else
                 row.part = QStringLiteral("other process ") + command.left(30);
             programRows.append(row);
@@ -435,10 +432,10 @@ void playInBareMpv(benchmark::State &state, const QStringList &options, Row *row
     for (auto _ : state) {
         QProcess mpv;
         const qsizetype asked = streamRequests();
-        startKilledWithUs(mpv, QStringLiteral("mpv"),
-                          QStringList{QStringLiteral("--vo=x11"), QStringLiteral("--ao=null"),
-                                      QStringLiteral("--geometry=294x222")}
-                              + options + QStringList{service->address() + Stream});
+        startKilledWithUs(
+            mpv, QStringLiteral("mpv"),
+            QStringList{QStringLiteral("--vo=x11"), QStringLiteral("--ao=null"), QStringLiteral("--geometry=294x222")}
+                + options + QStringList{service->address() + Stream});
         if (!mpv.waitForStarted() || !waitUntil([&] { return streamRequests() > asked; }, 15000)) {
             state.SkipWithError("mpv did not play the stream");
             return;
@@ -471,17 +468,28 @@ void BM_BareMpv(benchmark::State &state)
 // Copied by hand, the player's code keeps them to itself: a change there
 // must be made here too.
 const QStringList ProgramsLibmpvOptions = {
-    QStringLiteral("--audio-client-name=Mivona"), QStringLiteral("--title=Mivona"),
-    QStringLiteral("--idle=yes"), QStringLiteral("--config=no"),
-    QStringLiteral("--terminal=no"), QStringLiteral("--load-scripts=no"),
-    QStringLiteral("--load-stats-overlay=no"), QStringLiteral("--load-osd-console=no"),
-    QStringLiteral("--ytdl=no"), QStringLiteral("--osc=no"),
-    QStringLiteral("--osd-level=0"), QStringLiteral("--input-default-bindings=no"),
-    QStringLiteral("--input-vo-keyboard=no"), QStringLiteral("--input-cursor=no"),
-    QStringLiteral("--cursor-autohide=no"), QStringLiteral("--hwdec=auto-safe"),
-    QStringLiteral("--load-unsafe-playlists=no"), QStringLiteral("--network-timeout=15"),
-    QStringLiteral("--demuxer-max-back-bytes=0"), QStringLiteral("--keepaspect=no"),
-    QStringLiteral("--mute=no"), QStringLiteral("--volume=100.000"),
+    QStringLiteral("--audio-client-name=Mivona"),
+    QStringLiteral("--title=Mivona"),
+    QStringLiteral("--idle=yes"),
+    QStringLiteral("--config=no"),
+    QStringLiteral("--terminal=no"),
+    QStringLiteral("--load-scripts=no"),
+    QStringLiteral("--load-stats-overlay=no"),
+    QStringLiteral("--load-osd-console=no"),
+    QStringLiteral("--ytdl=no"),
+    QStringLiteral("--osc=no"),
+    QStringLiteral("--osd-level=0"),
+    QStringLiteral("--input-default-bindings=no"),
+    QStringLiteral("--input-vo-keyboard=no"),
+    QStringLiteral("--input-cursor=no"),
+    QStringLiteral("--cursor-autohide=no"),
+    QStringLiteral("--hwdec=auto-safe"),
+    QStringLiteral("--load-unsafe-playlists=no"),
+    QStringLiteral("--network-timeout=15"),
+    QStringLiteral("--demuxer-max-back-bytes=0"),
+    QStringLiteral("--keepaspect=no"),
+    QStringLiteral("--mute=no"),
+    QStringLiteral("--volume=100.000"),
 };
 
 void BM_BareMpvWithTheProgramsOptions(benchmark::State &state)

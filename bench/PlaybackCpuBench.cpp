@@ -102,10 +102,7 @@ QMap<int, ThreadTime> threadTimes()
 // mpv names its threads "mpv/..." ("mpv/mpv core", "mpv/vo", "mpv/demux");
 // the decoder threads that libavcodec starts take the name of the mpv
 // thread that starts them.
-bool isMpvThread(const QString &name)
-{
-    return name.startsWith(QLatin1String("mpv/"));
-}
+bool isMpvThread(const QString &name) { return name.startsWith(QLatin1String("mpv/")); }
 
 // Plays for the measured stretch and reports the threads' CPU time.
 template <typename Playing>
@@ -150,11 +147,13 @@ void measure(benchmark::State &state, const char *label, Playing playing)
         state.counters["other_pct"] = pct(other);
         state.counters["mpv_pct"] = pct(mpv);
         state.counters["total_pct"] = pct(ui + mpv + other);
-        std::fprintf(stderr, "%s/%d, %.1f s: threads by name, %% of one core:", label, static_cast<int>(state.range(0)), elapsed);
+        std::fprintf(stderr, "%s/%d, %.1f s: threads by name, %% of one core:", label, static_cast<int>(state.range(0)),
+                     elapsed);
         for (auto it = byName.cbegin(); it != byName.cend(); ++it)
             if (pct(it.value()) >= 0.005)
                 std::fprintf(stderr, " %s%s %.2f;", qPrintable(it.key()),
-                             countByName[it.key()] > 1 ? qPrintable(QStringLiteral(" (x%1)").arg(countByName[it.key()])) : "",
+                             countByName[it.key()] > 1 ? qPrintable(QStringLiteral(" (x%1)").arg(countByName[it.key()]))
+                                                       : "",
                              pct(it.value()));
         std::fprintf(stderr, "\n");
     }
@@ -216,10 +215,17 @@ void BM_PlainLibmpv(benchmark::State &state)
     mpv_set_option_string(h, "vo", "x11");
     mpv_set_option_string(h, "ao", "null");
     // The options the program's player sets that change what mpv does.
-    static const char *const options[][2] = {
-        {"idle", "yes"}, {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
-        {"osd-level", "0"}, {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"},
-        {"input-cursor", "no"}, {"keepaspect", "no"}, {"hwdec", "auto-safe"}};
+    static const char *const options[][2] = {{"idle", "yes"},
+                                             {"config", "no"},
+                                             {"load-scripts", "no"},
+                                             {"ytdl", "no"},
+                                             {"osc", "no"},
+                                             {"osd-level", "0"},
+                                             {"input-default-bindings", "no"},
+                                             {"input-vo-keyboard", "no"},
+                                             {"input-cursor", "no"},
+                                             {"keepaspect", "no"},
+                                             {"hwdec", "auto-safe"}};
     for (const auto &o : options)
         mpv_set_option_string(h, o[0], o[1]);
     mpv_set_option_string(h, "loop-file", "inf");

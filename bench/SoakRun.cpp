@@ -147,7 +147,8 @@ public:
         Forms &forms = *m_real.forms;
         const int before = m_playing;
         watchPlayer();
-        step(QStringLiteral("zap"), [&] { players::playChannel(forms, i % 16); }, [&] { return m_playing > before; });
+        step(
+            QStringLiteral("zap"), [&] { players::playChannel(forms, i % 16); }, [&] { return m_playing > before; });
     }
 
     void category(int i)
@@ -157,13 +158,16 @@ public:
         const qint16 index = order[i % 8];
         const bool tree = index == 2 || index == 3 || index == 4 || index == 7;
         // The tree is built by the press itself; a web page loads after it.
-        step(QStringLiteral("category"), [&] { forms.remotePanel()->imgCN_Click(index); },
-             [&] { return !tree || forms.frmDown()->TreeView1->topLevelItemCount() > 0; });
+        step(
+            QStringLiteral("category"), [&] { forms.remotePanel()->imgCN_Click(index); },
+            [&] { return !tree || forms.frmDown()->TreeView1->topLevelItemCount() > 0; });
         if (i % 10 == 9) {
-            step(QStringLiteral("collapse"), [&] { forms.frmDown()->imgB_Click(2); },
-                 [&] { return forms.isShown(Form::frmDown2) && !forms.isLoaded(Form::frmDown); });
-            step(QStringLiteral("expand"), [&] { forms.get<BrowserWindow>(Form::frmDown2)->imgB_Click(2); },
-                 [&] { return forms.isShown(Form::frmDown); });
+            step(
+                QStringLiteral("collapse"), [&] { forms.frmDown()->imgB_Click(2); },
+                [&] { return forms.isShown(Form::frmDown2) && !forms.isLoaded(Form::frmDown); });
+            step(
+                QStringLiteral("expand"), [&] { forms.get<BrowserWindow>(Form::frmDown2)->imgB_Click(2); },
+                [&] { return forms.isShown(Form::frmDown); });
         }
     }
 
@@ -178,15 +182,22 @@ public:
         }
         frmJuke *juke = forms.frmJuke();
         const bool live = i % 2 == 0;
-        step(QStringLiteral("jukebox list"), [&] { juke->Toolbar1_Click(live ? 1 : 2); },
-             [&] { return juke->entries().size() == (live ? m_liveEntries : m_mp3Entries); });
+        step(
+            QStringLiteral("jukebox list"), [&] { juke->Toolbar1_Click(live ? 1 : 2); },
+            [&] { return juke->entries().size() == (live ? m_liveEntries : m_mp3Entries); });
         juke->Check2->setChecked(i % 4 == 3);
         const int before = m_playing;
         watchPlayer();
-        step(QStringLiteral("jukebox play"), [&] { juke->Toolbar1_Click(6); watchPlayer(); }, [&] {
-            watchPlayer();
-            return m_playing > before;
-        });
+        step(
+            QStringLiteral("jukebox play"),
+            [&] {
+                juke->Toolbar1_Click(6);
+                watchPlayer();
+            },
+            [&] {
+                watchPlayer();
+                return m_playing > before;
+            });
     }
 
     // The figures of the steps start again (after the warm-up).

@@ -75,7 +75,8 @@ public:
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         const char *name = "WM_WINDOW_ROLE";
         XReply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            xcb_intern_atom_reply(m_connection,
+                                  xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
                                   nullptr),
             &std::free);
         if (!reply) {
@@ -104,9 +105,11 @@ public:
                                               static_cast<uint16_t>(m_screen.height()), ~0u),
                                 nullptr),
             &std::free);
-        if (!reply || reply->depth != 24 || xcb_get_image_data_length(reply.get()) != m_screen.width() * m_screen.height() * 4)
+        if (!reply || reply->depth != 24
+            || xcb_get_image_data_length(reply.get()) != m_screen.width() * m_screen.height() * 4)
             return {};
-        return QByteArray(reinterpret_cast<const char *>(xcb_get_image_data(reply.get())), xcb_get_image_data_length(reply.get()));
+        return QByteArray(reinterpret_cast<const char *>(xcb_get_image_data(reply.get())),
+                          xcb_get_image_data_length(reply.get()));
     }
 
     // Blocks until a window with `role` is viewable, or `ms` pass; the
@@ -167,8 +170,9 @@ public:
             int ys[Rows];
             for (int i = 0; i < Rows; ++i) {
                 ys[i] = area.y() + area.height() * (2 * i + 1) / (2 * Rows);
-                cookies[i] = xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(area.x()),
-                                           static_cast<int16_t>(ys[i]), static_cast<uint16_t>(area.width()), 1, ~0u);
+                cookies[i] =
+                    xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<int16_t>(area.x()),
+                                  static_cast<int16_t>(ys[i]), static_cast<uint16_t>(area.width()), 1, ~0u);
             }
             qint64 differing = 0, read = 0;
             for (int i = 0; i < Rows; ++i) {
@@ -220,8 +224,8 @@ private:
             return window;
         if (depth == 0)
             return 0;
-        XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr),
-                                            &std::free);
+        XReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
         if (!tree)
             return 0;
         const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -246,12 +250,13 @@ private:
     QByteArray roleOf(xcb_window_t window)
     {
         XReply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, m_roleAtom, XCB_ATOM_STRING, 0, 64),
-                                   nullptr),
+            xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, m_roleAtom, XCB_ATOM_STRING, 0, 64), nullptr),
             &std::free);
         if (!reply)
             return {};
-        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
     }
 
     xcb_connection_t *m_connection;
@@ -348,8 +353,20 @@ void BM_MivonaAutomaticLogin(benchmark::State &state)
                        "frmMain1");
 }
 
-BENCHMARK(BM_MinimalQtWindow)->ArgName("wm")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_MivonaAutomaticLogin)->ArgName("wm")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_MinimalQtWindow)
+    ->ArgName("wm")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK(BM_MivonaAutomaticLogin)
+    ->ArgName("wm")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 // The medians side by side, and the program's over the minimal window's.
 void printTable()

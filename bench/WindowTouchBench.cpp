@@ -27,10 +27,7 @@ namespace {
 
 test::LocalService *service = nullptr;
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 void BM_TouchClosed(benchmark::State &state, Form form)
 {

@@ -252,10 +252,7 @@ public:
     }
 
     // The player window's player, the window made if it is not there.
-    MpvPlayer *player() const
-    {
-        return static_cast<MpvMediaPlayer *>(m_real.forms->frmWM()->MediaPlayer1)->player();
-    }
+    MpvPlayer *player() const { return static_cast<MpvMediaPlayer *>(m_real.forms->frmWM()->MediaPlayer1)->player(); }
     int protocolTimeoutSeconds() const { return m_real.context.settings.protocolTimeoutSeconds; }
     int fetchTimeoutSeconds() const { return m_real.context.settings.fetchTimeoutSeconds; }
 
@@ -392,7 +389,8 @@ void BM_ProgramFirstZap(benchmark::State &state, Host host)
     if (silent) {
         // Every try but the last is cut at the protocol time-out; the last
         // one waits the whole fetch time-out.
-        const double timeouts = (2.0 * std::max(1, p.protocolTimeoutSeconds()) + std::max(1, p.fetchTimeoutSeconds())) * 1000;
+        const double timeouts =
+            (2.0 * std::max(1, p.protocolTimeoutSeconds()) + std::max(1, p.fetchTimeoutSeconds())) * 1000;
         state.counters["give_up_ms"] = total;
         state.counters["timeouts_ms"] = timeouts;
         state.counters["over_timeouts"] = total / timeouts;
@@ -472,7 +470,8 @@ void BM_ProgramHotkeyZap(benchmark::State &state, Host host, Channel a, Channel 
 // PlayCH: the hook's share is the difference to the hotkey zap.
 void BM_ProgramPlayChChannelZap(benchmark::State &state)
 {
-    const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath), finalUrl(Host::MmsRefusing, channel2.finalPath)};
+    const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath),
+                             finalUrl(Host::MmsRefusing, channel2.finalPath)};
     const double ms = zap(state, urls, [](int to) {
         program().play(to == 0 ? QStringLiteral("mms://") + service->hostPort() + QLatin1String(channelM.finalPath)
                                : service->address() + QStringLiteral("/onair/H_2TV.asx"));
@@ -484,7 +483,8 @@ void BM_ProgramPlayChChannelZap(benchmark::State &state)
 // Their final http streams through PlayCH.
 void BM_ProgramPlayChHttpZap(benchmark::State &state)
 {
-    const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath), finalUrl(Host::MmsRefusing, channel2.finalPath)};
+    const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath),
+                             finalUrl(Host::MmsRefusing, channel2.finalPath)};
     const double ms = zap(state, urls, [&](int to) { program().play(urls[to]); });
     setOverMpv(state, ms, libmpvZapMs, zapKey(Host::MmsRefusing, channelM, channel2));
     setOverFloor(state, ms, service->hostPort());
@@ -666,13 +666,11 @@ void BM_PlainLibmpvZap(benchmark::State &state, Host host, Channel a, Channel b)
 // One clock for the UI thread and the looking thread alike.
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-double msBetween(std::int64_t from, std::int64_t to)
-{
-    return (to - from) / 1e6;
-}
+double msBetween(std::int64_t from, std::int64_t to) { return (to - from) / 1e6; }
 
 // A look at the video area in short: the mean colour of each cell of a
 // coarse grid. The test pictures move (the clock and the running strip of
@@ -744,10 +742,7 @@ Signature meanOf(const std::vector<Signature> &looks)
 // leaves there its last look before the new channel and its first look of
 // it, to see what was taken for the new channel. (Keeping every look that
 // might be the last before it slows the looks down.)
-bool keepingPictures()
-{
-    return !qEnvironmentVariableIsEmpty("MIVONA_SCREENSHOTS");
-}
+bool keepingPictures() { return !qEnvironmentVariableIsEmpty("MIVONA_SCREENSHOTS"); }
 
 // Looks at an area of the screen, one look right after the other, on a
 // thread with an X connection of its own: neither the program's UI thread
@@ -768,8 +763,8 @@ public:
         double distance = 0;        // the first showing look's to `want`
         double nearestMiss = 1e9;   // the closest of the looks before it
         int looks = 0;
-        double intervalMs = 0;      // from one look to the next, on average
-        QImage lastMiss, firstHit;  // with keepingPictures()
+        double intervalMs = 0;     // from one look to the next, on average
+        QImage lastMiss, firstHit; // with keepingPictures()
     };
 
     ScreenWatch() : m_connection(xcb_connect(nullptr, nullptr))
@@ -855,7 +850,11 @@ public:
     }
 
 private:
-    enum class Mode { Idle, Sampling, Watching };
+    enum class Mode {
+        Idle,
+        Sampling,
+        Watching
+    };
 
     // Under the lock.
     void begin(Mode mode, const QRect &area)
@@ -897,13 +896,15 @@ private:
         const auto w = static_cast<uint16_t>(area.width()), h = static_cast<uint16_t>(area.height());
         if (m_shmAddress) {
             xcb_shm_get_image_reply_t *reply = xcb_shm_get_image_reply(
-                m_connection, xcb_shm_get_image(m_connection, m_root, x, y, w, h, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0), nullptr);
+                m_connection,
+                xcb_shm_get_image(m_connection, m_root, x, y, w, h, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
+                nullptr);
             const bool got = reply && reply->depth == 24;
             std::free(reply);
             return got ? static_cast<const std::uint32_t *>(m_shmAddress) : nullptr;
         }
-        xcb_get_image_reply_t *reply =
-            xcb_get_image_reply(m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, x, y, w, h, ~0u), nullptr);
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            m_connection, xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, x, y, w, h, ~0u), nullptr);
         const std::size_t n = std::size_t(w) * h;
         const bool got = reply && reply->depth == 24 && std::size_t(xcb_get_image_data_length(reply)) == n * 4;
         if (got) {
@@ -916,7 +917,9 @@ private:
 
     static QImage picture(const std::uint32_t *pixels, const QRect &area)
     {
-        return QImage(reinterpret_cast<const uchar *>(pixels), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+        return QImage(reinterpret_cast<const uchar *>(pixels), area.width(), area.height(), area.width() * 4,
+                      QImage::Format_RGB32)
+            .copy();
     }
 
     void run()
@@ -948,7 +951,8 @@ private:
                 if (int(m_samples.size()) >= m_count)
                     m_mode = Mode::Idle;
                 else
-                    m_wake.wait_for(lock, std::chrono::milliseconds(m_everyMs), [&] { return m_stop || serial != m_serial; });
+                    m_wake.wait_for(lock, std::chrono::milliseconds(m_everyMs),
+                                    [&] { return m_stop || serial != m_serial; });
                 continue;
             }
             if (!m_firstLook)
@@ -1011,7 +1015,9 @@ public:
         const xcb_setup_t *setup = xcb_get_setup(m_connection);
         m_firstKeycode = setup->min_keycode;
         m_map = xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1), nullptr);
+            m_connection,
+            xcb_get_keyboard_mapping(m_connection, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1),
+            nullptr);
         m_ok = keycode(controlL) && keycode(altL);
     }
     ~XKeyboard()
@@ -1048,7 +1054,8 @@ public:
 
     quint64 focus()
     {
-        xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        xcb_get_input_focus_reply_t *reply =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
         const quint64 window = reply ? reply->focus : 0;
         std::free(reply);
         return window;
@@ -1106,7 +1113,8 @@ protected:
         if (event->type() == QEvent::KeyPress && watched->isWindowType() && !arrivedNs
             && static_cast<QKeyEvent *>(event)->key() == m_key) {
             arrivedNs = nowNs();
-            QMetaObject::invokeMethod(this, [this] { handledNs = nowNs(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { handledNs = nowNs(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -1145,7 +1153,9 @@ QString tellApart(const Learnt &l)
     const double gap = l.tolerance * 4;
     for (int c : {0, 1}) {
         if (l.spread[c] * 2 > l.tolerance)
-            return QStringLiteral("a channel strays too far while it plays: %1 of %2 between the channels").arg(l.spread[c]).arg(gap);
+            return QStringLiteral("a channel strays too far while it plays: %1 of %2 between the channels")
+                .arg(l.spread[c])
+                .arg(gap);
         for (const QRgb flat : {qRgb(0, 0, 0), qRgb(0x0b, 0x10, 0x24)}) {
             if (distance(flatSignature(flat), l.signature[c]) < 2 * l.tolerance)
                 return QStringLiteral("a channel looks like an empty area on the screen");
@@ -1196,20 +1206,17 @@ QPoint clearPlace(QSize size)
 }
 
 // The looks decide on the inside of the video area, clear of its edges.
-QRect inside(const QRect &area)
-{
-    return area.adjusted(3, 3, -3, -3);
-}
+QRect inside(const QRect &area) { return area.adjusted(3, 3, -3, -3); }
 
 // Zaps of one arm, what each of them took.
 struct ArmZaps {
-    std::vector<double> screen;     // key or loadfile to the new channel on the screen
-    std::vector<double> restart;    // to the playback restart
+    std::vector<double> screen;  // key or loadfile to the new channel on the screen
+    std::vector<double> restart; // to the playback restart
     std::vector<double> afterRestart;
-    std::vector<double> neither;    // the area showed neither channel this long
+    std::vector<double> neither; // the area showed neither channel this long
     std::vector<double> looksApart;
-    double nearestMiss = 1e9;       // the closest a look that did not count came, over the tolerance
-    double farthestHit = 0;         // the farthest a look that counted was, over the tolerance
+    double nearestMiss = 1e9; // the closest a look that did not count came, over the tolerance
+    double farthestHit = 0;   // the farthest a look that counted was, over the tolerance
 
     void add(double screenMs, double restartMs, const ScreenWatch::Watched &w, double tolerance)
     {
@@ -1235,7 +1242,8 @@ constexpr int steadyLookEveryMs = 25;
 void BM_ZapOnScreen(benchmark::State &state)
 {
     const Channel channels[2] = {channelM, channelI};
-    const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath), finalUrl(Host::MmsRefusing, channelI.finalPath)};
+    const QString urls[2] = {finalUrl(Host::MmsRefusing, channelM.finalPath),
+                             finalUrl(Host::MmsRefusing, channelI.finalPath)};
     ScreenWatch watch;
     XKeyboard keyboard;
     if (!watch.ok() || !keyboard.ok()) {
@@ -1403,7 +1411,8 @@ void BM_ZapOnScreen(benchmark::State &state)
         mpv->dwell();
         if (const QString problem = mpvZap(to, &mpvTargets[to]); !problem.isEmpty())
             return fail(QStringLiteral("plain libmpv: ") + problem);
-        mpvZaps.add(msBetween(startNs, watched.seenNs), msBetween(startNs, restartNs), watched, mpvTargets[to].tolerance);
+        mpvZaps.add(msBetween(startNs, watched.seenNs), msBetween(startNs, restartNs), watched,
+                    mpvTargets[to].tolerance);
         if (first && keepingPictures()) {
             test::screenshot(watched.lastMiss, "zap-on-screen-mpv-before");
             test::screenshot(watched.firstHit, "zap-on-screen-mpv-new");
@@ -1445,14 +1454,16 @@ void BM_ZapOnScreen(benchmark::State &state)
         std::fprintf(stderr,
                      "  %-9s n=%zu  median %6.1f  p10 %6.1f  p90 %6.1f  min %6.1f  max %6.1f"
                      "  | restart %6.1f  restart->screen %5.1f  neither %5.1f ms\n",
-                     arm, z.screen.size(), median(z.screen), quantile(z.screen, 0.1), quantile(z.screen, 0.9), quantile(z.screen, 0),
-                     quantile(z.screen, 1), median(z.restart), median(z.afterRestart), median(z.neither));
+                     arm, z.screen.size(), median(z.screen), quantile(z.screen, 0.1), quantile(z.screen, 0.9),
+                     quantile(z.screen, 0), quantile(z.screen, 1), median(z.restart), median(z.afterRestart),
+                     median(z.neither));
     };
     std::fprintf(stderr, "zap to the new channel on the screen (ms), in turn:\n");
     row("program", programZaps);
     row("libmpv", mpvZaps);
-    std::fprintf(stderr, "  program/libmpv medians %.2f; looks every %.2f ms (%s)\n", mpvMedian > 0 ? programMedian / mpvMedian : 0.0,
-                 median(apart), watch.sharedMemory() ? "MIT-SHM" : "GetImage");
+    std::fprintf(stderr, "  program/libmpv medians %.2f; looks every %.2f ms (%s)\n",
+                 mpvMedian > 0 ? programMedian / mpvMedian : 0.0, median(apart),
+                 watch.sharedMemory() ? "MIT-SHM" : "GetImage");
 }
 
 // A first zap costs seconds where the host is slow to answer, so few of
@@ -1465,27 +1476,45 @@ constexpr int laterZaps = 12;
 BENCHMARK(BM_ZapOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(screenZaps);
 
 BENCHMARK_CAPTURE(BM_PlainLibmpvFirstOpen, mms_refusing, Host::MmsRefusing)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(firstZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(firstZaps);
 BENCHMARK_CAPTURE(BM_PlainLibmpvFirstOpen, plain_http, Host::PlainHttp)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(firstZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(firstZaps);
 BENCHMARK_CAPTURE(BM_ProgramFirstZap, mms_refusing, Host::MmsRefusing)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(firstZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(firstZaps);
 BENCHMARK_CAPTURE(BM_ProgramFirstZap, plain_http, Host::PlainHttp)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(firstZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(firstZaps);
 BENCHMARK_CAPTURE(BM_ProgramFirstZap, silent, Host::Silent)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(silentFirstZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(silentFirstZaps);
 
 // On the local service the hotkey channel M and the playlist channel 2; on
 // the plain web server two "mms://" channels, both reached over http once
 // the host is known.
 BENCHMARK_CAPTURE(BM_PlainLibmpvZap, mms_refusing_M_2, Host::MmsRefusing, channelM, channel2)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(laterZaps);
 BENCHMARK_CAPTURE(BM_PlainLibmpvZap, plain_http_M_I, Host::PlainHttp, channelM, channelI)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(laterZaps);
 BENCHMARK_CAPTURE(BM_ProgramHotkeyZap, mms_refusing_M_2, Host::MmsRefusing, channelM, channel2)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(laterZaps);
 BENCHMARK_CAPTURE(BM_ProgramHotkeyZap, plain_http_M_I, Host::PlainHttp, channelM, channelI)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(laterZaps);
 BENCHMARK(BM_ProgramPlayChChannelZap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
 BENCHMARK(BM_ProgramPlayChHttpZap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
 

@@ -128,12 +128,14 @@ struct Channel {
 // a playlist naming /live/h2tv.
 constexpr Channel channels[2] = {{Qt::Key_M, "m", "/imbclivetv"}, {Qt::Key_2, "2", "/live/h2tv"}};
 
-enum Row { Idle, During };
+enum Row {
+    Idle,
+    During
+};
 
 class Program {
 public:
-    Program()
-        : m_hostile(service->port(), sessionSeconds), m_real(m_hostile.url(""), service->hostPort())
+    Program() : m_hostile(service->port(), sessionSeconds), m_real(m_hostile.url(""), service->hostPort())
     {
         Settings &s = m_real.context.settings;
         s.fetchTimeoutSeconds = fetchTimeoutSeconds;
@@ -154,10 +156,7 @@ public:
     QString finalUrl(int to) const { return service->address() + QLatin1String(channels[to].finalPath); }
 
     // The player window's player, the window made if it is not there.
-    MpvPlayer *player() const
-    {
-        return static_cast<MpvMediaPlayer *>(m_forms->frmWM()->MediaPlayer1)->player();
-    }
+    MpvPlayer *player() const { return static_cast<MpvMediaPlayer *>(m_forms->frmWM()->MediaPlayer1)->player(); }
 
     // Ctrl + Alt + the channel's key, pressed and let go, as the X server
     // gives it.
@@ -246,8 +245,12 @@ public:
         frmDown *down = m_p.forms().frmDown();
         TreeView *tree = down->TreeView1;
         if (row == Idle) {
-            if (!spin([&] { return hostile.requestsTo(listPage) > listsBefore && !loading(tree) && tree->count() > 0
-                                   && tree->isVisible(); }, keyAfterClickMs))
+            if (!spin(
+                    [&] {
+                        return hostile.requestsTo(listPage) > listsBefore && !loading(tree) && tree->count() > 0
+                            && tree->isVisible();
+                    },
+                    keyAfterClickMs))
                 return fail("the films tree was not loaded within 1 s of the click");
         } else {
             // The menu is asked for, and it hangs: the tree says that it
@@ -371,10 +374,7 @@ void BM_ZapDuringHangingFetch(benchmark::State &state)
     state.counters["click_max_ms"] = rows.clickMaxMs();
 }
 
-BENCHMARK(BM_ZapDuringHangingFetch)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2 * zapsPerRow);
+BENCHMARK(BM_ZapDuringHangingFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2 * zapsPerRow);
 
 } // namespace
 

@@ -72,7 +72,7 @@ void scan(const QString &reply)
         fuzz::check(!r.key.contains(u'$'), "a key holds its separator");
         total += r.parent.size() + r.title.size() + r.key.size();
         written += r.parent + QStringLiteral("#<br>\r\n") + r.title + QStringLiteral(";<br>\r\n") + r.key
-                 + QStringLiteral("$<br>\r\n");
+            + QStringLiteral("$<br>\r\n");
     }
     fuzz::check(total + 21 * records.size() <= reply.size() + 6, "records longer than the reply");
     fuzz::check(listRecords(written) == records, "written records do not read back");

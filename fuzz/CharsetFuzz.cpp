@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (plain(label))
         check(charsetFromContentType("text/html; charset=" + label) == label, "a plain charset not read");
     if (!label.isEmpty() && label == label.trimmed())
-        check(charsetFromContentType("text/html; Charset=" + quoted(label) + "; x=y") == label, "a quoted charset not read");
+        check(charsetFromContentType("text/html; Charset=" + quoted(label) + "; x=y") == label,
+              "a quoted charset not read");
 
     // The reply's text in the named page, as the transfer decodes it.
     QByteArray codec = iconvNameForCharset(charset);

@@ -39,10 +39,7 @@ inline QString asUtf16Units(const uint8_t *data, size_t size)
 
 // The bytes as UTF-8, cut at each U+0001: the way a target takes several
 // values from one input. There is always a first piece.
-inline QStringList pieces(const uint8_t *data, size_t size)
-{
-    return asUtf8(data, size).split(QChar(1));
-}
+inline QStringList pieces(const uint8_t *data, size_t size) { return asUtf8(data, size).split(QChar(1)); }
 
 inline QByteArray bytesOf(const uint8_t *data, size_t size)
 {

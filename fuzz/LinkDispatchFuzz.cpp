@@ -74,7 +74,8 @@ public:
     }
     void openJukeboxList(qint16 chNum, const QString &listFile, const QString &) override
     {
-        check((chNum == 6 && listFile == QLatin1String("\\music")) || (chNum == 5 && listFile == QLatin1String("\\mvlist")),
+        check((chNum == 6 && listFile == QLatin1String("\\music"))
+                  || (chNum == 5 && listFile == QLatin1String("\\mvlist")),
               "list number and file disagree");
         chNums << chNum;
         ++opens;
@@ -99,7 +100,8 @@ public:
     void setTitles(const QString &) override { ++titles; }
     void navigate(const QString &path) override
     {
-        check(path == QLatin1String("/mivona/brod/new_brod.html") || path == QLatin1String("/mivona/brod/new_cabl.html"),
+        check(path == QLatin1String("/mivona/brod/new_brod.html")
+                  || path == QLatin1String("/mivona/brod/new_cabl.html"),
               "navigation to another page");
         lastNavigation = path;
         ++navigations;
@@ -147,8 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const uint8_t frame = data[0];
     const QByteArray codePage = (frame & 0x80) ? QByteArray("UTF-8") : QByteArray("CP949");
-    const QStringList parts = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1))
-                                  .split(QChar(0x01));
+    const QStringList parts =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1))
+            .split(QChar(0x01));
 
     // Markers are hard to reach by chance at their positions: the frame
     // writes one there over the document's own text.

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString id = parts.value(1), password = parts.value(2);
     for (const QByteArray &codePage : {QByteArray("CP949"), QByteArray("UTF-8")}) {
-        const auto pairs = queryOf(loginUrl(service, id, password, codePage), QStringLiteral("/mivona/whoiwon/login.asp"));
+        const auto pairs =
+            queryOf(loginUrl(service, id, password, codePage), QStringLiteral("/mivona/whoiwon/login.asp"));
         check(pairs.size() == 2 && pairs[0].first == u"id" && pairs[1].first == u"password", "not the two parameters");
         check(pairs[0].second == text::encode(id, codePage), "the ID does not come back");
         check(pairs[1].second == text::encode(password, codePage), "the password does not come back");

@@ -24,15 +24,13 @@ QString jukeboxText(const QList<Entry> &entries)
 {
     QString text = u"<ASX version=\"3\">\r\n"_s;
     for (const Entry &e : entries)
-        text += u"<entry> \r\n<ref href = \""_s + e.href + u"\" />\r\n<title>"_s + e.title + u"</title>\r\n</entry> \r\n"_s;
+        text +=
+            u"<entry> \r\n<ref href = \""_s + e.href + u"\" />\r\n<title>"_s + e.title + u"</title>\r\n</entry> \r\n"_s;
     return text + u"</asx>"_s;
 }
 
 // The form is line-based: an entry with a CR in it cannot be written.
-bool writable(const Entry &e)
-{
-    return !e.href.isEmpty() && !e.href.contains(u'\r') && !e.title.contains(u'\r');
-}
+bool writable(const Entry &e) { return !e.href.isEmpty() && !e.href.contains(u'\r') && !e.title.contains(u'\r'); }
 
 void readsBack(const QList<Entry> &writable, const QString &base)
 {

@@ -18,10 +18,7 @@ using mivona::fuzz::check;
 
 namespace {
 
-bool blanks(const QByteArray &bytes)
-{
-    return bytes.count(' ') == bytes.size();
-}
+bool blanks(const QByteArray &bytes) { return bytes.count(' ') == bytes.size(); }
 
 void fits(const QString &value, int width, const QByteArray &codePage)
 {
@@ -33,7 +30,8 @@ void fits(const QString &value, int width, const QByteArray &codePage)
         ++k;
     check(blanks(field.mid(k)), "a field is not the value's bytes then blanks");
     // A cut never falls inside a character.
-    check(text::decode(whole, codePage).startsWith(text::decode(field.left(k), codePage)), "a field cut inside a character");
+    check(text::decode(whole, codePage).startsWith(text::decode(field.left(k), codePage)),
+          "a field cut inside a character");
     if (whole.size() <= width && !whole.contains('?'))
         check(field.left(whole.size()) == whole, "a value that fits was cut");
 }

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const SettingsResult r = parseSettings(arguments, environment);
     usable(r);
     if (r.ok && !r.helpRequested && !r.versionRequested) {
-        const SettingsResult last = parseSettings(arguments + QStringList{QStringLiteral("--codepage=EUC-KR")}, environment);
+        const SettingsResult last =
+            parseSettings(arguments + QStringList{QStringLiteral("--codepage=EUC-KR")}, environment);
         usable(last);
         check(last.ok && last.settings.codePage == "EUC-KR", "the last option did not win");
     }

@@ -43,17 +43,25 @@ struct TreeCategory {
 const std::vector<TreeCategory> &treeCategories()
 {
     static const std::vector<TreeCategory> table = {
-        {2, "영화", "M티",
+        {2,
+         "영화",
+         "M티",
          {{"한국 영화", {{"봄날의 약속", "/media/clip.mpg"}, {"서울의 밤", "/media/titled.wmv"}}},
           {"외국 영화", {{"바다 건너 온 편지", "/media/untitled.wmv"}, {"마지막 기차", "/media/clip.ts"}}},
           {"애니메이션", {{"별빛 모험대", "/media/clip2.ts"}, {"숲 속의 친구들", "/media/clip.mpg"}}}}},
-        {3, "라디오", "R라",
+        {3,
+         "라디오",
+         "R라",
          {{"음악 방송", {{"아침의 클래식", "/media/tone.mp3"}, {"가요 산책", "/media/tone.mp3"}}},
           {"이야기 방송", {{"밤의 라디오 극장", "/media/tone.mp3"}}}}},
-        {4, "링크", "",
+        {4,
+         "링크",
+         "",
          {{"Mivona 안내", {{"Mivona 첫 화면", "/"}, {"이용 약관", "/mivona/whoiwon/yak.htm"}}},
           {"방송사 누리집", {{"KBS 누리집", "https://www.kbs.co.kr/"}}}}},
-        {7, "외국방송", "M티",
+        {7,
+         "외국방송",
+         "M티",
          {{"아시아", {{"도쿄 24시", "/park"}, {"홍콩 위성 채널", "/catv"}}},
           {"미주", {{"뉴욕 생방송", "/tv"}}},
           {"유럽", {{"파리 영화 산책", "/media/titled.wmv"}}}}},
@@ -79,10 +87,7 @@ QString keyOf(const TreeCategory &tree, const Programme &programme, const QStrin
 
 constexpr int largeCategoryCount = 100;
 
-QString largeCategoryName(int n)
-{
-    return QStringLiteral("분류 %1").arg(n + 1, 3, 10, QLatin1Char('0'));
-}
+QString largeCategoryName(int n) { return QStringLiteral("분류 %1").arg(n + 1, 3, 10, QLatin1Char('0')); }
 
 QString menuText(const TreeCategory &tree, const Options &options)
 {
@@ -104,7 +109,7 @@ QString listText(const TreeCategory &tree, const QString &host)
     for (const Category &category : tree.categories) {
         for (const Programme &programme : category.programmes)
             text += QString::fromUtf8(category.name) + u'#' + listFill + QString::fromUtf8(programme.title) + u';'
-                  + listFill + keyOf(tree, programme, host) + u'$' + listFill;
+                + listFill + keyOf(tree, programme, host) + u'$' + listFill;
     }
     return text;
 }
@@ -138,8 +143,9 @@ Out joinLargeList(const TreeCategory &tree, qint64 total, const QString &host, C
 
     constexpr qsizetype longestNumber = 7;
     Out page;
-    page.reserve((longestParent + titleWord.size() + longestNumber + longestKey
-                  + 3 * (separators[0].size() + fill.size())) * total);
+    page.reserve(
+        (longestParent + titleWord.size() + longestNumber + longestKey + 3 * (separators[0].size() + fill.size()))
+        * total);
     char number[24];
     qint64 record = 0;
     for (int n = 0; n < largeCategoryCount; ++n) {

@@ -29,21 +29,11 @@ const std::vector<Channel> &channels()
     // Neighbouring channels of the hotkey table alternate between the two
     // pictures, so that every switch shows.
     static const std::vector<Channel> table = {
-        {"/imbclivetv", "clip.ts"},
-        {"/park", "clip2.ts"},
-        {"/tv", "clip.ts"},
-        {"/live/h1tv", "clip2.ts"},
-        {"/live/h2tv", "clip.ts"},
-        {"/ebssat1_300k", "clip2.ts"},
-        {"/psbraktv", "clip.ts"},
-        {"/tbctv", "clip2.ts"},
-        {"/sbs_soccer", "clip.ts"},
-        {"/golf", "clip2.ts"},
-        {"/sbs_sports", "clip.ts"},
-        {"/catv", "clip2.ts"},
-        {"/kmtv", "clip.ts"},
-        {"/mbnlive", "clip2.ts"},
-        {"/mbnslive", "clip.ts"},
+        {"/imbclivetv", "clip.ts"}, {"/park", "clip2.ts"},      {"/tv", "clip.ts"},
+        {"/live/h1tv", "clip2.ts"}, {"/live/h2tv", "clip.ts"},  {"/ebssat1_300k", "clip2.ts"},
+        {"/psbraktv", "clip.ts"},   {"/tbctv", "clip2.ts"},     {"/sbs_soccer", "clip.ts"},
+        {"/golf", "clip2.ts"},      {"/sbs_sports", "clip.ts"}, {"/catv", "clip2.ts"},
+        {"/kmtv", "clip.ts"},       {"/mbnlive", "clip2.ts"},   {"/mbnslive", "clip.ts"},
         {"/YTNLIVE1", "clip2.ts"},
     };
     return table;

@@ -118,20 +118,21 @@ std::optional<ByteSpan> answerRange(const httplib::Request &req, httplib::Respon
             res.set_header("Content-Range", "bytes */" + std::to_string(size));
             return std::nullopt;
         }
-        const std::uintmax_t to = last < 0 ? size - 1 : std::min<std::uintmax_t>(static_cast<std::uintmax_t>(last), size - 1);
+        const std::uintmax_t to =
+            last < 0 ? size - 1 : std::min<std::uintmax_t>(static_cast<std::uintmax_t>(last), size - 1);
         span.offset = from;
         span.length = to - from + 1;
     }
     res.status = 206;
-    res.set_header("Content-Range", "bytes " + std::to_string(span.offset) + '-'
-                                        + std::to_string(span.offset + span.length - 1) + '/'
-                                        + std::to_string(size));
+    res.set_header("Content-Range",
+                   "bytes " + std::to_string(span.offset) + '-' + std::to_string(span.offset + span.length - 1) + '/'
+                       + std::to_string(size));
     return span;
 }
 
 // Sends a file read from disk piece by piece.
-void sendFile(const httplib::Request &req, const std::filesystem::path &file,
-              const std::string &contentType, httplib::Response &res)
+void sendFile(const httplib::Request &req, const std::filesystem::path &file, const std::string &contentType,
+              httplib::Response &res)
 {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -145,21 +146,20 @@ void sendFile(const httplib::Request &req, const std::filesystem::path &file,
         return;
     res.set_header("Accept-Ranges", "bytes");
     const std::uintmax_t base = span->offset;
-    res.set_content_provider(
-        static_cast<std::size_t>(span->length), contentType,
-        [in, base](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-            char buffer[64 * 1024];
-            in->clear();
-            in->seekg(static_cast<std::streamoff>(base + offset));
-            while (length > 0) {
-                in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-                const auto got = static_cast<std::size_t>(in->gcount());
-                if (got == 0 || !sink.write(buffer, got))
-                    return false;
-                length -= got;
-            }
-            return true;
-        });
+    res.set_content_provider(static_cast<std::size_t>(span->length), contentType,
+                             [in, base](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                 char buffer[64 * 1024];
+                                 in->clear();
+                                 in->seekg(static_cast<std::streamoff>(base + offset));
+                                 while (length > 0) {
+                                     in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+                                     const auto got = static_cast<std::size_t>(in->gcount());
+                                     if (got == 0 || !sink.write(buffer, got))
+                                         return false;
+                                     length -= got;
+                                 }
+                                 return true;
+                             });
 }
 
 // Sends a page that is already in memory.
@@ -182,8 +182,7 @@ bool isPrivate(const std::filesystem::path &root, const std::filesystem::path &f
 
 } // namespace
 
-Resolved resolveInside(const std::filesystem::path &root, const std::string &urlPath,
-                       std::filesystem::path *file)
+Resolved resolveInside(const std::filesystem::path &root, const std::string &urlPath, std::filesystem::path *file)
 {
     if (urlPath.empty() || urlPath.front() != '/')
         return Resolved::Refused;

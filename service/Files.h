@@ -11,13 +11,17 @@ namespace mivona::service {
 // member list), which no request can fetch.
 inline constexpr char privateFolder[] = "_private";
 
-enum class Resolved { File, Folder, Missing, Refused };
+enum class Resolved {
+    File,
+    Folder,
+    Missing,
+    Refused
+};
 
 // Maps the decoded path of a request onto a file under `root` (canonical).
 // A path with a ".." segment, a backslash or a NUL is refused, and so is
 // anything whose canonical form (links followed) leaves `root`.
-Resolved resolveInside(const std::filesystem::path &root, const std::string &urlPath,
-                       std::filesystem::path *file);
+Resolved resolveInside(const std::filesystem::path &root, const std::string &urlPath, std::filesystem::path *file);
 
 // A file of the content folder. Text pages are stored in UTF-8 and sent in
 // the code page; a folder's page is its index.html. Whatever lies in the

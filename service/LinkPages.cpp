@@ -32,10 +32,10 @@ struct VideoList {
 };
 
 struct LinkChannel {
-    const char *id;      // in the index page's links
-    const char *db;      // "tv" or "ca"
-    const char *name;    // the channel value: shown as the title, sent back to ask for the source
-    const char *path;    // one of the live channels
+    const char *id;   // in the index page's links
+    const char *db;   // "tv" or "ca"
+    const char *name; // the channel value: shown as the title, sent back to ask for the source
+    const char *path; // one of the live channels
 };
 
 const std::vector<MusicList> &musicLists()
@@ -65,16 +65,11 @@ const std::vector<VideoList> &videoLists()
 const std::vector<LinkChannel> &linkChannels()
 {
     static const std::vector<LinkChannel> table = {
-        {"kbs1", "tv", "KBS1TV", "/live/h1tv"},
-        {"kbs2", "tv", "KBS2TV", "/live/h2tv"},
-        {"mbc", "tv", "MBC", "/imbclivetv"},
-        {"sbs", "tv", "SBS", "/tv"},
-        {"ebs", "tv", "EBS", "/ebssat1_300k"},
-        {"ytn", "ca", "YTN뉴스", "/YTNLIVE1"},
-        {"mbn", "ca", "MBN", "/mbnlive"},
-        {"sports", "ca", "스포츠채널", "/sbs_sports"},
-        {"golf", "ca", "골프채널", "/golf"},
-        {"music", "ca", "음악채널", "/kmtv"},
+        {"kbs1", "tv", "KBS1TV", "/live/h1tv"}, {"kbs2", "tv", "KBS2TV", "/live/h2tv"},
+        {"mbc", "tv", "MBC", "/imbclivetv"},    {"sbs", "tv", "SBS", "/tv"},
+        {"ebs", "tv", "EBS", "/ebssat1_300k"},  {"ytn", "ca", "YTN뉴스", "/YTNLIVE1"},
+        {"mbn", "ca", "MBN", "/mbnlive"},       {"sports", "ca", "스포츠채널", "/sbs_sports"},
+        {"golf", "ca", "골프채널", "/golf"},    {"music", "ca", "음악채널", "/kmtv"},
     };
     return table;
 }
@@ -82,8 +77,8 @@ const std::vector<LinkChannel> &linkChannels()
 template <typename List>
 const List *findList(const std::vector<List> &lists, const QString &id)
 {
-    const auto found = std::find_if(lists.begin(), lists.end(),
-                                    [&id](const List &list) { return id == QLatin1String(list.id); });
+    const auto found =
+        std::find_if(lists.begin(), lists.end(), [&id](const List &list) { return id == QLatin1String(list.id); });
     return found != lists.end() ? &*found : nullptr;
 }
 
@@ -104,10 +99,18 @@ QString markup(const QString &text)
     QString out;
     for (const char32_t c : text.toUcs4()) {
         switch (c) {
-        case U'&': out += QStringLiteral("&amp;"); break;
-        case U'<': out += QStringLiteral("&lt;"); break;
-        case U'>': out += QStringLiteral("&gt;"); break;
-        case U'"': out += QStringLiteral("&quot;"); break;
+        case U'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case U'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case U'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case U'"':
+            out += QStringLiteral("&quot;");
+            break;
         default:
             if (c < 0x80)
                 out += QChar(static_cast<char16_t>(c));
@@ -133,17 +136,17 @@ const QString pageStyle = QStringLiteral(
 //   <html><head><title>TTTTT</title></head><body>
 // (45 characters with a five-character title), so the marker is
 // characters 46 and 47 and the fields follow from 48 up to the first "<".
-QString musicCommandPage(const QString &title5, const QString &marker, const QString &fields,
-                         const QString &heading, const QStringList &lines, const QString &backPage)
+QString musicCommandPage(const QString &title5, const QString &marker, const QString &fields, const QString &heading,
+                         const QStringList &lines, const QString &backPage)
 {
     QString body;
     for (const QString &line : lines)
         body += QStringLiteral("<p>") + markup(line) + QStringLiteral("</p>");
     return QStringLiteral("<!DOCTYPE html><html><head><title>") + markup(title5)
-         + QStringLiteral("</title></head><body>") + markup(marker + fields)
-         + QStringLiteral("<style>") + pageStyle + QStringLiteral("</style><header>") + markup(heading)
-         + QStringLiteral("</header><main>") + body + QStringLiteral("<a href=\"") + backPage
-         + QStringLiteral("\">") + markup(QStringLiteral("◀ 목록으로")) + QStringLiteral("</a></main></body></html>");
+        + QStringLiteral("</title></head><body>") + markup(marker + fields) + QStringLiteral("<style>") + pageStyle
+        + QStringLiteral("</style><header>") + markup(heading) + QStringLiteral("</header><main>") + body
+        + QStringLiteral("<a href=\"") + backPage + QStringLiteral("\">") + markup(QStringLiteral("◀ 목록으로"))
+        + QStringLiteral("</a></main></body></html>");
 }
 
 // A channel command page. Serialized it is
@@ -154,7 +157,7 @@ QString musicCommandPage(const QString &title5, const QString &marker, const QSt
 QString channelCommandPage(const QString &marker, const QString &value)
 {
     return QStringLiteral("<!DOCTYPE html><html><head></head><body style=\"font-size:0px\">") + markup(marker + value)
-         + QStringLiteral("<br><br></body></html>");
+        + QStringLiteral("<br><br></body></html>");
 }
 
 const char musicIndex[] = "/mivona/musicasp/new_kmusic.asp";
@@ -196,7 +199,8 @@ void playTrackPage(const Context &context, const httplib::Request &req, httplib:
     replyText(context, res,
               musicCommandPage(QStringLiteral("음악 재생"), QStringLiteral("정인"), fields,
                                QStringLiteral("♪ 라이브 음악"),
-                               {QStringLiteral("%1 — 재생합니다.").arg(QString::fromUtf8(list->tracks[static_cast<std::size_t>(index)].title)),
+                               {QStringLiteral("%1 — 재생합니다.")
+                                    .arg(QString::fromUtf8(list->tracks[static_cast<std::size_t>(index)].title)),
                                 QString::fromUtf8(list->title)},
                                QString::fromLatin1(musicIndex)),
               "text/html");
@@ -216,7 +220,8 @@ void playVideoPage(const Context &context, const httplib::Request &req, httplib:
     replyText(context, res,
               musicCommandPage(QStringLiteral("영상 재생"), QStringLiteral("마시"), fields,
                                QStringLiteral("▶ 뮤직비디오"),
-                               {QStringLiteral("%1 — 재생합니다.").arg(QString::fromUtf8(list->videos[static_cast<std::size_t>(index)].title)),
+                               {QStringLiteral("%1 — 재생합니다.")
+                                    .arg(QString::fromUtf8(list->videos[static_cast<std::size_t>(index)].title)),
                                 QString::fromUtf8(list->title)},
                                QString::fromLatin1(videoIndex)),
               "text/html");
@@ -249,8 +254,8 @@ void channelPage(const Context &context, const httplib::Request &req, httplib::R
 {
     const QString id = queryValue(context, req, "ch");
     const auto &table = linkChannels();
-    const auto found = std::find_if(table.begin(), table.end(),
-                                    [&id](const LinkChannel &c) { return id == QLatin1String(c.id); });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&id](const LinkChannel &c) { return id == QLatin1String(c.id); });
     if (found == table.end()) {
         notFound(res);
         return;
@@ -287,7 +292,8 @@ void videoAddress(const Context &context, const httplib::Request &req, httplib::
     const int index = selectedIndex(queryValue(context, req, "sel"));
     QString reply;
     if (list && index >= 0 && index < static_cast<int>(list->videos.size()))
-        reply = httpAddress(req, (std::string("/media/") + list->videos[static_cast<std::size_t>(index)].media).c_str());
+        reply =
+            httpAddress(req, (std::string("/media/") + list->videos[static_cast<std::size_t>(index)].media).c_str());
     replyText(context, res, reply, "text/html");
 }
 
@@ -301,7 +307,7 @@ void trackList(const Context &context, const httplib::Request &req, httplib::Res
     if (list && from >= 0) {
         for (std::size_t i = static_cast<std::size_t>(from); i < list->tracks.size(); ++i)
             reply += QString::fromUtf8(list->tracks[i].title) + u';' + QString::fromUtf8(list->tracks[i].name) + u'$'
-                   + recordEnd;
+                + recordEnd;
     }
     replyText(context, res, reply, "text/html");
 }
@@ -314,7 +320,7 @@ void videoList(const Context &context, const httplib::Request &req, httplib::Res
     if (list && from >= 0) {
         for (std::size_t i = static_cast<std::size_t>(from); i < list->videos.size(); ++i)
             reply += QString::fromUtf8(list->videos[i].title) + u';'
-                   + httpAddress(req, (std::string("/media/") + list->videos[i].media).c_str()) + u'$' + recordEnd;
+                + httpAddress(req, (std::string("/media/") + list->videos[i].media).c_str()) + u'$' + recordEnd;
     }
     replyText(context, res, reply, "text/html");
 }
@@ -328,8 +334,8 @@ void channelSource(const Context &context, const httplib::Request &req, httplib:
     QString reply;
     for (const LinkChannel &channel : linkChannels()) {
         if (db == QLatin1String(channel.db) && value == QString::fromUtf8(channel.name)) {
-            reply = QStringLiteral("mms://") + QString::fromStdString(requestHost(req)) + QString::fromUtf8(channel.path)
-                  + QStringLiteral("$\r\nM$\r\n티$\r\n");
+            reply = QStringLiteral("mms://") + QString::fromStdString(requestHost(req))
+                + QString::fromUtf8(channel.path) + QStringLiteral("$\r\nM$\r\n티$\r\n");
             break;
         }
     }

@@ -82,8 +82,7 @@ Members::Verdict Members::check(const QString &id, const QString &password) cons
     const auto member = members_.constFind(id);
     if (member == members_.constEnd())
         return Verdict::UnknownId;
-    return sameBytes(digestOf(member->salt, password), member->digest) ? Verdict::Accepted
-                                                                       : Verdict::WrongPassword;
+    return sameBytes(digestOf(member->salt, password), member->digest) ? Verdict::Accepted : Verdict::WrongPassword;
 }
 
 QString memberLine(const QString &id, const QString &password)
@@ -92,10 +91,8 @@ QString memberLine(const QString &id, const QString &password)
         return {};
     std::array<quint32, saltDigits / 8> random;
     QRandomGenerator::system()->fillRange(random.data(), random.size());
-    const QByteArray salt =
-        QByteArray(reinterpret_cast<const char *>(random.data()), sizeof random).toHex();
-    return id + u':' + QString::fromLatin1(salt) + u':'
-         + QString::fromLatin1(digestOf(salt, password).toHex());
+    const QByteArray salt = QByteArray(reinterpret_cast<const char *>(random.data()), sizeof random).toHex();
+    return id + u':' + QString::fromLatin1(salt) + u':' + QString::fromLatin1(digestOf(salt, password).toHex());
 }
 
 } // namespace mivona::service

@@ -22,7 +22,11 @@ namespace mivona::service {
 // exactly, case included; passwords are never stored.
 class Members {
 public:
-    enum class Verdict { Accepted, WrongPassword, UnknownId };
+    enum class Verdict {
+        Accepted,
+        WrongPassword,
+        UnknownId
+    };
 
     // Replaces the list with the file's members. A missing file leaves no
     // members (every login is an unknown ID); a malformed or repeated line

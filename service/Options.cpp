@@ -16,10 +16,7 @@ namespace {
 // Some 160 MB for the list page of each category.
 constexpr qint64 maxListRecords = 2'000'000;
 
-std::filesystem::path toPath(const QString &s)
-{
-    return std::filesystem::path(s.toStdString());
-}
+std::filesystem::path toPath(const QString &s) { return std::filesystem::path(s.toStdString()); }
 
 int fail(const QString &message)
 {
@@ -61,42 +58,48 @@ std::optional<Options> parseOptions(const QStringList &arguments, int *exitCode)
     const QString defaultMedia = besideProgram + QStringLiteral("/media");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Local stand-in of the Mivona service's web server. Binds 127.0.0.1 only and "
-        "prints \"listening on 127.0.0.1:PORT\" once it accepts connections."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local stand-in of the Mivona service's web server. Binds 127.0.0.1 only and "
+                       "prints \"listening on 127.0.0.1:PORT\" once it accepts connections."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"),
-        QStringLiteral("TCP port; 0 picks a free one (default 8417)."), QStringLiteral("N"),
-        QStringLiteral("8417"));
-    const QCommandLineOption content(QStringLiteral("content"),
-        QStringLiteral("Content folder with the service's pages, stored in UTF-8 (default %1).")
-            .arg(defaultContent),
+                                  QStringLiteral("TCP port; 0 picks a free one (default 8417)."), QStringLiteral("N"),
+                                  QStringLiteral("8417"));
+    const QCommandLineOption content(
+        QStringLiteral("content"),
+        QStringLiteral("Content folder with the service's pages, stored in UTF-8 (default %1).").arg(defaultContent),
         QStringLiteral("DIR"), defaultContent);
     const QCommandLineOption media(QStringLiteral("media"),
-        QStringLiteral("Folder of the generated media, served under /media/ and looped as "
-                       "the live channels (default: media beside the program, %1).").arg(defaultMedia),
-        QStringLiteral("DIR"), defaultMedia);
-    const QCommandLineOption log(QStringLiteral("log"),
+                                   QStringLiteral("Folder of the generated media, served under /media/ and looped as "
+                                                  "the live channels (default: media beside the program, %1).")
+                                       .arg(defaultMedia),
+                                   QStringLiteral("DIR"), defaultMedia);
+    const QCommandLineOption log(
+        QStringLiteral("log"),
         QStringLiteral("Append one line per request received (method, path and query as received, "
                        "a password parameter's value hidden)."),
         QStringLiteral("FILE"));
     const QCommandLineOption codePage(QStringLiteral("codepage"),
-        QStringLiteral("Code page of text replies (default CP949)."), QStringLiteral("NAME"),
-        QStringLiteral("CP949"));
-    const QCommandLineOption hashPassword(QStringLiteral("hash-password"),
+                                      QStringLiteral("Code page of text replies (default CP949)."),
+                                      QStringLiteral("NAME"), QStringLiteral("CP949"));
+    const QCommandLineOption hashPassword(
+        QStringLiteral("hash-password"),
         QStringLiteral("Print the line of the member list (content/_private/users.txt) for the ID and "
                        "password that follow (--hash-password ID [PASSWORD]; without PASSWORD it is "
                        "read as one line from standard input) and exit."));
-    const QCommandLineOption plainHttp(QStringLiteral("plain-http"),
+    const QCommandLineOption plainHttp(
+        QStringLiteral("plain-http"),
         QStringLiteral("Answer like an ordinary web server that knows nothing of the Windows Media "
                        "protocols: the live channels stream whatever the request's headers (MMS over "
                        "HTTP is not refused), and a connection that sends no whole HTTP request head "
                        "(MMS over TCP) gets no answer and is held open for a minute."));
-    const QCommandLineOption listRecords(QStringLiteral("list-records"),
+    const QCommandLineOption listRecords(
+        QStringLiteral("list-records"),
         QStringLiteral("Serve large lists for measuring the client: the menu page of every tree category "
                        "(films, radio, links, foreign broadcasts) names 100 categories, and its list page "
                        "holds N records spread evenly over them (200000 records are some 16 MB). Each list "
-                       "is made on its first request and kept. At most %1.").arg(maxListRecords),
+                       "is made on its first request and kept. At most %1.")
+            .arg(maxListRecords),
         QStringLiteral("N"));
     parser.addOptions({port, content, media, log, codePage, plainHttp, listRecords, hashPassword});
 

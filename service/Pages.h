@@ -39,8 +39,7 @@ std::vector<Route> routes();
 // Replies in the code page. HTML and ASP replies carry no charset parameter,
 // as the service's own server sends them: the client falls back to its code
 // page and the browser reads the page's meta declaration.
-void replyText(const Context &context, httplib::Response &res, const QString &text,
-               const std::string &contentType);
+void replyText(const Context &context, httplib::Response &res, const QString &text, const std::string &contentType);
 
 // A short error page with `status`.
 void replyError(httplib::Response &res, int status);

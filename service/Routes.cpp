@@ -17,15 +17,14 @@ Page playlist(const char *title, const char *streamPath)
 {
     return [title, streamPath](const Context &context, const httplib::Request &req, httplib::Response &res) {
         const QString host = QString::fromStdString(requestHost(req));
-        const QString asx = QStringLiteral(
-            "<ASX version=\"3.0\">\r\n"
-            "  <Title>%1</Title>\r\n"
-            "  <Entry>\r\n"
-            "    <Title>%1</Title>\r\n"
-            "    <Ref href=\"http://%2%3\"/>\r\n"
-            "  </Entry>\r\n"
-            "</ASX>\r\n")
-            .arg(QString::fromUtf8(title), host, QString::fromUtf8(streamPath));
+        const QString asx = QStringLiteral("<ASX version=\"3.0\">\r\n"
+                                           "  <Title>%1</Title>\r\n"
+                                           "  <Entry>\r\n"
+                                           "    <Title>%1</Title>\r\n"
+                                           "    <Ref href=\"http://%2%3\"/>\r\n"
+                                           "  </Entry>\r\n"
+                                           "</ASX>\r\n")
+                                .arg(QString::fromUtf8(title), host, QString::fromUtf8(streamPath));
         replyText(context, res, asx, "video/x-ms-asf");
     };
 }
@@ -47,9 +46,15 @@ void login(const Context &context, const httplib::Request &req, httplib::Respons
     const char *code = "no";
     if (req.has_param("id") && req.has_param("password")) {
         switch (context.members.check(queryValue(context, req, "id"), queryValue(context, req, "password"))) {
-        case Members::Verdict::Accepted: code = "ok"; break;
-        case Members::Verdict::WrongPassword: code = "pa"; break;
-        case Members::Verdict::UnknownId: code = "no"; break;
+        case Members::Verdict::Accepted:
+            code = "ok";
+            break;
+        case Members::Verdict::WrongPassword:
+            code = "pa";
+            break;
+        case Members::Verdict::UnknownId:
+            code = "no";
+            break;
         }
     }
     replyText(context, res, QStringLiteral("\r\n%1\r\n").arg(QLatin1String(code)), "text/html");

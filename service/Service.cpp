@@ -22,10 +22,7 @@ namespace {
 
 constexpr std::size_t workerThreads = 64; // each stream holds one for as long as it plays
 
-bool startsWith(const std::string &s, const std::string &prefix)
-{
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
+bool startsWith(const std::string &s, const std::string &prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool containsNoCase(std::string haystack, std::string needle)
 {
@@ -124,10 +121,7 @@ public:
         }
     }
 
-    bool is_readable() const override
-    {
-        return readPos_ < buffer_.size() || waitFor(sock_, POLLIN, readTimeout_) > 0;
-    }
+    bool is_readable() const override { return readPos_ < buffer_.size() || waitFor(sock_, POLLIN, readTimeout_) > 0; }
 
     bool is_writable() const override
     {
@@ -251,9 +245,8 @@ Service::Service(Options options)
         answer(req, res);
         return httplib::Server::HandlerResponse::Handled;
     });
-    server_->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-        replyError(res, 500);
-    });
+    server_->set_exception_handler(
+        [](const httplib::Request &, httplib::Response &res, std::exception_ptr) { replyError(res, 500); });
 }
 
 bool Service::prepare(std::string *error, std::vector<std::string> *warnings)
@@ -277,10 +270,7 @@ int Service::bind()
     return server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
 }
 
-bool Service::run()
-{
-    return server_->listen_after_bind();
-}
+bool Service::run() { return server_->listen_after_bind(); }
 
 void Service::stop()
 {

@@ -23,11 +23,9 @@ void setByte(std::string &data, std::int64_t pos, std::uint64_t value)
 // PES time stamp: 4 prefix bits, then 33 bits split 3/15/15 by marker bits.
 std::uint64_t readTimestamp(const std::string &data, std::int64_t pos)
 {
-    return (std::uint64_t{byteAt(data, pos)} >> 1 & 0x07) << 30
-         | std::uint64_t{byteAt(data, pos + 1)} << 22
-         | (std::uint64_t{byteAt(data, pos + 2)} >> 1) << 15
-         | std::uint64_t{byteAt(data, pos + 3)} << 7
-         | std::uint64_t{byteAt(data, pos + 4)} >> 1;
+    return (std::uint64_t{byteAt(data, pos)} >> 1 & 0x07) << 30 | std::uint64_t{byteAt(data, pos + 1)} << 22
+        | (std::uint64_t{byteAt(data, pos + 2)} >> 1) << 15 | std::uint64_t{byteAt(data, pos + 3)} << 7
+        | std::uint64_t{byteAt(data, pos + 4)} >> 1;
 }
 
 void writeTimestamp(std::string &data, std::int64_t pos, std::uint64_t value)
@@ -44,8 +42,8 @@ void writeTimestamp(std::string &data, std::int64_t pos, std::uint64_t value)
 std::uint64_t readPcrBase(const std::string &data, std::int64_t pos)
 {
     return std::uint64_t{byteAt(data, pos)} << 25 | std::uint64_t{byteAt(data, pos + 1)} << 17
-         | std::uint64_t{byteAt(data, pos + 2)} << 9 | std::uint64_t{byteAt(data, pos + 3)} << 1
-         | std::uint64_t{byteAt(data, pos + 4)} >> 7;
+        | std::uint64_t{byteAt(data, pos + 2)} << 9 | std::uint64_t{byteAt(data, pos + 3)} << 1
+        | std::uint64_t{byteAt(data, pos + 4)} >> 7;
 }
 
 void writePcrBase(std::string &data, std::int64_t pos, std::uint64_t base)
@@ -61,7 +59,14 @@ void writePcrBase(std::string &data, std::int64_t pos, std::uint64_t base)
 bool hasOptionalPesHeader(unsigned char streamId)
 {
     switch (streamId) {
-    case 0xBC: case 0xBE: case 0xBF: case 0xF0: case 0xF1: case 0xF2: case 0xF8: case 0xFF:
+    case 0xBC:
+    case 0xBE:
+    case 0xBF:
+    case 0xF0:
+    case 0xF1:
+    case 0xF2:
+    case 0xF8:
+    case 0xFF:
         return false;
     default:
         return true;
@@ -121,9 +126,8 @@ std::optional<TsLoop> TsLoop::load(const std::filesystem::path &file, std::strin
                 fields.pcr = pos + 2;
             pos += 1 + length;
         }
-        if (hasPayload && unitStart && pos + 14 <= end && byteAt(data, pos) == 0
-            && byteAt(data, pos + 1) == 0 && byteAt(data, pos + 2) == 1
-            && hasOptionalPesHeader(byteAt(data, pos + 3))) {
+        if (hasPayload && unitStart && pos + 14 <= end && byteAt(data, pos) == 0 && byteAt(data, pos + 1) == 0
+            && byteAt(data, pos + 2) == 1 && hasOptionalPesHeader(byteAt(data, pos + 3))) {
             const int flags = byteAt(data, pos + 7) >> 6;
             if (flags & 0x02) {
                 fields.pts = pos + 9;

@@ -41,10 +41,17 @@ void BrowserWindow::addButtonFaces(const QList<ButtonFace> &faces)
 void BrowserWindow::imgB_Click(int Index)
 {
     switch (Index) {
-    case 0: players::play(forms()); return;
-    case 1: players::stop(forms()); return;
-    case 2: thirdButton_Click(); return;
-    default: return;
+    case 0:
+        players::play(forms());
+        return;
+    case 1:
+        players::stop(forms());
+        return;
+    case 2:
+        thirdButton_Click();
+        return;
+    default:
+        return;
     }
 }
 
@@ -56,10 +63,7 @@ void BrowserWindow::Form_Load()
     Text1->setText(forms().mainWindow()->Ch_String);
 }
 
-void BrowserWindow::Form_Unload()
-{
-    forms().mainWindow()->Ch_String = Text1->text();
-}
+void BrowserWindow::Form_Unload() { forms().mainWindow()->Ch_String = Text1->text(); }
 
 void BrowserWindow::showTitle(Forms &forms, const QString &title)
 {

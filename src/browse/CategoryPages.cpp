@@ -6,10 +6,7 @@ namespace {
 // A field is everything appended since it was last emptied, which is always
 // one unbroken run of the reply: it is cut out whole instead of being grown
 // a character at a time.
-QString cut(QStringView reply, qsizetype from, qsizetype to)
-{
-    return reply.sliced(from, to - from).toString();
-}
+QString cut(QStringView reply, qsizetype from, qsizetype to) { return reply.sliced(from, to - from).toString(); }
 
 } // namespace
 
@@ -46,8 +43,12 @@ QList<ProgrammeRecord> listRecords(QStringView reply)
     for (qsizetype i = reply.indexOf(separator[0]); i >= 0; i = reply.indexOf(separator[state], i + 1)) {
         const QString field = cut(reply, fieldStart, i);
         switch (state) {
-        case 0: record.parent = field; break;
-        case 1: record.title = field; break;
+        case 0:
+            record.parent = field;
+            break;
+        case 1:
+            record.title = field;
+            break;
         default:
             record.key = field;
             // A record without a category name belongs under no category:
@@ -66,14 +67,8 @@ QList<ProgrammeRecord> listRecords(QStringView reply)
     return records;
 }
 
-QString menuPath(int index)
-{
-    return QStringLiteral("/mivona/tv/new_ramenu.asp?sub=") + QString::number(index);
-}
+QString menuPath(int index) { return QStringLiteral("/mivona/tv/new_ramenu.asp?sub=") + QString::number(index); }
 
-QString listPath(int index)
-{
-    return listPathPrefix() + QString::number(index);
-}
+QString listPath(int index) { return listPathPrefix() + QString::number(index); }
 
 } // namespace mivona::categories

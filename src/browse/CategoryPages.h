@@ -31,9 +31,6 @@ QString menuPath(int index);
 QString listPath(int index);
 // What every list path starts with (inline: the transfer's configuration
 // reads it without linking the scanners).
-inline QString listPathPrefix()
-{
-    return QStringLiteral("/mivona/tv/new_ralist.asp?list=");
-}
+inline QString listPathPrefix() { return QStringLiteral("/mivona/tv/new_ralist.asp?list="); }
 
 } // namespace mivona::categories

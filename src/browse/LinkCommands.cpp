@@ -31,8 +31,8 @@ constexpr qsizetype digitAt = 49;
 constexpr qsizetype idsAt = 49;
 constexpr qsizetype listIdAt = 50;
 constexpr qsizetype valueAt = 50;
-constexpr qsizetype valueTail = 22;   // characters after the channel value
-constexpr qsizetype replyTail = 11;   // the channel reply's tail
+constexpr qsizetype valueTail = 22; // characters after the channel value
+constexpr qsizetype replyTail = 11; // the channel reply's tail
 
 QString q(const QString &value, const QByteArray &codePage) { return text::queryValue(value, codePage); }
 
@@ -72,7 +72,8 @@ Task<> loadLists(QString document, Command command, LinkHost &host, QString musi
         for (const ListRecord &record : listRecords(reply)) {
             if (host.jukeboxFull())
                 break;
-            const QString key = list.keyIsMusic ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
+            const QString key =
+                list.keyIsMusic ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
             host.addJukeboxEntry(key, record.title);
         }
     }
@@ -189,7 +190,8 @@ QString singlePlayPath(Command command, const SinglePlay &play, const QByteArray
 {
     const QString page = command == Command::PlayTrack ? QStringLiteral("/mivona/musicasp/jukeone.asp")
                                                        : QStringLiteral("/mivona/musicasp/mvjukeone.asp");
-    return page + QStringLiteral("?list=") + q(play.listId, codePage) + QStringLiteral("&sel=") + q(play.selection, codePage);
+    return page + QStringLiteral("?list=") + q(play.listId, codePage) + QStringLiteral("&sel=")
+        + q(play.selection, codePage);
 }
 
 QString listPath(Command command, const QString &listId, const QString &selection, const QByteArray &codePage)

@@ -27,7 +27,8 @@ public:
     // Ch_Num set, the jukebox's OpenList of `listFile`, its caption set.
     virtual void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) = 0;
     virtual void showJukeboxIfHidden() = 0;
-    virtual void addJukeboxEntry(const QString &key, const QString &text) = 0; // a repeated key adds nothing (the host's tree refuses it)
+    virtual void addJukeboxEntry(const QString &key,
+                                 const QString &text) = 0; // a repeated key adds nothing (the host's tree refuses it)
     virtual void writeJukeboxList() = 0;
     // The jukebox's list holds as many entries as a list may.
     virtual bool jukeboxFull() = 0;
@@ -38,8 +39,8 @@ public:
     // being fetched; cleared by endListProgress.
     virtual void showListProgress(int current, int total) = 0;
     virtual void endListProgress() = 0;
-    virtual void setTitles(const QString &title) = 0;   // both browser windows' title labels, "" first then the title
-    virtual void navigate(const QString &path) = 0;     // the web view to a page of the service
+    virtual void setTitles(const QString &title) = 0; // both browser windows' title labels, "" first then the title
+    virtual void navigate(const QString &path) = 0;   // the web view to a page of the service
 };
 
 // Carries out every command the document text carries, in order, each test
@@ -54,26 +55,41 @@ public:
 Task<> dispatch(QString document, LinkHost &host, QString musicPrefix, QByteArray codePage);
 
 // The pure pieces.
-enum class Command { PlayTrack, PlayVideo, LoadMusicLists, LoadVideoLists, TuneTv, TuneCable };
+enum class Command {
+    PlayTrack,
+    PlayVideo,
+    LoadMusicLists,
+    LoadVideoLists,
+    TuneTv,
+    TuneCable
+};
 // The commands the document carries, in the order they are carried out.
 QList<Command> commandsOf(QStringView document);
 
 // A single play: the selection character at 48, a decimal digit n at 49 and
 // the list id from 50 (up to n characters, what the text holds). nullopt when
 // position 49 holds no decimal digit.
-struct SinglePlay { QString selection; QString listId; };
+struct SinglePlay {
+    QString selection;
+    QString listId;
+};
 std::optional<SinglePlay> singlePlay(QStringView document);
 
 // A list load: the selection character at 48 ("" when the text is shorter)
 // and the ids from 49, each ended by "-", the scan ended by "<" or the end of
 // the text. An id not ended by "-" is dropped.
-struct ListLoad { QString selection; QStringList listIds; };
+struct ListLoad {
+    QString selection;
+    QStringList listIds;
+};
 ListLoad listLoad(QStringView document);
 
 // A list reply: title ";" address "$" and two characters skipped, repeated.
 // A record without ";" keeps the previous title; text after the last "$"
 // makes no record.
-struct ListRecord { QString title, address; };
+struct ListRecord {
+    QString title, address;
+};
 QList<ListRecord> listRecords(QStringView reply);
 
 // The channel value: positions 50 to m − 22 of a text of m characters
@@ -82,7 +98,9 @@ QString channelValue(QStringView document);
 
 // A channel reply: the source, then an 11-character tail of which the 4th is
 // the player kind and the 8th the content mark. nullopt when shorter than 11.
-struct ChannelReply { QString source, kind, mark; };
+struct ChannelReply {
+    QString source, kind, mark;
+};
 std::optional<ChannelReply> channelReply(QStringView reply);
 
 // The paths fetched, with the values percent-encoded from `codePage`.

@@ -56,8 +56,7 @@ void TreeNode::setData(int column, int role, const QVariant &value)
     QTreeWidgetItem::setData(column, role, value);
 }
 
-TreeView::TreeView(QWidget *parent)
-    : QTreeWidget(parent)
+TreeView::TreeView(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -110,7 +109,8 @@ TreeView::~TreeView()
     clearNodes();
 }
 
-TreeNode *TreeView::add(const QString &relativeKey, const QString &key, const QString &text, int image, int selectedImage)
+TreeNode *TreeView::add(const QString &relativeKey, const QString &key, const QString &text, int image,
+                        int selectedImage)
 {
     TreeNode *parent = nullptr;
     if (!relativeKey.isEmpty()) {
@@ -190,20 +190,11 @@ bool TreeView::setKey(TreeNode *node, const QString &key)
     return true;
 }
 
-QString TreeView::key(const TreeNode *node) const
-{
-    return node ? node->m_key : QString();
-}
+QString TreeView::key(const TreeNode *node) const { return node ? node->m_key : QString(); }
 
-QString TreeView::text(const TreeNode *node) const
-{
-    return node ? node->m_text : QString();
-}
+QString TreeView::text(const TreeNode *node) const { return node ? node->m_text : QString(); }
 
-QString TreeView::tag(const TreeNode *node) const
-{
-    return node ? node->m_tag : QString();
-}
+QString TreeView::tag(const TreeNode *node) const { return node ? node->m_tag : QString(); }
 
 void TreeView::setTag(TreeNode *node, const QString &tag)
 {
@@ -211,10 +202,7 @@ void TreeView::setTag(TreeNode *node, const QString &tag)
         node->m_tag = tag;
 }
 
-int TreeView::count() const
-{
-    return m_count;
-}
+int TreeView::count() const { return m_count; }
 
 void TreeView::clearNodes()
 {
@@ -253,10 +241,7 @@ void TreeView::setImageList(QList<QIcon> icons)
     viewport()->update();
 }
 
-void TreeView::beginUpdate()
-{
-    ++m_updateDepth;
-}
+void TreeView::beginUpdate() { ++m_updateDepth; }
 
 void TreeView::endUpdate()
 {
@@ -296,10 +281,7 @@ void TreeView::showNotice(const QString &text)
     m_notice->raise();
 }
 
-QString TreeView::notice() const
-{
-    return m_notice && !m_notice->isHidden() ? m_notice->text() : QString();
-}
+QString TreeView::notice() const { return m_notice && !m_notice->isHidden() ? m_notice->text() : QString(); }
 
 void TreeView::setLoading(bool on)
 {
@@ -326,7 +308,8 @@ void TreeView::setLoading(bool on)
                 m_loadingNotice->setTextFormat(Qt::PlainText);
                 m_loadingNotice->setAlignment(Qt::AlignCenter);
                 m_loadingNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
-                m_loadingNotice->setStyleSheet(QStringLiteral("color: #4a5580; background: transparent; font-size: 12px;"));
+                m_loadingNotice->setStyleSheet(
+                    QStringLiteral("color: #4a5580; background: transparent; font-size: 12px;"));
             }
             // The tree is the area that says so, also when it was hidden
             // (a web page stood there): it shows itself, empty, for that.
@@ -340,10 +323,7 @@ void TreeView::setLoading(bool on)
     m_loadingDelay->start();
 }
 
-bool TreeView::isLoadingNoticeShown() const
-{
-    return m_loadingNotice && m_loadingNotice->isVisible();
-}
+bool TreeView::isLoadingNoticeShown() const { return m_loadingNotice && m_loadingNotice->isVisible(); }
 
 void TreeView::mousePressEvent(QMouseEvent *event)
 {
@@ -381,10 +361,7 @@ void TreeView::mouseReleaseEvent(QMouseEvent *event)
         emit Click();
 }
 
-bool TreeView::isChecked(const TreeNode *node) const
-{
-    return node && node->checkState(0) == Qt::Checked;
-}
+bool TreeView::isChecked(const TreeNode *node) const { return node && node->checkState(0) == Qt::Checked; }
 
 QList<TreeNode *> TreeView::roots() const
 {

@@ -100,8 +100,8 @@ signals:
     // A press on a node, also on the selected one, and a node selected
     // with the keyboard.
     void NodeClick(mivona::TreeNode *node);
-    void DblClick();                        // a double-click anywhere on the tree
-    void Click();                           // after every left click on the tree, its check box ticked first
+    void DblClick(); // a double-click anywhere on the tree
+    void Click();    // after every left click on the tree, its check box ticked first
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -90,7 +90,10 @@ public:
         m_down.listLoadEnded();
     }
     void setTitles(const QString &title) override { BrowserWindow::showTitle(m_forms, title); }
-    void navigate(const QString &path) override { m_down.WebBrowser1->Navigate(m_down.context().settings.service + path); }
+    void navigate(const QString &path) override
+    {
+        m_down.WebBrowser1->Navigate(m_down.context().settings.service + path);
+    }
 
 private:
     frmDown &m_down;
@@ -104,7 +107,8 @@ private:
 
 frmDown::frmDown(Forms &forms)
     // The title at 200, 3345 twips, over the dark strip.
-    : BrowserWindow(forms, Form::frmDown, QStringLiteral(":/skins/frmDown.svg"), QStringLiteral("imgMain"), QPoint(13, 223)),
+    : BrowserWindow(forms, Form::frmDown, QStringLiteral(":/skins/frmDown.svg"), QStringLiteral("imgMain"),
+                    QPoint(13, 223)),
       TreeView1(new TreeView(this)), WebBrowser1(context().components->createWebBrowser(this))
 {
     Move(0, 0, 4365, 3720);
@@ -124,8 +128,8 @@ frmDown::frmDown(Forms &forms)
     WebBrowser1->setVisible(false);
 
     addButtonFaces({{QStringLiteral(":/skins/down_imgB0.svg"), QStringLiteral("재생"), QRect(2835, 3465, 450, 120)},
-                           {QStringLiteral(":/skins/down_imgB1.svg"), QStringLiteral("정지"), QRect(3405, 3465, 390, 120)},
-                           {QStringLiteral(":/skins/down_imgB2.svg"), QStringLiteral("창닫기"), QRect(3930, 3465, 240, 120)}});
+                    {QStringLiteral(":/skins/down_imgB1.svg"), QStringLiteral("정지"), QRect(3405, 3465, 390, 120)},
+                    {QStringLiteral(":/skins/down_imgB2.svg"), QStringLiteral("창닫기"), QRect(3930, 3465, 240, 120)}});
     connect(TreeView1, &TreeView::NodeClick, this, &frmDown::TreeView1_NodeClick);
     connect(TreeView1, &TreeView::DblClick, this, &frmDown::TreeView1_DblClick);
     connect(WebBrowser1, &WebBrowserControl::NavigateComplete2, this, &frmDown::WebBrowser1_NavigateComplete2);

@@ -10,13 +10,14 @@ namespace mivona {
 
 frmDown2::frmDown2(Forms &forms)
     // The title at 200, 110 twips.
-    : BrowserWindow(forms, Form::frmDown2, QStringLiteral(":/skins/frmDown2.svg"), QStringLiteral("Image1"), QPoint(13, 7))
+    : BrowserWindow(forms, Form::frmDown2, QStringLiteral(":/skins/frmDown2.svg"), QStringLiteral("Image1"),
+                    QPoint(13, 7))
 {
     Move(0, 0, 4350, 450);
     imgMain()->Move(0, 0, 290, 30);
     addButtonFaces({{QStringLiteral(":/skins/down2_imgB0.svg"), QStringLiteral("재생"), QRect(2895, 240, 375, 120)},
-                           {QStringLiteral(":/skins/down2_imgB1.svg"), QStringLiteral("정지"), QRect(3405, 240, 390, 120)},
-                           {QStringLiteral(":/skins/down2_imgB2.svg"), QStringLiteral("창열기"), QRect(3945, 240, 195, 120)}});
+                    {QStringLiteral(":/skins/down2_imgB1.svg"), QStringLiteral("정지"), QRect(3405, 240, 390, 120)},
+                    {QStringLiteral(":/skins/down2_imgB2.svg"), QStringLiteral("창열기"), QRect(3945, 240, 195, 120)}});
 }
 
 void frmDown2::thirdButton_Click()

@@ -107,15 +107,9 @@ QString collapseBlanks(QStringView v)
     return out;
 }
 
-bool isNameStart(QChar c)
-{
-    return isAsciiLetter(c) || c == u'_' || c == u':';
-}
+bool isNameStart(QChar c) { return isAsciiLetter(c) || c == u'_' || c == u':'; }
 
-bool isNameChar(QChar c)
-{
-    return isAsciiAlnum(c) || c == u'_' || c == u':' || c == u'-' || c == u'.';
-}
+bool isNameChar(QChar c) { return isAsciiAlnum(c) || c == u'_' || c == u':' || c == u'-' || c == u'.'; }
 
 bool isAttributeNameChar(QChar c)
 {
@@ -132,8 +126,7 @@ bool isAttributeNameChar(QChar c)
 // "</entry> " line, each ended by CR) are read by cutting at their ends, as
 // the jukebox itself reads them: it escapes nothing, so its titles may hold
 // "&" or "</title>" and its hrefs a double quote.
-class AsxReader
-{
+class AsxReader {
 public:
     AsxReader(QStringView text, const QString &base) : m_s(text), m_n(text.size()), m_base(base) {}
 

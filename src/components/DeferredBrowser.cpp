@@ -16,7 +16,8 @@ namespace {
 
 bool opensInNewWindow(const QString &flags, const QString &targetFrameName)
 {
-    return flags == QLatin1String("navOpenInNewWindow") || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0;
+    return flags == QLatin1String("navOpenInNewWindow")
+        || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0;
 }
 
 // A window of the program is shown but has not painted yet: mapped by the
@@ -43,10 +44,7 @@ DeferredBrowser::DeferredBrowser(QWidget *window, ShellService *shell, Maker mak
 {
 }
 
-QWidget *DeferredBrowser::widget() const
-{
-    return m_view ? m_view->widget() : m_stand.data();
-}
+QWidget *DeferredBrowser::widget() const { return m_view ? m_view->widget() : m_stand.data(); }
 
 WebBrowserControl *DeferredBrowser::view()
 {
@@ -112,10 +110,7 @@ void DeferredBrowser::documentText(std::function<void(const QString &)> done)
         done(QString());
 }
 
-QString DeferredBrowser::NavigationInitiator() const
-{
-    return m_view ? m_view->NavigationInitiator() : QString();
-}
+QString DeferredBrowser::NavigationInitiator() const { return m_view ? m_view->NavigationInitiator() : QString(); }
 
 void DeferredBrowser::setBackColor(const QColor &color)
 {
@@ -130,9 +125,6 @@ void DeferredBrowser::setBackColor(const QColor &color)
     }
 }
 
-QString DeferredBrowser::LocationURL() const
-{
-    return m_view ? m_view->LocationURL() : QString();
-}
+QString DeferredBrowser::LocationURL() const { return m_view ? m_view->LocationURL() : QString(); }
 
 } // namespace mivona

@@ -12,9 +12,9 @@ namespace mivona {
 // origin asked for, a bad address.
 struct FetchResult {
     bool ok = false;
-    QString text;       // the body as text, only when ok
-    QString error;      // a short English description, only when !ok
-    int httpStatus = 0; // the reply's status code, 0 when none arrived
+    QString text;          // the body as text, only when ok
+    QString error;         // a short English description, only when !ok
+    int httpStatus = 0;    // the reply's status code, 0 when none arrived
     bool tooLarge = false; // the failure is a body over the size cap
 };
 

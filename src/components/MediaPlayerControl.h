@@ -15,8 +15,16 @@ public:
     virtual bool showsPicture() const = 0;
     using ControlBase::ControlBase;
 
-    enum PlayStateValue { Stopped = 0, Paused = 1, Playing = 2, Waiting = 3 };
-    enum DisplaySizeValue { FullScreen = 3, FitToSize = 4 };
+    enum PlayStateValue {
+        Stopped = 0,
+        Paused = 1,
+        Playing = 2,
+        Waiting = 3
+    };
+    enum DisplaySizeValue {
+        FullScreen = 3,
+        FitToSize = 4
+    };
 
     // With auto-start on, Open starts playback as soon as the source is open.
     virtual void setAutoStart(bool on) = 0;

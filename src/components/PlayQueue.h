@@ -16,9 +16,9 @@ namespace mivona {
 class PlayQueue {
 public:
     struct Item {
-        QString source;      // as given or as the playlist wrote it
-        QString title;       // the playlist entry's title, "" when none
-        int depth = 0;       // how many playlists deep it was found
+        QString source;                // as given or as the playlist wrote it
+        QString title;                 // the playlist entry's title, "" when none
+        int depth = 0;                 // how many playlists deep it was found
         bool fromLocalList = true;     // it may name a local file
         bool entriesMayBeLocal = true; // a local playlist found here may name local files
     };

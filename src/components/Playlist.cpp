@@ -27,8 +27,8 @@ Result parse(const QByteArray &bytes, const QString &base, const QByteArray &cod
         return result;
     }
     const bool cut = bytes.size() > MaxPlaylistBytes;
-    const QString text = text::decodeUndeclared(
-        QByteArrayView(bytes).first(std::min(bytes.size(), MaxPlaylistBytes)), codePage, cut);
+    const QString text =
+        text::decodeUndeclared(QByteArrayView(bytes).first(std::min(bytes.size(), MaxPlaylistBytes)), codePage, cut);
     bool malformed = false;
     switch (result.kind) {
     case Kind::Asx: {
@@ -72,9 +72,12 @@ AddressKind classifyAddress(const QString &address)
 bool mayPlay(const QString &address, bool fromLocalList)
 {
     switch (classifyAddress(address)) {
-    case AddressKind::Network: return true;
-    case AddressKind::Local: return fromLocalList;
-    case AddressKind::Refused: return false;
+    case AddressKind::Network:
+        return true;
+    case AddressKind::Local:
+        return fromLocalList;
+    case AddressKind::Refused:
+        return false;
     }
     return false;
 }

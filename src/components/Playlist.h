@@ -56,7 +56,7 @@ Result parse(const QByteArray &bytes, const QString &base, const QByteArray &cod
 // "fd://", "memory://", "edl://" ...) could read or write anything.
 enum class AddressKind {
     Network,
-    Local,   // a path, or a "file://" URL
+    Local, // a path, or a "file://" URL
     Refused,
 };
 AddressKind classifyAddress(const QString &address);

@@ -38,13 +38,13 @@ bool hasMediaSignature(QByteArrayView h)
         QByteArrayView("\x00\x00\x01\xBA", 4),                 // MPEG program stream
         QByteArrayView("\x00\x00\x01\xB3", 4),                 // MPEG video sequence
         QByteArrayView("ID3", 3),
-        QByteArrayView("RIFF", 4),                             // AVI, WAV
-        QByteArrayView(".RMF", 4),                             // RealMedia
-        QByteArrayView(".ra\xFD", 4),                          // RealAudio 1.0 to 4.0
+        QByteArrayView("RIFF", 4),    // AVI, WAV
+        QByteArrayView(".RMF", 4),    // RealMedia
+        QByteArrayView(".ra\xFD", 4), // RealAudio 1.0 to 4.0
         QByteArrayView("OggS", 4),
         QByteArrayView("fLaC", 4),
         QByteArrayView("FLV\x01", 4),
-        QByteArrayView("\x1A\x45\xDF\xA3", 4),                 // Matroska, WebM
+        QByteArrayView("\x1A\x45\xDF\xA3", 4), // Matroska, WebM
     };
     for (const QByteArrayView &s : signatures) {
         if (hasPrefix(h, s))
@@ -107,15 +107,14 @@ bool isAsxStart(QStringView v)
 // a RealAudio list hold, and what prose or a web page does not start with.
 bool looksLikeAddress(QStringView t)
 {
-    static const QStringView schemes[] = {u"rtsp://", u"pnm://", u"http://", u"https://", u"file://",
-                                          u"mms://",  u"mmsh://", u"mmst://", u"rtmp://", u"ftp://"};
+    static const QStringView schemes[] = {u"rtsp://", u"pnm://",  u"http://", u"https://", u"file://",
+                                          u"mms://",  u"mmsh://", u"mmst://", u"rtmp://",  u"ftp://"};
     for (const QStringView s : schemes) {
         if (t.size() > s.size() && t.startsWith(s, Qt::CaseInsensitive))
             return !isBlank(t[s.size()]);
     }
     const bool absolute = (t.startsWith(u'/') && !t.startsWith(u"//"))
-        || (isWindowsDrivePath(t) && t.size() > 2 && (t[2] == u'\\' || t[2] == u'/'))
-        || t.startsWith(u"\\\\");
+        || (isWindowsDrivePath(t) && t.size() > 2 && (t[2] == u'\\' || t[2] == u'/')) || t.startsWith(u"\\\\");
     if (!absolute)
         return false;
     // ... ending in a file extension.

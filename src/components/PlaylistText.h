@@ -21,22 +21,13 @@ inline bool isAsciiLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-inline bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
+inline bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-inline bool isAsciiAlnum(QChar c)
-{
-    return isAsciiLetter(c) || isAsciiDigit(c);
-}
+inline bool isAsciiAlnum(QChar c) { return isAsciiLetter(c) || isAsciiDigit(c); }
 
 QStringView trimmed(QStringView v);
 
-inline bool equalsNoCase(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+inline bool equalsNoCase(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Calls `f(line, terminated)` for each line (ended by CR LF, CR or LF) until
 // it returns false.
@@ -59,10 +50,7 @@ void forEachLine(QStringView text, F f)
     }
 }
 
-inline bool isWindowsDrivePath(QStringView v)
-{
-    return v.size() >= 2 && isAsciiLetter(v[0]) && v[1] == u':';
-}
+inline bool isWindowsDrivePath(QStringView v) { return v.size() >= 2 && isAsciiLetter(v[0]) && v[1] == u':'; }
 
 // A scheme of two letters or more, so that "C:\..." is a path.
 bool hasScheme(QStringView v);

@@ -13,7 +13,13 @@ public:
     virtual bool showsPicture() const = 0;
     using ControlBase::ControlBase;
 
-    enum PlayStateValue { Stopped = 0, Contacting = 1, BufferingState = 2, Playing = 3, Paused = 4 };
+    enum PlayStateValue {
+        Stopped = 0,
+        Contacting = 1,
+        BufferingState = 2,
+        Playing = 3,
+        Paused = 4
+    };
 
     // As the Windows Media control's: where the next source comes from.
     virtual void setSourceOrigin(SourceOrigin origin) = 0;

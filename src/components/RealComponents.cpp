@@ -28,11 +28,16 @@ namespace {
 // and pages asked for in a new window still go to the desktop's browser.
 class BlankBrowser final : public WebBrowserControl {
 public:
-    BlankBrowser(QWidget *window, ShellService *shell) : WebBrowserControl(window), m_widget(new QWidget(window)), m_shell(shell) {}
+    BlankBrowser(QWidget *window, ShellService *shell)
+        : WebBrowserControl(window), m_widget(new QWidget(window)), m_shell(shell)
+    {
+    }
     QWidget *widget() const override { return m_widget; }
     void Navigate(const QString &url, const QString &flags, const QString &targetFrameName) override
     {
-        if ((flags == QLatin1String("navOpenInNewWindow") || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0) && m_shell)
+        if ((flags == QLatin1String("navOpenInNewWindow")
+             || targetFrameName.compare(QLatin1String("_BLANK"), Qt::CaseInsensitive) == 0)
+            && m_shell)
             m_shell->open(url);
         else
             m_location = url;
@@ -47,10 +52,7 @@ private:
 };
 
 // Whether the web views are drawn by Qt Quick's software scene graph.
-bool softwareViews()
-{
-    return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
-}
+bool softwareViews() { return qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software"); }
 
 // The browser engine shares its OpenGL resources through Qt's global share
 // context. Loaded on first use, it gets one made here before its library
@@ -81,7 +83,7 @@ bool prepareSharedContext()
 // list of the first call holds for the whole process.
 WebBrowserFactory *loadBrowserPlugin(const QStringList &folders)
 {
-    static WebBrowserFactory *factory = [&folders] () -> WebBrowserFactory * {
+    static WebBrowserFactory *factory = [&folders]() -> WebBrowserFactory * {
         if (!prepareSharedContext()) {
             std::fprintf(stderr, "mivona: no OpenGL context for the web views; pages stay blank\n");
             return nullptr;
@@ -142,11 +144,12 @@ WebBrowserControl *RealComponents::createWebBrowser(QWidget *window)
 {
     // The engine (and its plugin) comes with the first page shown in place.
     ShellService *shell = m_platform.shell;
-    return new DeferredBrowser(window, shell, [shell, folders = m_pluginFolders](QWidget *parent) -> WebBrowserControl * {
-        if (WebBrowserFactory *factory = loadBrowserPlugin(folders))
-            return factory->createWebBrowser(parent, shell);
-        return new BlankBrowser(parent, shell);
-    });
+    return new DeferredBrowser(window, shell,
+                               [shell, folders = m_pluginFolders](QWidget *parent) -> WebBrowserControl * {
+                                   if (WebBrowserFactory *factory = loadBrowserPlugin(folders))
+                                       return factory->createWebBrowser(parent, shell);
+                                   return new BlankBrowser(parent, shell);
+                               });
 }
 
 std::unique_ptr<InternetTransfer> RealComponents::createInternetTransfer()

@@ -18,10 +18,10 @@ QString SchemeMemory::endpoint(const QString &address)
 {
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
-    const int defaultPort = scheme == QLatin1String("https")                                   ? 443
-                            : (scheme == QLatin1String("mmst") || scheme == QLatin1String("mms")) ? 1755
-                            : scheme == QLatin1String("rtsp")                                   ? 554
-                                                                                                : 80;
+    const int defaultPort = scheme == QLatin1String("https")                  ? 443
+        : (scheme == QLatin1String("mmst") || scheme == QLatin1String("mms")) ? 1755
+        : scheme == QLatin1String("rtsp")                                     ? 554
+                                                                              : 80;
     return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(defaultPort));
 }
 
@@ -32,7 +32,9 @@ QStringList SchemeMemory::candidates(const QString &source) const
         return list;
     const QString working = m_workingSchemes.value(hostKey(source));
     if (working != QLatin1String("mmst"))
-        list.removeIf([this](const QString &a) { return a.startsWith(QLatin1String("mmst://"), Qt::CaseInsensitive) && isWebServer(a); });
+        list.removeIf([this](const QString &a) {
+            return a.startsWith(QLatin1String("mmst://"), Qt::CaseInsensitive) && isWebServer(a);
+        });
     if (!working.isEmpty()) {
         const QString prefix = working + QLatin1String("://");
         for (qsizetype i = 1; i < list.size(); ++i) {
@@ -50,10 +52,7 @@ void SchemeMemory::rememberWorking(const QString &address)
     m_workingSchemes.insert(hostKey(address), QUrl(address).scheme().toLower());
 }
 
-void SchemeMemory::rememberWebServer(const QString &address)
-{
-    m_webServers.insert(endpoint(address));
-}
+void SchemeMemory::rememberWebServer(const QString &address) { m_webServers.insert(endpoint(address)); }
 
 bool SchemeMemory::isWorking(const QString &address) const
 {
@@ -69,9 +68,6 @@ bool SchemeMemory::knows(const QString &address) const
     return all.size() > 1 && isWebServer(all.last());
 }
 
-bool SchemeMemory::isWebServer(const QString &address) const
-{
-    return m_webServers.contains(endpoint(address));
-}
+bool SchemeMemory::isWebServer(const QString &address) const { return m_webServers.contains(endpoint(address)); }
 
 } // namespace mivona

@@ -16,8 +16,7 @@ public:
 
     // Flags "navOpenInNewWindow" (or a target frame "_BLANK") opens the page
     // in the desktop's browser and leaves this view as it is.
-    virtual void Navigate(const QString &url, const QString &flags = {},
-                          const QString &targetFrameName = {}) = 0;
+    virtual void Navigate(const QString &url, const QString &flags = {}, const QString &targetFrameName = {}) = 0;
     // The outerHTML of the top-level document's root element, delivered to
     // `done` later on the UI thread ("" when there is no document).
     virtual void documentText(std::function<void(const QString &)> done) = 0;

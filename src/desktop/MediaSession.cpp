@@ -33,9 +33,12 @@ Status statusOf(const MediaPlayerControl *player)
         return Status::Stopped;
     switch (player->PlayState()) {
     case MediaPlayerControl::Playing:
-    case MediaPlayerControl::Waiting: return Status::Playing;
-    case MediaPlayerControl::Paused: return Status::Paused;
-    default: return Status::Stopped;
+    case MediaPlayerControl::Waiting:
+        return Status::Playing;
+    case MediaPlayerControl::Paused:
+        return Status::Paused;
+    default:
+        return Status::Stopped;
     }
 }
 
@@ -46,9 +49,12 @@ Status statusOf(const RealAudioControl *player)
     switch (player->GetPlayState()) {
     case RealAudioControl::Contacting:
     case RealAudioControl::BufferingState:
-    case RealAudioControl::Playing: return Status::Playing;
-    case RealAudioControl::Paused: return Status::Paused;
-    default: return Status::Stopped;
+    case RealAudioControl::Playing:
+        return Status::Playing;
+    case RealAudioControl::Paused:
+        return Status::Paused;
+    default:
+        return Status::Stopped;
     }
 }
 
@@ -221,10 +227,7 @@ void MediaSession::playPause()
         play();
 }
 
-int MediaSession::currentChannel() const
-{
-    return channelOf(snapshot().source);
-}
+int MediaSession::currentChannel() const { return channelOf(snapshot().source); }
 
 int MediaSession::channelOf(const QString &source) const
 {

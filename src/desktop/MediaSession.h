@@ -19,7 +19,11 @@ class SoundDevice;
 class MediaSession final : public QObject {
     Q_OBJECT
 public:
-    enum class Status { Stopped, Paused, Playing };
+    enum class Status {
+        Stopped,
+        Paused,
+        Playing
+    };
 
     struct Snapshot {
         Status status = Status::Stopped;

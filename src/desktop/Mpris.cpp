@@ -15,9 +15,12 @@ constexpr const char *PlayerInterface = "org.mpris.MediaPlayer2.Player";
 QString statusText(MediaSession::Status status)
 {
     switch (status) {
-    case MediaSession::Status::Playing: return QStringLiteral("Playing");
-    case MediaSession::Status::Paused: return QStringLiteral("Paused");
-    case MediaSession::Status::Stopped: break;
+    case MediaSession::Status::Playing:
+        return QStringLiteral("Playing");
+    case MediaSession::Status::Paused:
+        return QStringLiteral("Paused");
+    case MediaSession::Status::Stopped:
+        break;
     }
     return QStringLiteral("Stopped");
 }
@@ -33,7 +36,7 @@ Mpris::Mpris(MediaSession &session, const QDBusConnection &bus)
     if (!m_bus.isConnected())
         return;
     m_registered = m_bus.registerObject(QString::fromLatin1(ObjectPath), this, QDBusConnection::ExportAdaptors)
-                   && m_bus.registerService(QString::fromLatin1(ServiceName));
+        && m_bus.registerService(QString::fromLatin1(ServiceName));
     if (!m_registered)
         m_bus.unregisterObject(QString::fromLatin1(ObjectPath));
 }
@@ -46,17 +49,11 @@ Mpris::~Mpris()
     }
 }
 
-QString Mpris::playbackStatus() const
-{
-    return statusText(m_session.snapshot().status);
-}
+QString Mpris::playbackStatus() const { return statusText(m_session.snapshot().status); }
 
 namespace {
 
-QDBusObjectPath trackPath(quint64 track)
-{
-    return QDBusObjectPath(QStringLiteral("/org/mivona/track/%1").arg(track));
-}
+QDBusObjectPath trackPath(quint64 track) { return QDBusObjectPath(QStringLiteral("/org/mivona/track/%1").arg(track)); }
 
 } // namespace
 
@@ -70,10 +67,7 @@ quint64 Mpris::trackOf(const MediaSession::Snapshot &s) const
     return m_track;
 }
 
-QDBusObjectPath Mpris::trackId() const
-{
-    return trackPath(trackOf(m_session.snapshot()));
-}
+QDBusObjectPath Mpris::trackId() const { return trackPath(trackOf(m_session.snapshot())); }
 
 QVariantMap Mpris::metadata() const
 {
@@ -123,19 +117,16 @@ void Mpris::publishChanges()
     m_told = now;
     if (!m_registered || changed.isEmpty())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(ObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QString::fromLatin1(ObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(PlayerInterface) << changed << QStringList();
     m_bus.send(signal);
 }
 
 MprisRoot::MprisRoot(Mpris *owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
 
-QString MprisRoot::identity() const
-{
-    return QStringLiteral("Mivona");
-}
+QString MprisRoot::identity() const { return QStringLiteral("Mivona"); }
 
 QStringList MprisRoot::supportedMimeTypes() const
 {
@@ -143,20 +134,11 @@ QStringList MprisRoot::supportedMimeTypes() const
     return openfile::mimeTypes();
 }
 
-QString MprisRoot::desktopEntry() const
-{
-    return QStringLiteral(MIVONA_DESKTOP_ENTRY);
-}
+QString MprisRoot::desktopEntry() const { return QStringLiteral(MIVONA_DESKTOP_ENTRY); }
 
-void MprisRoot::Raise()
-{
-    m_owner->session().raise();
-}
+void MprisRoot::Raise() { m_owner->session().raise(); }
 
-void MprisRoot::Quit()
-{
-    m_owner->session().quit();
-}
+void MprisRoot::Quit() { m_owner->session().quit(); }
 
 MprisPlayer::MprisPlayer(Mpris *owner) : QDBusAbstractAdaptor(owner), m_owner(owner) {}
 

@@ -33,7 +33,8 @@ const QString Reason = QStringLiteral("영상을 보는 중");
 
 bool playing(const MediaPlayerControl *player)
 {
-    return player && (player->PlayState() == MediaPlayerControl::Playing || player->PlayState() == MediaPlayerControl::Waiting);
+    return player
+        && (player->PlayState() == MediaPlayerControl::Playing || player->PlayState() == MediaPlayerControl::Waiting);
 }
 
 bool playing(const RealAudioControl *player)
@@ -44,10 +45,7 @@ bool playing(const RealAudioControl *player)
     return state == RealAudioControl::Playing || state == RealAudioControl::BufferingState;
 }
 
-bool inSight(const QWidget *window)
-{
-    return window && window->isVisible() && !window->isMinimized();
-}
+bool inSight(const QWidget *window) { return window && window->isVisible() && !window->isMinimized(); }
 
 } // namespace
 
@@ -64,10 +62,7 @@ ScreenKeeper::ScreenKeeper(Forms &forms, MediaSession &session, QDBusConnection 
         watch(form);
 }
 
-ScreenKeeper::~ScreenKeeper()
-{
-    letGo(true);
-}
+ScreenKeeper::~ScreenKeeper() { letGo(true); }
 
 void ScreenKeeper::watch(int form)
 {
@@ -169,12 +164,14 @@ void ScreenKeeper::hold()
     QDBusMessage freedesktop = QDBusMessage::createMethodCall(FreedesktopService, FreedesktopPath, FreedesktopService,
                                                               QStringLiteral("Inhibit"));
     freedesktop << QStringLiteral("Mivona") << Reason;
-    ask(freedesktop, &ScreenKeeper::m_freedesktopCookie, FreedesktopService, FreedesktopPath, QStringLiteral("UnInhibit"));
+    ask(freedesktop, &ScreenKeeper::m_freedesktopCookie, FreedesktopService, FreedesktopPath,
+        QStringLiteral("UnInhibit"));
 
     uint toplevel = 0;
     if (FormWindow *main = m_forms.ifLoaded(Form::frmMain1); main && main->windowHandle())
         toplevel = static_cast<uint>(main->windowHandle()->winId());
-    QDBusMessage gnome = QDBusMessage::createMethodCall(GnomeService, GnomePath, GnomeService, QStringLiteral("Inhibit"));
+    QDBusMessage gnome =
+        QDBusMessage::createMethodCall(GnomeService, GnomePath, GnomeService, QStringLiteral("Inhibit"));
     gnome << QGuiApplication::desktopFileName() << toplevel << Reason << GnomeInhibitIdle;
     ask(gnome, &ScreenKeeper::m_gnomeCookie, GnomeService, GnomePath, QStringLiteral("Uninhibit"));
 }

@@ -91,12 +91,10 @@ const Layout &layoutOf(const QByteArray &codePage)
     static const Layout chinese = makeLayout({{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}});
     static const Layout singleByte = makeLayout({}, {});
     static const std::pair<const char *, const Layout *> names[] = {
-        {"CP949", &korean},    {"UHC", &korean},          {"MS949", &korean},
-        {"WINDOWS949", &korean}, {"EUCKR", &korean},      {"CSEUCKR", &korean},
-        {"CP932", &japanese},  {"MS932", &japanese},      {"WINDOWS31J", &japanese},
-        {"SHIFTJIS", &japanese}, {"SJIS", &japanese},
-        {"CP936", &chinese},   {"MS936", &chinese},       {"WINDOWS936", &chinese},
-        {"GBK", &chinese},
+        {"CP949", &korean},        {"UHC", &korean},         {"MS949", &korean},   {"WINDOWS949", &korean},
+        {"EUCKR", &korean},        {"CSEUCKR", &korean},     {"CP932", &japanese}, {"MS932", &japanese},
+        {"WINDOWS31J", &japanese}, {"SHIFTJIS", &japanese},  {"SJIS", &japanese},  {"CP936", &chinese},
+        {"MS936", &chinese},       {"WINDOWS936", &chinese}, {"GBK", &chinese},
     };
     if (codePage == "CP949")
         return korean;
@@ -202,7 +200,8 @@ bool shiftsBack(const QByteArray &plainBytes, const QByteArray &codePage)
 bool unshiftsBack(const QByteArray &shiftedBytes, const QByteArray &codePage)
 {
     const Layout &l = layoutOf(codePage);
-    return !anyPairWith(shiftedBytes, l, [&l](std::uint8_t t) { return l.trail[t] && !l.trail[static_cast<std::uint8_t>(t - 1)]; });
+    return !anyPairWith(shiftedBytes, l,
+                        [&l](std::uint8_t t) { return l.trail[t] && !l.trail[static_cast<std::uint8_t>(t - 1)]; });
 }
 
 QByteArray shift(const QByteArray &plainBytes, const QByteArray &codePage)

@@ -20,10 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
-bool hrefIsKey(int chNum)
-{
-    return chNum == 5 || chNum == 6;
-}
+bool hrefIsKey(int chNum) { return chNum == 5 || chNum == 6; }
 
 // CP949 by tables taken once from the program's own conversion
 // (text::encode and text::decode): the same bytes and the same text for
@@ -239,8 +236,8 @@ QList<Entry> readPlain(const QByteArray &plain, const QByteArray &codePage, int 
 bool writeLine(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.setPermissions(platform::PrivateFile) && file.write(bytes) == bytes.size()
-        && file.write(CrLf) == CrLf.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(platform::PrivateFile)
+        && file.write(bytes) == bytes.size() && file.write(CrLf) == CrLf.size() && file.commit())
         return true;
     const QString why = file.errorString();
     file.cancelWriting();
@@ -248,20 +245,21 @@ bool writeLine(const QString &path, const QByteArray &bytes)
     return false;
 }
 
-QString playplayPath(const Settings &settings)
-{
-    return settings.dataFile(u"\\playplay"_s);
-}
+QString playplayPath(const Settings &settings) { return settings.dataFile(u"\\playplay"_s); }
 
 } // namespace
 
 QString listFileName(int chNum)
 {
     switch (chNum) {
-    case 5: return u"\\mvlist"_s;
-    case 6: return u"\\music"_s;
-    case 9: return u"\\playlist"_s;
-    default: return {};
+    case 5:
+        return u"\\mvlist"_s;
+    case 6:
+        return u"\\music"_s;
+    case 9:
+        return u"\\playlist"_s;
+    default:
+        return {};
     }
 }
 

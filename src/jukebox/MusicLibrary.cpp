@@ -54,10 +54,10 @@ bool isPseudoFileSystem(const QByteArray &type)
     // Kernel interfaces and memory-backed file systems: nothing a member
     // keeps music on.
     static const QSet<QByteArray> pseudo = {
-        "proc",     "sysfs",      "devtmpfs",   "devpts",   "tmpfs",     "ramfs",     "cgroup",
-        "cgroup2",  "securityfs", "pstore",     "debugfs",  "tracefs",   "configfs",  "fusectl",
-        "mqueue",   "hugetlbfs",  "bpf",        "binfmt_misc", "autofs", "efivarfs",  "rpc_pipefs",
-        "nsfs",     "selinuxfs",  "fuse.gvfsd-fuse", "fuse.portal",
+        "proc",        "sysfs",       "devtmpfs", "devpts",   "tmpfs",      "ramfs",   "cgroup",    "cgroup2",
+        "securityfs",  "pstore",      "debugfs",  "tracefs",  "configfs",   "fusectl", "mqueue",    "hugetlbfs",
+        "bpf",         "binfmt_misc", "autofs",   "efivarfs", "rpc_pipefs", "nsfs",    "selinuxfs", "fuse.gvfsd-fuse",
+        "fuse.portal",
     };
     return pseudo.contains(type);
 }
@@ -72,8 +72,8 @@ bool isMemberPlace(const QString &mountPoint)
 {
     if (mountPoint == u"/home")
         return true;
-    for (const QString &root : {QStringLiteral("/home"), QStringLiteral("/media"), QStringLiteral("/mnt"),
-                               QStringLiteral("/run/media")}) {
+    for (const QString &root :
+         {QStringLiteral("/home"), QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media")}) {
         if (isUnder(mountPoint, root))
             return true;
     }
@@ -114,10 +114,7 @@ const QStringList &acceptedTypes()
     return types;
 }
 
-bool isAcceptedType(const QString &path)
-{
-    return acceptedTypes().contains(text::Right(path, 3).toUpper());
-}
+bool isAcceptedType(const QString &path) { return acceptedTypes().contains(text::Right(path, 3).toUpper()); }
 
 std::optional<QString> tagTitle(const QByteArray &tail, const QByteArray &codePage)
 {
@@ -137,10 +134,7 @@ std::optional<QString> tagTitle(const QByteArray &tail, const QByteArray &codePa
     return text::decode(title, codePage);
 }
 
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
+QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
 QString bareName(const QString &path)
 {

@@ -31,10 +31,14 @@ struct ToolbarFace {
 };
 
 const ToolbarFace Faces[8] = {
-    {135, 510, 390, 300, 210, 465, "뮤직비디오"},    {525, 525, 465, 300, 585, 885, "실시간음악"},
-    {990, 510, 465, 300, 1020, 1380, "MP3"},        {1530, 525, 450, 300, 1575, 1935, "MP3에서만 됩니다."},
-    {1995, 525, 510, 300, 2055, 2415, "MP3에서만 됩니다."}, {2475, 525, 480, 300, 2550, 2910, "리스트 전체 삭제"},
-    {3090, 525, 480, 300, 3120, 3510, "재생"},       {3555, 525, 465, 300, 3630, 3975, "종료"},
+    {135, 510, 390, 300, 210, 465, "뮤직비디오"},
+    {525, 525, 465, 300, 585, 885, "실시간음악"},
+    {990, 510, 465, 300, 1020, 1380, "MP3"},
+    {1530, 525, 450, 300, 1575, 1935, "MP3에서만 됩니다."},
+    {1995, 525, 510, 300, 2055, 2415, "MP3에서만 됩니다."},
+    {2475, 525, 480, 300, 2550, 2910, "리스트 전체 삭제"},
+    {3090, 525, 480, 300, 3120, 3510, "재생"},
+    {3555, 525, 465, 300, 3630, 3975, "종료"},
 };
 
 const QString OnlyMp3 = QStringLiteral("MP3에서만 됩니다.");
@@ -53,7 +57,8 @@ frmJuke::frmJuke(Forms &forms)
     QList<HighlightRect> rects;
     for (int i = 0; i < 8; ++i) {
         const ToolbarFace &f = Faces[i];
-        ImageControl *c = addHighlight(QStringLiteral("Toolbar1(%1)").arg(i), QStringLiteral(":/skins/juke_Toolbar%1.svg").arg(i));
+        ImageControl *c =
+            addHighlight(QStringLiteral("Toolbar1(%1)").arg(i), QStringLiteral(":/skins/juke_Toolbar%1.svg").arg(i));
         c->Move(f.left / 15.0, f.top / 15.0, f.width / 15.0, f.height / 15.0);
         c->setToolTipText(QString::fromUtf8(f.toolTip));
         c->setCursor(hand);
@@ -74,11 +79,12 @@ frmJuke::frmJuke(Forms &forms)
     Label1->setTextFormat(Qt::PlainText);
     Label1->setGeometry(20, 68, 110, 15);
     Label1->setStyleSheet(QStringLiteral("color: #dfe6ff; background: transparent; font-size: 11px;"));
-    const QString box = QStringLiteral(
-        "QCheckBox { background: transparent; }"
-        "QCheckBox::indicator { width: 10px; height: 10px; border: 1px solid #7083c8; border-radius: 2px; background: #0b1128; }"
-        "QCheckBox::indicator:hover { border-color: #c4f3ff; }"
-        "QCheckBox::indicator:checked { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2ec3f5, stop:1 #7d56ea); }");
+    const QString box = QStringLiteral("QCheckBox { background: transparent; }"
+                                       "QCheckBox::indicator { width: 10px; height: 10px; border: 1px solid #7083c8; "
+                                       "border-radius: 2px; background: #0b1128; }"
+                                       "QCheckBox::indicator:hover { border-color: #c4f3ff; }"
+                                       "QCheckBox::indicator:checked { background: qlineargradient(x1:0, y1:0, x2:1, "
+                                       "y2:1, stop:0 #2ec3f5, stop:1 #7d56ea); }");
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setToolTip(QStringLiteral("반복"));
     Check1->setGeometry(156, 70, 14, 14);
@@ -107,20 +113,22 @@ void frmJuke::Form_Load()
     SetWindowPos(this, InsertAfter::Topmost);
     SetRoundRegion(0, 0, 20, 20);
     switch (forms().remotePanel()->Ch_Num) {
-    case 5: OpenList(QStringLiteral("\\mvlist")); break;
-    case 6: OpenList(QStringLiteral("\\music")); break;
+    case 5:
+        OpenList(QStringLiteral("\\mvlist"));
+        break;
+    case 6:
+        OpenList(QStringLiteral("\\music"));
+        break;
     case 9:
         OpenList(QStringLiteral("\\playlist"));
         enableAdding(true);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void frmJuke::Form_Unload()
-{
-    WriteList();
-}
+void frmJuke::Form_Unload() { WriteList(); }
 
 void frmJuke::enableAdding(bool on)
 {
@@ -167,12 +175,21 @@ void frmJuke::OpenList(const QString &name)
 void frmJuke::showListName()
 {
     switch (m_listCategory) {
-    case 5: Label1->setText(QStringLiteral("(뮤직비디오)")); break;
-    case 6: Label1->setText(QStringLiteral("(Live 음악)")); break;
-    case 9: Label1->setText(QStringLiteral("(MP3)")); break;
-    default: Label1->clear(); break;
+    case 5:
+        Label1->setText(QStringLiteral("(뮤직비디오)"));
+        break;
+    case 6:
+        Label1->setText(QStringLiteral("(Live 음악)"));
+        break;
+    case 9:
+        Label1->setText(QStringLiteral("(MP3)"));
+        break;
+    default:
+        Label1->clear();
+        break;
     }
-    Label1->setToolTip(m_listUnreadable ? QStringLiteral("목록 파일을 읽을 수 없어 이 목록은 저장되지 않습니다.") : QString());
+    Label1->setToolTip(m_listUnreadable ? QStringLiteral("목록 파일을 읽을 수 없어 이 목록은 저장되지 않습니다.")
+                                        : QString());
     // Local files go to the MP3 list only.
     enableAdding(m_listCategory == 9);
 }
@@ -195,10 +212,7 @@ void frmJuke::addEntry(const QString &key, const QString &text)
         TreeView1->add(QString(), key, text, 0, 0);
 }
 
-bool frmJuke::isFull() const
-{
-    return TreeView1->count() >= jukebox::MaxEntries;
-}
+bool frmJuke::isFull() const { return TreeView1->count() >= jukebox::MaxEntries; }
 
 void frmJuke::Toolbar1_Click(int Index)
 {
@@ -251,8 +265,8 @@ Task<> frmJuke::importFolder()
     // Owned by the jukebox, not by the main window: the jukebox stays above
     // the other windows, and a dialog of the main window would open half
     // under it. A dialog stands above the window it belongs to.
-    const QString folder = co_await jukebox::BrowseFolder(context().platform.folderPicker, this,
-                                                          QStringLiteral("폴더선택"), &start);
+    const QString folder =
+        co_await jukebox::BrowseFolder(context().platform.folderPicker, this, QStringLiteral("폴더선택"), &start);
     if (folder.isEmpty())
         co_return;
     for (const jukebox::Entry &e : jukebox::folderEntries(folder, context().settings.codePage)) {
@@ -271,9 +285,8 @@ void frmJuke::playList()
         forms().unload(Form::frmWM);
         // The player window comes anew: the repeat goes with it.
         players::MediaPlayer1(forms())->setPlayCount(playCount);
-        const QList<jukebox::Entry> order = jukebox::stirred(entries(), [&random] {
-            return static_cast<float>(random.generateDouble());
-        });
+        const QList<jukebox::Entry> order =
+            jukebox::stirred(entries(), [&random] { return static_cast<float>(random.generateDouble()); });
         TreeView1->clearNodes();
         for (const jukebox::Entry &e : order)
             addEntry(e.key, e.text);
@@ -284,7 +297,8 @@ void frmJuke::playList()
     QString mark = shownCategory() == 5 ? QStringLiteral("티") : QStringLiteral("라");
     // The MP3 list is the member's files; the others came from the service
     // and name network addresses only, although the list file is local.
-    forms().mainWindow()->PlayCH(source, kind, mark, shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::ServiceList);
+    forms().mainWindow()->PlayCH(source, kind, mark,
+                                 shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::ServiceList);
 }
 
 void frmJuke::TreeView1_NodeClick(TreeNode *Node)
@@ -304,12 +318,18 @@ void frmJuke::TreeView1_DblClick()
         source = m_lastKey;
         mark = QStringLiteral("티");
         break;
-    case 6: source = m_lastKey; break;
-    case 9: source = m_lastKey.left(m_lastKey.size() - 2); break;
-    default: return;
+    case 6:
+        source = m_lastKey;
+        break;
+    case 9:
+        source = m_lastKey.left(m_lastKey.size() - 2);
+        break;
+    default:
+        return;
     }
     QString kind = QStringLiteral("M");
-    forms().mainWindow()->PlayCH(source, kind, mark, shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::Service);
+    forms().mainWindow()->PlayCH(source, kind, mark,
+                                 shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::Service);
 }
 
 void frmJuke::TreeView1_Click()

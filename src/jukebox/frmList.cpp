@@ -78,7 +78,8 @@ const char *const Style =
 
 } // namespace
 
-FolderListBox::FolderListBox(QWidget *parent, QByteArray codePage) : QListWidget(parent), m_codePage(std::move(codePage))
+FolderListBox::FolderListBox(QWidget *parent, QByteArray codePage)
+    : QListWidget(parent), m_codePage(std::move(codePage))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -166,8 +167,10 @@ QStringList FileListBox::names() const
 }
 
 frmList::frmList(Forms &forms)
-    : FormWindow(forms, Form::frmList), Drive1(new QComboBox(this)), Dir1(new FolderListBox(this, context().settings.codePage)),
-      File1(new FileListBox(this, chooserPattern(), context().settings.codePage)), Command1(new QPushButton(QStringLiteral("선      택"), this)),
+    : FormWindow(forms, Form::frmList), Drive1(new QComboBox(this)),
+      Dir1(new FolderListBox(this, context().settings.codePage)),
+      File1(new FileListBox(this, chooserPattern(), context().settings.codePage)),
+      Command1(new QPushButton(QStringLiteral("선      택"), this)),
       Command2(new QPushButton(QStringLiteral("취      소"), this))
 {
     setWindowTitle(QStringLiteral("Mivona 파일 선택"));
@@ -202,10 +205,7 @@ frmList::frmList(Forms &forms)
     goTo(mountedDrives(), QDir::homePath());
 }
 
-void frmList::Form_Load()
-{
-    SetWindowPos(this, InsertAfter::Topmost);
-}
+void frmList::Form_Load() { SetWindowPos(this, InsertAfter::Topmost); }
 
 void frmList::goTo(const QStringList &drives, const QString &folder)
 {
@@ -245,20 +245,11 @@ void frmList::Dir1_Change()
     showDriveOf(Dir1->path());
 }
 
-void frmList::File1_DblClick()
-{
-    addChosen();
-}
+void frmList::File1_DblClick() { addChosen(); }
 
-void frmList::Command1_Click()
-{
-    addChosen();
-}
+void frmList::Command1_Click() { addChosen(); }
 
-void frmList::Command2_Click()
-{
-    Unload();
-}
+void frmList::Command2_Click() { Unload(); }
 
 QList<jukebox::Entry> frmList::chosenEntries() const
 {

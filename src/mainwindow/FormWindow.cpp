@@ -44,35 +44,17 @@ FormWindow::FormWindow(Forms &forms, Form id)
 
 FormWindow::~FormWindow() = default;
 
-Context &FormWindow::context() const
-{
-    return m_forms.context();
-}
+Context &FormWindow::context() const { return m_forms.context(); }
 
-void FormWindow::setLeft(double twips)
-{
-    Move(twips, m_top);
-}
+void FormWindow::setLeft(double twips) { Move(twips, m_top); }
 
-void FormWindow::setTop(double twips)
-{
-    Move(m_left, twips);
-}
+void FormWindow::setTop(double twips) { Move(m_left, twips); }
 
-void FormWindow::setWidth(double twips)
-{
-    Move(m_left, m_top, twips, m_height);
-}
+void FormWindow::setWidth(double twips) { Move(m_left, m_top, twips, m_height); }
 
-void FormWindow::setHeight(double twips)
-{
-    Move(m_left, m_top, m_width, twips);
-}
+void FormWindow::setHeight(double twips) { Move(m_left, m_top, m_width, twips); }
 
-void FormWindow::Move(double left, double top)
-{
-    Move(left, top, m_width, m_height);
-}
+void FormWindow::Move(double left, double top) { Move(left, top, m_width, m_height); }
 
 void FormWindow::Move(double left, double top, double width, double height)
 {
@@ -137,7 +119,8 @@ void FormWindow::checkPlace()
     // few seconds it has done, or never will.
     const qint64 now = clock().elapsed();
     m_askedPositions.removeIf([now](const Asked &a) { return now - a.since > 3000; });
-    const auto asked = std::find_if(m_askedPositions.begin(), m_askedPositions.end(), [at](const Asked &a) { return a.at == at; });
+    const auto asked =
+        std::find_if(m_askedPositions.begin(), m_askedPositions.end(), [at](const Asked &a) { return a.at == at; });
     if (asked != m_askedPositions.end()) {
         m_askedPositions.erase(m_askedPositions.begin(), asked + 1); // a move of ours, not yet carried out
         return;
@@ -149,10 +132,7 @@ void FormWindow::checkPlace()
     movedByDesktop();
 }
 
-bool FormWindow::followsOwnGeometry() const
-{
-    return !m_videoFullScreen;
-}
+bool FormWindow::followsOwnGeometry() const { return !m_videoFullScreen; }
 
 void FormWindow::showVideoFullScreen(QWidget *video, bool on)
 {
@@ -209,10 +189,7 @@ void FormWindow::resizeEvent(QResizeEvent *event)
         m_fullScreenVideo->setGeometry(rect());
 }
 
-void FormWindow::Unload()
-{
-    m_forms.unload(m_id);
-}
+void FormWindow::Unload() { m_forms.unload(m_id); }
 
 void FormWindow::changeEvent(QEvent *event)
 {
@@ -262,10 +239,13 @@ bool FormWindow::event(QEvent *event)
 
 void FormWindow::tellTheWindowManagerLater()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (isVisible())
-            tellTheWindowManager();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                tellTheWindowManager();
+        },
+        Qt::QueuedConnection);
 }
 
 void FormWindow::tellTheWindowManager()

@@ -22,8 +22,8 @@ namespace mivona {
 QString formName(Form form)
 {
     static const char *const names[FormCount] = {
-        "frmspl", "frmLoding", "frmLogin", "frmMain1", "frmWM",   "frmRP",
-        "frmWeb", "frmRemocon", "frmDown", "frmDown2", "frmJuke", "frmList",
+        "frmspl", "frmLoding",  "frmLogin", "frmMain1", "frmWM",   "frmRP",
+        "frmWeb", "frmRemocon", "frmDown",  "frmDown2", "frmJuke", "frmList",
     };
     return QString::fromLatin1(names[static_cast<int>(form)]);
 }
@@ -78,30 +78,15 @@ class frmDown *Forms::frmDown() { return get<class frmDown>(Form::frmDown); }
 class frmDown2 *Forms::frmDown2() { return get<class frmDown2>(Form::frmDown2); }
 class frmJuke *Forms::frmJuke() { return get<class frmJuke>(Form::frmJuke); }
 
-MainWindowHost *Forms::mainWindow()
-{
-    return frmMain1();
-}
+MainWindowHost *Forms::mainWindow() { return frmMain1(); }
 
-RemotePanel *Forms::remotePanel()
-{
-    return frmRemocon();
-}
+RemotePanel *Forms::remotePanel() { return frmRemocon(); }
 
-JukeboxHost *Forms::jukebox()
-{
-    return frmJuke();
-}
+JukeboxHost *Forms::jukebox() { return frmJuke(); }
 
-void Forms::installKeyHook()
-{
-    m_keyHook->install();
-}
+void Forms::installKeyHook() { m_keyHook->install(); }
 
-void Forms::removeKeyHook()
-{
-    m_keyHook->remove();
-}
+void Forms::removeKeyHook() { m_keyHook->remove(); }
 
 void Forms::End()
 {
@@ -119,10 +104,7 @@ void Forms::End()
     QCoreApplication::exit(0);
 }
 
-void Forms::setFactory(Form form, Factory factory)
-{
-    m_factories[static_cast<size_t>(form)] = std::move(factory);
-}
+void Forms::setFactory(Form form, Factory factory) { m_factories[static_cast<size_t>(form)] = std::move(factory); }
 
 FormWindow *Forms::window(Form form)
 {
@@ -144,15 +126,9 @@ FormWindow *Forms::window(Form form)
     return m_windows[i].data();
 }
 
-bool Forms::isLoaded(Form form) const
-{
-    return !m_windows[static_cast<size_t>(form)].isNull();
-}
+bool Forms::isLoaded(Form form) const { return !m_windows[static_cast<size_t>(form)].isNull(); }
 
-FormWindow *Forms::ifLoaded(Form form) const
-{
-    return m_windows[static_cast<size_t>(form)].data();
-}
+FormWindow *Forms::ifLoaded(Form form) const { return m_windows[static_cast<size_t>(form)].data(); }
 
 bool Forms::isShown(Form form) const
 {

@@ -67,14 +67,20 @@ public:
     // nullptr only when no factory is known for it.
     FormWindow *window(Form form);
     template <typename T>
-    T *get(Form form) { return qobject_cast<T *>(window(form)); }
+    T *get(Form form)
+    {
+        return qobject_cast<T *>(window(form));
+    }
 
     bool isLoaded(Form form) const;
     // The window if it is loaded, else nullptr: asks, never creates. For a
     // question about a window that needs no answer from a closed one.
     FormWindow *ifLoaded(Form form) const;
     template <typename T>
-    T *ifLoaded(Form form) const { return qobject_cast<T *>(ifLoaded(form)); }
+    T *ifLoaded(Form form) const
+    {
+        return qobject_cast<T *>(ifLoaded(form));
+    }
     // Loaded and on the screen (a closed window is not made to answer).
     bool isShown(Form form) const;
     // Runs Form_Unload and destroys the window; nothing when not loaded.

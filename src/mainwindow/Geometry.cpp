@@ -5,15 +5,9 @@
 
 namespace mivona::geometry {
 
-int twipsToPixels(double twips)
-{
-    return static_cast<int>(std::nearbyint(twips / 15.0));
-}
+int twipsToPixels(double twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
 
-int regionExtent(double twips, double twipsPerPixel)
-{
-    return static_cast<int>(std::nearbyint(twips / twipsPerPixel));
-}
+int regionExtent(double twips, double twipsPerPixel) { return static_cast<int>(std::nearbyint(twips / twipsPerPixel)); }
 
 QList<QRect> roundRectRegion(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight)
 {

@@ -62,10 +62,7 @@ void ImageControl::applyGeometry()
     setGeometry(px(m_left), px(m_top), std::max(0, px(m_width)), std::max(0, px(m_height)));
 }
 
-void ImageControl::useHandPointer()
-{
-    setCursor(handPointer());
-}
+void ImageControl::useHandPointer() { setCursor(handPointer()); }
 
 void ImageControl::paintEvent(QPaintEvent *)
 {

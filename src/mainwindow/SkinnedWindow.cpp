@@ -78,10 +78,7 @@ void SkinnedWindow::linkHighlight(ImageControl *hotArea, ImageControl *highlight
     connect(hotArea, &ImageControl::MouseMove, highlight, [highlight] { highlight->show(); });
 }
 
-void SkinnedWindow::setHighlightRects(QList<HighlightRect> rects)
-{
-    m_rects = std::move(rects);
-}
+void SkinnedWindow::setHighlightRects(QList<HighlightRect> rects) { m_rects = std::move(rects); }
 
 void SkinnedWindow::hideLinkedHighlights()
 {

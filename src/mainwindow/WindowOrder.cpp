@@ -65,10 +65,7 @@ void askState(FormWindow *window, bool add, xcb_atom_t state)
 
 } // namespace
 
-bool isTopmost(const FormWindow *window)
-{
-    return window->isKeptOnTop();
-}
+bool isTopmost(const FormWindow *window) { return window->isKeptOnTop(); }
 
 void applyKeptOnTop(FormWindow *window)
 {

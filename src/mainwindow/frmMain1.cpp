@@ -101,15 +101,9 @@ void frmMain1::Form_Load()
     forms().installKeyHook();
 }
 
-bool frmMain1::isAlwaysOnTop() const
-{
-    return imgTv->ToolTipText() == QStringLiteral("보통");
-}
+bool frmMain1::isAlwaysOnTop() const { return imgTv->ToolTipText() == QStringLiteral("보통"); }
 
-bool frmMain1::isCompactView() const
-{
-    return imgTop->ToolTipText() == QStringLiteral("원래대로");
-}
+bool frmMain1::isCompactView() const { return imgTop->ToolTipText() == QStringLiteral("원래대로"); }
 
 void frmMain1::Form_Unload()
 {
@@ -203,10 +197,7 @@ void frmMain1::placeCentredUnder(FormWindow *window, double top)
     window->Move(Left() + Width() / 2 - window->Width() / 2, top);
 }
 
-void frmMain1::placeCompactBarCentred(double top)
-{
-    placeCentredUnder(reach(Form::frmDown2), top);
-}
+void frmMain1::placeCompactBarCentred(double top) { placeCentredUnder(reach(Form::frmDown2), top); }
 
 void frmMain1::placeVisibleBrowsers()
 {
@@ -268,7 +259,8 @@ void frmMain1::FormReSize(float scaleF)
     FormWindow *remocon = reach(Form::frmRemocon);
     if (remocon->isVisible() && context().platform.screen) {
         const QRectF panel(remocon->Left(), remocon->Top(), remocon->Width(), remocon->Height());
-        const QPointF p = geometry::clampToScreen(panel, geometry::screenOf(panel, context().platform.screen->screensTwips()));
+        const QPointF p =
+            geometry::clampToScreen(panel, geometry::screenOf(panel, context().platform.screen->screensTwips()));
         remocon->Move(p.x(), p.y());
     }
     Scale_pre = s;
@@ -312,10 +304,7 @@ void frmMain1::Form_Resize()
     Mini_flag = false;
 }
 
-InsertAfter frmMain1::playersAbove() const
-{
-    return isAlwaysOnTop() ? InsertAfter::Topmost : InsertAfter::NoTopmost;
-}
+InsertAfter frmMain1::playersAbove() const { return isAlwaysOnTop() ? InsertAfter::Topmost : InsertAfter::NoTopmost; }
 
 void frmMain1::imgTop_Click()
 {
@@ -441,8 +430,8 @@ void frmMain1::raiseCarriedWindows()
 {
     // The panel stays out of it: raised with every activation, it would
     // stand above other programs once always-on-top is switched off.
-    for (Form form : {Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM, Form::frmRP,
-                      Form::frmWeb}) {
+    for (Form form :
+         {Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM, Form::frmRP, Form::frmWeb}) {
         if (FormWindow *window = forms().ifLoaded(form); window && window->isVisible())
             window->raise();
     }

@@ -34,10 +34,7 @@ void applyTo(QLoggingCategory *category)
     category->setEnabled(QtCriticalMsg, on);
 }
 
-bool isOurs(const char *categoryName)
-{
-    return categoryName && std::strcmp(categoryName, CategoryName) == 0;
-}
+bool isOurs(const char *categoryName) { return categoryName && std::strcmp(categoryName, CategoryName) == 0; }
 
 // Qt's logging rules (QT_LOGGING_RULES, qtlogging.ini) do not reach this
 // category: only the program's setting turns it on.
@@ -67,10 +64,7 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 } // namespace
 
-const QLoggingCategory &lc()
-{
-    return category();
-}
+const QLoggingCategory &lc() { return category(); }
 
 void setEnabled(bool on)
 {
@@ -84,20 +78,11 @@ void setEnabled(bool on)
     applyTo(&category());
 }
 
-bool isEnabled()
-{
-    return enabled.load();
-}
+bool isEnabled() { return enabled.load(); }
 
-void setMpvAccount(bool on)
-{
-    mpvAccountOn = on;
-}
+void setMpvAccount(bool on) { mpvAccountOn = on; }
 
-bool mpvAccount()
-{
-    return mpvAccountOn.load();
-}
+bool mpvAccount() { return mpvAccountOn.load(); }
 
 QString maskedUrl(const QString &url)
 {
@@ -117,7 +102,8 @@ QString maskedUrl(const QString &url)
     out += authority.sliced(at < 0 ? 0 : at);
 
     const qsizetype fragment = url.indexOf(u'#', authorityEnd);
-    const QStringView rest = QStringView(url).sliced(authorityEnd, (fragment < 0 ? url.size() : fragment) - authorityEnd);
+    const QStringView rest =
+        QStringView(url).sliced(authorityEnd, (fragment < 0 ? url.size() : fragment) - authorityEnd);
     const qsizetype question = rest.indexOf(u'?');
     out += rest.first(question < 0 ? rest.size() : question + 1);
     if (question < 0)

@@ -52,8 +52,7 @@ class FileDialog {
 public:
     virtual ~FileDialog() = default;
     // `nameFilters` in Qt's syntax ("Description (*.a *.b)"); "" on cancel.
-    virtual Async<QString> getOpenFileName(QWidget *parent, const QString &caption,
-                                           const QStringList &nameFilters,
+    virtual Async<QString> getOpenFileName(QWidget *parent, const QString &caption, const QStringList &nameFilters,
                                            const QString &selectedFilter) = 0;
 };
 

@@ -83,8 +83,8 @@ Async<> QtMessageBox::show(QWidget *parent, const QString &text)
     return await<void>(box, [](QDialog *, int) {});
 }
 
-Async<QString> QtFileDialog::getOpenFileName(QWidget *parent, const QString &caption,
-                                             const QStringList &nameFilters, const QString &selectedFilter)
+Async<QString> QtFileDialog::getOpenFileName(QWidget *parent, const QString &caption, const QStringList &nameFilters,
+                                             const QString &selectedFilter)
 {
     auto *dialog = new QFileDialog(parent, caption);
     prepare(*dialog, nameFilters, selectedFilter);
@@ -132,7 +132,8 @@ bool FileInstanceLock::tryAcquire()
         // Whether another program runs on this folder cannot be told, and
         // two on one folder would overwrite each other's lists: refused as
         // when the lock is held, with the reason for whoever looks.
-        std::fprintf(stderr, "mivona: cannot open the lock file %s (%s); not starting a second program on that folder\n",
+        std::fprintf(stderr,
+                     "mivona: cannot open the lock file %s (%s); not starting a second program on that folder\n",
                      QFile::encodeName(m_path).constData(), std::strerror(errno));
         return false;
     }

@@ -11,17 +11,19 @@ namespace mivona {
 namespace {
 
 struct Option {
-    const char *option;      // without the leading dashes
+    const char *option; // without the leading dashes
     const char *environment;
     const char *help;
     std::function<bool(Settings &, const QString &)> apply;
-    bool isSwitch = false;   // on by its name alone; the variable says 1 or 0
+    bool isSwitch = false; // on by its name alone; the variable says 1 or 0
 };
 
 bool setSwitch(bool &target, const QString &value)
 {
-    static const QStringList on = {QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("true"), QStringLiteral("on")};
-    static const QStringList off = {QStringLiteral("0"), QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("off")};
+    static const QStringList on = {QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("true"),
+                                   QStringLiteral("on")};
+    static const QStringList off = {QStringLiteral("0"), QStringLiteral("no"), QStringLiteral("false"),
+                                    QStringLiteral("off")};
     if (on.contains(value, Qt::CaseInsensitive))
         target = true;
     else if (off.contains(value, Qt::CaseInsensitive))
@@ -73,8 +75,7 @@ bool setService(Settings &s, const QString &value)
         v.chop(1);
     const QUrl url(v, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        || !url.path().isEmpty())
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || !url.path().isEmpty())
         return false;
     s.service = v;
     return true;
@@ -83,8 +84,7 @@ bool setService(Settings &s, const QString &value)
 const QList<Option> &options()
 {
     static const QList<Option> list = {
-        {"service", "MIVONA_SERVICE", "service address, scheme and host (default http://127.0.0.1:8417)",
-         setService},
+        {"service", "MIVONA_SERVICE", "service address, scheme and host (default http://127.0.0.1:8417)", setService},
         {"channel-host", "MIVONA_CHANNEL_HOST", "host[:port] of the built-in channels (default: the service's)",
          [](Settings &s, const QString &v) {
              if (v.isEmpty() || v.contains(QLatin1Char('/')) || v.contains(QLatin1Char(' ')))
@@ -126,9 +126,15 @@ const QList<Option> &options()
          "largest programme list of a tree category accepted, bytes (default 67108864)",
          [](Settings &s, const QString &v) { return setBytes(s.maxListReplyBytes, v); }},
         {"vo", "MIVONA_VO", "mpv video output (default: the first of gpu, xv, x11 that works)",
-         [](Settings &s, const QString &v) { s.vo = v; return true; }},
+         [](Settings &s, const QString &v) {
+             s.vo = v;
+             return true;
+         }},
         {"ao", "MIVONA_AO", "mpv audio output (default: mpv's choice)",
-         [](Settings &s, const QString &v) { s.ao = v; return true; }},
+         [](Settings &s, const QString &v) {
+             s.ao = v;
+             return true;
+         }},
         {"hwdec", "MIVONA_HWDEC", "mpv hardware decoding (default auto-safe: where it is known to work; no: never)",
          [](Settings &s, const QString &v) {
              if (v.isEmpty() || v.contains(QLatin1Char(' ')))
@@ -268,8 +274,9 @@ SettingsResult parseSettings(const QStringList &arguments, const QMap<QString, Q
 
 QString settingsHelp()
 {
-    QString text = QStringLiteral("Usage: mivona [options] [media files]\n\nEach option may also be given as an environment variable.\n"
-                                  "Media files (paths or file: addresses) open once the main window is up.\n\n");
+    QString text = QStringLiteral(
+        "Usage: mivona [options] [media files]\n\nEach option may also be given as an environment variable.\n"
+        "Media files (paths or file: addresses) open once the main window is up.\n\n");
     for (const Option &o : options())
         text += QStringLiteral("  --%1%2  (%3%4)\n      %5\n")
                     .arg(QString::fromLatin1(o.option), o.isSwitch ? QString() : QStringLiteral(" VALUE"),

@@ -12,9 +12,9 @@ namespace mivona {
 // variable over the compiled-in default.
 struct Settings {
     QString service = QStringLiteral("http://127.0.0.1:8417"); // scheme and host, no trailing slash
-    QString channelHost;   // host[:port] of the built-in channels
-    QString musicHost;     // host[:port] of the music streams the service's pages name
-    QString dataDir;       // "the program's folder"
+    QString channelHost;                                       // host[:port] of the built-in channels
+    QString musicHost; // host[:port] of the music streams the service's pages name
+    QString dataDir;   // "the program's folder"
     QByteArray codePage = "CP949";
     int connectTimeoutSeconds = 5;
     int fetchTimeoutSeconds = 15;
@@ -23,8 +23,8 @@ struct Settings {
     // The tree categories' list pages: a whole catalogue in one reply
     // (200 000 programmes are about 16 MB).
     qint64 maxListReplyBytes = 64 * 1024 * 1024;
-    QString vo;            // mpv video output, "" = mpv's own choice
-    QString ao;            // mpv audio output, "" = mpv's own choice
+    QString vo; // mpv video output, "" = mpv's own choice
+    QString ao; // mpv audio output, "" = mpv's own choice
     // mpv's hardware decoding: its safe automatic choice (software where no
     // decoder of the machine's is known to work), "no" for software only.
     QString hwdec = QStringLiteral("auto-safe");
@@ -42,7 +42,7 @@ struct Settings {
 struct SettingsResult {
     bool ok = false;
     Settings settings;
-    QString error;        // for the user, when !ok
+    QString error; // for the user, when !ok
     bool helpRequested = false;
     bool versionRequested = false;
 };

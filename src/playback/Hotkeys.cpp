@@ -46,20 +46,33 @@ int virtualKey(int qtKey, bool keypad)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
         return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -116,15 +129,32 @@ Action decide(int virtualKey, quint32 flags, bool ctrlHeld, bool spaceHeld)
         // (by nothing, for most keys) whatever the key.
         action.kind = Action::WindowBlock;
         switch (virtualKey) {
-        case VK_RIGHT: action.dx = 100; break;
-        case VK_LEFT: action.dx = -100; break;
-        case VK_UP: action.dy = -100; break;
-        case VK_DOWN: action.dy = 100; break;
-        case 'H': action.command = Action::HidePanel; break;
-        case 'R': action.command = Action::ShowPanel; break;
-        case 'M': action.command = Action::Mute; break;
-        case 'S': action.command = Action::Unmute; break;
-        default: break;
+        case VK_RIGHT:
+            action.dx = 100;
+            break;
+        case VK_LEFT:
+            action.dx = -100;
+            break;
+        case VK_UP:
+            action.dy = -100;
+            break;
+        case VK_DOWN:
+            action.dy = 100;
+            break;
+        case 'H':
+            action.command = Action::HidePanel;
+            break;
+        case 'R':
+            action.command = Action::ShowPanel;
+            break;
+        case 'M':
+            action.command = Action::Mute;
+            break;
+        case 'S':
+            action.command = Action::Unmute;
+            break;
+        default:
+            break;
         }
         return action;
     }

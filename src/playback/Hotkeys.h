@@ -9,9 +9,9 @@
 namespace mivona::hotkeys {
 
 // Key-flags word bits.
-inline constexpr quint32 AltHeld = 0x20000000u;     // bit 29
-inline constexpr quint32 WasDown = 0x40000000u;     // bit 30: auto-repeat
-inline constexpr quint32 Released = 0x80000000u;    // bit 31
+inline constexpr quint32 AltHeld = 0x20000000u;  // bit 29
+inline constexpr quint32 WasDown = 0x40000000u;  // bit 30: auto-repeat
+inline constexpr quint32 Released = 0x80000000u; // bit 31
 
 // Virtual-key codes used by the rules.
 enum VirtualKey : int {
@@ -27,10 +27,10 @@ enum VirtualKey : int {
 };
 
 struct Channel {
-    char key;        // upper-case letter or digit, as its character code
-    QString scheme;  // "mms" or "http"
-    QString path;    // begins with "/"
-    QString name;    // what the desktop's media panels call it
+    char key;       // upper-case letter or digit, as its character code
+    QString scheme; // "mms" or "http"
+    QString path;   // begins with "/"
+    QString name;   // what the desktop's media panels call it
 };
 
 // The sixteen built-in live channels, in the order the keys are tested.
@@ -41,11 +41,11 @@ QString channelAddress(const Channel &channel, const QString &host);
 
 // A key notification as Qt gives it.
 struct KeyNotification {
-    int qtKey;            // Qt::Key
-    bool keypad;          // Qt::KeypadModifier was set
-    bool altHeld;         // Qt::AltModifier was set
-    bool autoRepeat;      // QKeyEvent::isAutoRepeat()
-    bool release;         // a key release (QEvent::KeyRelease)
+    int qtKey;       // Qt::Key
+    bool keypad;     // Qt::KeypadModifier was set
+    bool altHeld;    // Qt::AltModifier was set
+    bool autoRepeat; // QKeyEvent::isAutoRepeat()
+    bool release;    // a key release (QEvent::KeyRelease)
     // QKeyEvent::nativeVirtualKey() and nativeScanCode(): on X the keysym
     // (which Shift changes: Shift + 1 is "exclam") and the key code (which
     // it does not). 0 where the platform gives none.
@@ -64,15 +64,21 @@ quint32 keyFlags(const KeyNotification &n);
 // What the hook does with one notification.
 struct Action {
     enum Kind {
-        HandOn,        // pass the notification on unchanged
-        Consume,       // swallow it, do nothing else
-        PlayChannel,   // play channelTable()[channel], then swallow
-        WindowBlock,   // move the windows by (dx, dy) twips after `command`, then swallow
-        Resize,        // FormReSize(scale), then swallow
-        FullScreen,    // the full-screen command, then swallow
+        HandOn,      // pass the notification on unchanged
+        Consume,     // swallow it, do nothing else
+        PlayChannel, // play channelTable()[channel], then swallow
+        WindowBlock, // move the windows by (dx, dy) twips after `command`, then swallow
+        Resize,      // FormReSize(scale), then swallow
+        FullScreen,  // the full-screen command, then swallow
     } kind = HandOn;
     int channel = -1;
-    enum Command { None, HidePanel, ShowPanel, Mute, Unmute } command = None;
+    enum Command {
+        None,
+        HidePanel,
+        ShowPanel,
+        Mute,
+        Unmute
+    } command = None;
     int dx = 0;
     int dy = 0;
     float scale = 0;

@@ -17,10 +17,7 @@ using namespace hotkeys;
 
 KeyHook::KeyHook(Forms &forms) : m_forms(forms) {}
 
-KeyHook::~KeyHook()
-{
-    remove();
-}
+KeyHook::~KeyHook() { remove(); }
 
 void KeyHook::install()
 {
@@ -61,9 +58,13 @@ bool KeyHook::eventFilter(QObject *watched, QEvent *event)
 
 bool KeyHook::HookProc(QKeyEvent *event)
 {
-    KeyNotification n{event->key(), event->modifiers().testFlag(Qt::KeypadModifier),
-                      event->modifiers().testFlag(Qt::AltModifier), event->isAutoRepeat(),
-                      event->type() == QEvent::KeyRelease, event->nativeVirtualKey(), event->nativeScanCode()};
+    KeyNotification n{event->key(),
+                      event->modifiers().testFlag(Qt::KeypadModifier),
+                      event->modifiers().testFlag(Qt::AltModifier),
+                      event->isAutoRepeat(),
+                      event->type() == QEvent::KeyRelease,
+                      event->nativeVirtualKey(),
+                      event->nativeScanCode()};
     const int vk = virtualKey(n);
     // "Already down" is the keyboard's state, not the window's: a key held
     // while another of the program's windows takes the focus arrives there
@@ -104,11 +105,20 @@ void KeyHook::perform(const Action &action)
         return;
     case Action::WindowBlock:
         switch (action.command) {
-        case Action::HidePanel: m_forms.unload(Form::frmRemocon); break;
-        case Action::ShowPanel: m_forms.window(Form::frmRemocon)->show(); break;
-        case Action::Mute: m_forms.remotePanel()->imgVolOn_Click(); break;
-        case Action::Unmute: m_forms.remotePanel()->imgVolOff_Click(); break;
-        case Action::None: break;
+        case Action::HidePanel:
+            m_forms.unload(Form::frmRemocon);
+            break;
+        case Action::ShowPanel:
+            m_forms.window(Form::frmRemocon)->show();
+            break;
+        case Action::Mute:
+            m_forms.remotePanel()->imgVolOn_Click();
+            break;
+        case Action::Unmute:
+            m_forms.remotePanel()->imgVolOff_Click();
+            break;
+        case Action::None:
+            break;
         }
         moveWindows(action.dx, action.dy);
         return;
@@ -126,8 +136,9 @@ void KeyHook::moveWindows(int dx, int dy)
     // The main window and what stands with it; windows not there yet are
     // made hidden, but for the web overlay, which is placed whenever it
     // shows. The panel and the jukebox stay where they are.
-    FormWindow *windows[] = {m_forms.window(Form::frmMain1), m_forms.window(Form::frmDown), m_forms.window(Form::frmDown2),
-                             m_forms.window(Form::frmRP),    m_forms.window(Form::frmWM),   m_forms.ifLoaded(Form::frmWeb)};
+    FormWindow *windows[] = {m_forms.window(Form::frmMain1), m_forms.window(Form::frmDown),
+                             m_forms.window(Form::frmDown2), m_forms.window(Form::frmRP),
+                             m_forms.window(Form::frmWM),    m_forms.ifLoaded(Form::frmWeb)};
     for (FormWindow *w : windows) {
         if (w)
             w->Move(w->Left() + dx, w->Top() + dy);

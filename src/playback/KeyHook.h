@@ -39,7 +39,7 @@ private:
 
     Forms &m_forms;
     bool m_installed = false;
-    QSet<int> m_held; // virtual keys that are down
+    QSet<int> m_held;                  // virtual keys that are down
     QHash<int, quint64> m_lastRelease; // virtual key → time of its last release
 };
 

@@ -8,15 +8,14 @@ QString filterText()
 {
     // The types of old first, as they were; today's containers after
     // them, in the first entry too, so that it shows every file that plays.
-    return QStringLiteral(
-        "동영상파일|*.mpeg;*.mpg;*.asf;*asx;*.avi;*.dat;*.ra;*.ram;"
-        "*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.ts;*.m4a;*.aac;*.flac;*.ogg;*.oga;*.opus|"
-        "mpeg동영상(*.mpeg,*.mpg,*.dat)|*.mpeg;*.mpg;*.dat|"
-        "Window Media 파일(*.asf,*.asx)|*.asf;*.asx|AVI 파일(*.avi)|*.avi|동영상CD 파일(*.dat)|*.dat|"
-        "리얼플레이어 파일(*.ra,*.rm,*.ram)|*.ra;*.rm;*.ram|"
-        "요즘 동영상 파일(*.mp4,*.m4v,*.mkv,*.webm,*.mov,*.ts)|*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.ts|"
-        "음악 파일(*.m4a,*.aac,*.flac,*.ogg,*.oga,*.opus)|*.m4a;*.aac;*.flac;*.ogg;*.oga;*.opus|"
-        "모든파일(*.*)|*.*");
+    return QStringLiteral("동영상파일|*.mpeg;*.mpg;*.asf;*asx;*.avi;*.dat;*.ra;*.ram;"
+                          "*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.ts;*.m4a;*.aac;*.flac;*.ogg;*.oga;*.opus|"
+                          "mpeg동영상(*.mpeg,*.mpg,*.dat)|*.mpeg;*.mpg;*.dat|"
+                          "Window Media 파일(*.asf,*.asx)|*.asf;*.asx|AVI 파일(*.avi)|*.avi|동영상CD 파일(*.dat)|*.dat|"
+                          "리얼플레이어 파일(*.ra,*.rm,*.ram)|*.ra;*.rm;*.ram|"
+                          "요즘 동영상 파일(*.mp4,*.m4v,*.mkv,*.webm,*.mov,*.ts)|*.mp4;*.m4v;*.mkv;*.webm;*.mov;*.ts|"
+                          "음악 파일(*.m4a,*.aac,*.flac,*.ogg,*.oga,*.opus)|*.m4a;*.aac;*.flac;*.ogg;*.oga;*.opus|"
+                          "모든파일(*.*)|*.*");
 }
 
 QStringList nameFilters(const QString &filter)
@@ -68,14 +67,28 @@ const QStringList &mimeTypes()
 {
     static const QStringList types = {
         // The types of old.
-        QStringLiteral("video/mpeg"), QStringLiteral("video/x-ms-asf"), QStringLiteral("video/x-ms-wmv"),
-        QStringLiteral("video/x-ms-asx"), QStringLiteral("video/x-msvideo"), QStringLiteral("application/vnd.rn-realmedia"),
-        QStringLiteral("audio/x-pn-realaudio"), QStringLiteral("audio/vnd.rn-realaudio"),
+        QStringLiteral("video/mpeg"),
+        QStringLiteral("video/x-ms-asf"),
+        QStringLiteral("video/x-ms-wmv"),
+        QStringLiteral("video/x-ms-asx"),
+        QStringLiteral("video/x-msvideo"),
+        QStringLiteral("application/vnd.rn-realmedia"),
+        QStringLiteral("audio/x-pn-realaudio"),
+        QStringLiteral("audio/vnd.rn-realaudio"),
         // Today's.
-        QStringLiteral("video/mp4"), QStringLiteral("video/x-m4v"), QStringLiteral("video/x-matroska"),
-        QStringLiteral("video/webm"), QStringLiteral("video/quicktime"), QStringLiteral("video/mp2t"),
-        QStringLiteral("audio/mp4"), QStringLiteral("audio/x-m4a"), QStringLiteral("audio/aac"), QStringLiteral("audio/flac"),
-        QStringLiteral("audio/ogg"), QStringLiteral("audio/x-vorbis+ogg"), QStringLiteral("audio/x-opus+ogg"),
+        QStringLiteral("video/mp4"),
+        QStringLiteral("video/x-m4v"),
+        QStringLiteral("video/x-matroska"),
+        QStringLiteral("video/webm"),
+        QStringLiteral("video/quicktime"),
+        QStringLiteral("video/mp2t"),
+        QStringLiteral("audio/mp4"),
+        QStringLiteral("audio/x-m4a"),
+        QStringLiteral("audio/aac"),
+        QStringLiteral("audio/flac"),
+        QStringLiteral("audio/ogg"),
+        QStringLiteral("audio/x-vorbis+ogg"),
+        QStringLiteral("audio/x-opus+ogg"),
     };
     return types;
 }

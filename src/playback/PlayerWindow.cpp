@@ -57,15 +57,9 @@ void PlayerWindow::placeOverVideoArea()
 
 namespace players {
 
-MediaPlayerControl *MediaPlayer1(Forms &forms)
-{
-    return forms.frmWM()->MediaPlayer1;
-}
+MediaPlayerControl *MediaPlayer1(Forms &forms) { return forms.frmWM()->MediaPlayer1; }
 
-RealAudioControl *RealAudio1(Forms &forms)
-{
-    return forms.frmRP()->RealAudio1;
-}
+RealAudioControl *RealAudio1(Forms &forms) { return forms.frmRP()->RealAudio1; }
 
 MediaPlayerControl *loadedMediaPlayer(const Forms &forms)
 {

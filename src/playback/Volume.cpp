@@ -5,15 +5,9 @@
 
 namespace mivona::volume {
 
-double knobOnTrack(double left)
-{
-    return std::clamp(left, double(KnobLeftLimit), double(KnobRightLimit));
-}
+double knobOnTrack(double left) { return std::clamp(left, double(KnobLeftLimit), double(KnobRightLimit)); }
 
-int levelForKnob(double left)
-{
-    return static_cast<int>(std::nearbyint((knobOnTrack(left) - 104) * 910));
-}
+int levelForKnob(double left) { return static_cast<int>(std::nearbyint((knobOnTrack(left) - 104) * 910)); }
 
 quint32 deviceVolumeForKnob(double left)
 {

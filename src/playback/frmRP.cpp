@@ -15,10 +15,7 @@ frmRP::frmRP(Forms &forms)
     connect(RealAudio1, &RealAudioControl::OnPlayStateChange, this, &frmRP::RealAudio1_OnPlayStateChange);
 }
 
-void frmRP::RealAudio1_OnBuffering(int, int)
-{
-    frmWeb::showOverVideo(forms());
-}
+void frmRP::RealAudio1_OnBuffering(int, int) { frmWeb::showOverVideo(forms()); }
 
 void frmRP::RealAudio1_OnPlayStateChange(int newState)
 {

@@ -35,14 +35,14 @@ struct Face {
 
 const Face PowerFace = {"remocon_imgPower", "전원", 180, 495, 105, 405};
 const Face CategoryFaces[] = {
-    {"remocon_imgCN0", "공중파 방송", 255, 825, 900, 1155},  {"remocon_imgCN1", "케이블 방송", 930, 1455, 900, 1155},
-    {"remocon_imgCN2", "영화 채널", 1545, 2145, 900, 1155},  {"remocon_imgCN3", "라디오 채널", 255, 825, 1320, 1575},
-    {"remocon_imgCN4", "링크 채널", 930, 1455, 1320, 1575},  {"remocon_imgCN5", "뮤직비디오", 1545, 2145, 1320, 1575},
-    {"remocon_imgCN6", "음악 채널", 405, 1125, 1575, 1920},  {"remocon_imgCN7", "외국 방송", 1230, 1980, 1575, 1920},
+    {"remocon_imgCN0", "공중파 방송", 255, 825, 900, 1155}, {"remocon_imgCN1", "케이블 방송", 930, 1455, 900, 1155},
+    {"remocon_imgCN2", "영화 채널", 1545, 2145, 900, 1155}, {"remocon_imgCN3", "라디오 채널", 255, 825, 1320, 1575},
+    {"remocon_imgCN4", "링크 채널", 930, 1455, 1320, 1575}, {"remocon_imgCN5", "뮤직비디오", 1545, 2145, 1320, 1575},
+    {"remocon_imgCN6", "음악 채널", 405, 1125, 1575, 1920}, {"remocon_imgCN7", "외국 방송", 1230, 1980, 1575, 1920},
 };
 const Face PadFaces[] = {
-    {"remocon_imgS0", "동영상재생", 675, 1605, 2175, 2520},   {"remocon_imgS1", "쥬크박스 열기", 780, 1635, 3270, 3630},
-    {"remocon_imgS2", "MP3 열기", 375, 795, 2475, 3240},      {"remocon_imgS3", "정지", 945, 1410, 2670, 3120},
+    {"remocon_imgS0", "동영상재생", 675, 1605, 2175, 2520}, {"remocon_imgS1", "쥬크박스 열기", 780, 1635, 3270, 3630},
+    {"remocon_imgS2", "MP3 열기", 375, 795, 2475, 3240},    {"remocon_imgS3", "정지", 945, 1410, 2670, 3120},
     {"remocon_imgS4", "재생", 1605, 1890, 2565, 3225},
 };
 const Face SizeFaces[] = {
@@ -51,15 +51,9 @@ const Face SizeFaces[] = {
     {"remocon_imgR4", "5배화면", 1200, 1590, 4125, 4305}, {"remocon_imgR5", "6배화면", 1695, 2100, 4125, 4305},
 };
 
-QString skin(const char *name)
-{
-    return QStringLiteral(":/skins/") + QLatin1String(name) + QStringLiteral(".svg");
-}
+QString skin(const char *name) { return QStringLiteral(":/skins/") + QLatin1String(name) + QStringLiteral(".svg"); }
 
-QRectF twips(const Face &f)
-{
-    return QRectF(f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
-}
+QRectF twips(const Face &f) { return QRectF(f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1); }
 
 } // namespace
 
@@ -233,8 +227,9 @@ void frmRemocon::imgCN_Click(qint16 Index)
     }
     // The pages of the web categories; the tree categories come from the
     // service's menu and list pages.
-    static const char *const pages[] = {"/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html", nullptr, nullptr,
-                                        nullptr, "/mivona/musicasp/mv.asp", "/mivona/musicasp/new_kmusic.asp", nullptr};
+    static const char *const pages[] = {
+        "/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html",      nullptr, nullptr, nullptr,
+        "/mivona/musicasp/mv.asp",    "/mivona/musicasp/new_kmusic.asp", nullptr};
     // A tree category pressed again while its pages are awaited goes on
     // loading; any other category replaces it.
     const auto tree = [this](qint16 index, int image, int selectedImage) {
@@ -245,17 +240,29 @@ void frmRemocon::imgCN_Click(qint16 Index)
         m_categoryLoad.start(buildTree(index, image, selectedImage));
     };
     switch (Index) {
-    case 0: case 1: case 5: case 6:
+    case 0:
+    case 1:
+    case 5:
+    case 6:
         m_categoryLoad.cancel();
         down->TreeView1->hide();
         down->WebBrowser1->setVisible(true);
         down->WebBrowser1->Navigate(context().settings.service + QLatin1String(pages[Index]));
         break;
-    case 2: tree(Index, 3, 4); break;
-    case 3: tree(Index, 5, 6); break;
-    case 4: tree(Index, 5, 7); break;
-    case 7: tree(Index, 5, 8); break;
-    default: break;
+    case 2:
+        tree(Index, 3, 4);
+        break;
+    case 3:
+        tree(Index, 5, 6);
+        break;
+    case 4:
+        tree(Index, 5, 7);
+        break;
+    case 7:
+        tree(Index, 5, 8);
+        break;
+    default:
+        break;
     }
 }
 
@@ -319,10 +326,7 @@ void frmRemocon::imgMini_Click()
     showMinimized();
 }
 
-void frmRemocon::imgEnd_Click()
-{
-    Unload();
-}
+void frmRemocon::imgEnd_Click() { Unload(); }
 
 void frmRemocon::imgR_Click(int Index)
 {
@@ -361,7 +365,8 @@ void frmRemocon::imgS_Click(int Index)
 Task<> frmRemocon::openMediaFile()
 {
     const QStringList filters = openfile::nameFilters(openfile::filterText());
-    const QString chosen = co_await context().platform.fileDialog->getOpenFileName(this, QString(), filters, filters.first());
+    const QString chosen =
+        co_await context().platform.fileDialog->getOpenFileName(this, QString(), filters, filters.first());
     if (chosen.isEmpty())
         co_return;
     const openfile::PlayRequest request = openfile::requestFor(chosen);

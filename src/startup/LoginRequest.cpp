@@ -5,8 +5,7 @@
 
 namespace mivona::startup {
 
-QString loginUrl(const QString &service, const QString &id, const QString &password,
-                 const QByteArray &codePage)
+QString loginUrl(const QString &service, const QString &id, const QString &password, const QByteArray &codePage)
 {
     return service + QStringLiteral("/mivona/whoiwon/login.asp?id=") + text::queryValue(id, codePage)
         + QStringLiteral("&password=") + text::queryValue(password, codePage);

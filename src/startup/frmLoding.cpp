@@ -14,10 +14,7 @@ frmLoding::frmLoding(Forms &forms)
     centreOnScreen(this);
 }
 
-void frmLoding::Form_Load()
-{
-    SetRoundRegion(1, 2, 17, 17);
-}
+void frmLoding::Form_Load() { SetRoundRegion(1, 2, 17, 17); }
 
 void centreOnScreen(FormWindow *window)
 {

@@ -32,9 +32,9 @@ QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QRect &geomet
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setFrame(false);
-    box->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #eef2ff; color: #101833; border: none; padding: 0 3px; font-size: 12px;"
-        " lineedit-password-character: 42; }"));
+    box->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #eef2ff; color: #101833; border: none; padding: 0 3px; font-size: 12px;"
+                       " lineedit-password-character: 42; }"));
     return box;
 }
 
@@ -90,10 +90,7 @@ void frmLogin::Form_Load()
     txtUserName->setFocus();
 }
 
-QString frmLogin::loginFile() const
-{
-    return context().settings.dataFile(QStringLiteral("\\login"));
-}
+QString frmLogin::loginFile() const { return context().settings.dataFile(QStringLiteral("\\login")); }
 
 void frmLogin::saveRecord()
 {
@@ -129,7 +126,8 @@ Task<> frmLogin::logIn()
     FetchResult reply;
     {
         const BusyPointer busy(this);
-        reply = co_await m_inet->OpenURL(startup::loginUrl(ctx.settings.service, lastId, lastPassword, ctx.settings.codePage));
+        reply = co_await m_inet->OpenURL(
+            startup::loginUrl(ctx.settings.service, lastId, lastPassword, ctx.settings.codePage));
     }
     if (!reply.ok) {
         // The window stays as it is; the member may try again.
@@ -175,7 +173,9 @@ Task<> frmLogin::logIn()
         txtUserName->setFocus();
         co_return;
     case startup::LoginAnswer::Other:
-        qCInfo(diagnostics::lc).noquote() << "login reply carried no known answer code:" << QStringLiteral("\"%1\" in %2 characters").arg(text::Mid(lastReply, 3, 2)).arg(lastReply.size());
+        qCInfo(diagnostics::lc).noquote()
+            << "login reply carried no known answer code:"
+            << QStringLiteral("\"%1\" in %2 characters").arg(text::Mid(lastReply, 3, 2)).arg(lastReply.size());
         co_return;
     }
 }

@@ -23,10 +23,7 @@ void removeIfExists(const QString &path)
 
 frmspl::frmspl(Forms &forms) : FormWindow(forms, Form::frmspl) {}
 
-void frmspl::Form_Load()
-{
-    tasks().start(startUp());
-}
+void frmspl::Form_Load() { tasks().start(startUp()); }
 
 Task<> frmspl::startUp()
 {

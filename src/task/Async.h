@@ -116,7 +116,7 @@ public:
                 return std::move(*state->value);
         }
     };
-    Awaiter operator co_await() && noexcept { return Awaiter{m_state.get()}; }
+    Awaiter operator co_await() &&noexcept { return Awaiter{m_state.get()}; }
 
 private:
     explicit Async(std::shared_ptr<State> state) : m_state(std::move(state)) {}

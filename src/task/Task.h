@@ -33,11 +33,11 @@ class TaskScope;
 
 // What the frames of one started task share.
 struct TaskRoot {
-    TaskScope *scope = nullptr;     // null once it no longer belongs to one
-    std::coroutine_handle<> frame;  // the outermost frame: destroying it ends the task
-    bool running = false;           // between a resumption and the next suspension
+    TaskScope *scope = nullptr;    // null once it no longer belongs to one
+    std::coroutine_handle<> frame; // the outermost frame: destroying it ends the task
+    bool running = false;          // between a resumption and the next suspension
     bool cancelled = false;
-    bool finished = false;          // at its end: whoever resumed it destroys the frame
+    bool finished = false; // at its end: whoever resumed it destroys the frame
 
     // Resumes `waiter`, a frame of this task; destroys the task's frames
     // once it has run to its end. The task's own frames never destroy
@@ -132,7 +132,7 @@ public:
         }
         T await_resume() { return child.promise().take(); }
     };
-    Awaiter operator co_await() && noexcept { return Awaiter{m_handle}; }
+    Awaiter operator co_await() &&noexcept { return Awaiter{m_handle}; }
 
 private:
     explicit Task(std::coroutine_handle<promise_type> h) : m_handle(h) {}

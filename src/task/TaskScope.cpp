@@ -26,7 +26,10 @@ struct RootPromiseAccess {
             {
                 struct Final {
                     bool await_ready() noexcept { return false; }
-                    void await_suspend(std::coroutine_handle<promise_type> h) noexcept { h.promise().state.finished = true; }
+                    void await_suspend(std::coroutine_handle<promise_type> h) noexcept
+                    {
+                        h.promise().state.finished = true;
+                    }
                     void await_resume() noexcept {}
                 };
                 return Final{};
@@ -48,13 +51,11 @@ void detail::endLater(std::coroutine_handle<> frame)
         // good, which only a program without an application does.
         return;
     }
-    QMetaObject::invokeMethod(app, [frame] { frame.destroy(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [frame] { frame.destroy(); }, Qt::QueuedConnection);
 }
 
-TaskScope::~TaskScope()
-{
-    cancel();
-}
+TaskScope::~TaskScope() { cancel(); }
 
 void TaskScope::start(Task<> task)
 {

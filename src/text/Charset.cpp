@@ -55,9 +55,9 @@ QByteArray charsetFromContentType(const QByteArray &contentType)
 QByteArray iconvNameForCharset(const QByteArray &label)
 {
     static constexpr std::array korean = {
-        "euc-kr",        "euckr",        "cseuckr",   "ks_c_5601-1987", "ks_c_5601-1989",
-        "ksc_5601",      "ksc5601",      "ks_x_1001", "csksc56011987",  "iso-ir-149",
-        "korean",        "windows-949",  "x-windows-949", "cp949",      "uhc",
+        "euc-kr",   "euckr",       "cseuckr",       "ks_c_5601-1987", "ks_c_5601-1989",
+        "ksc_5601", "ksc5601",     "ks_x_1001",     "csksc56011987",  "iso-ir-149",
+        "korean",   "windows-949", "x-windows-949", "cp949",          "uhc",
     };
     const QByteArray lower = label.trimmed().toLower();
     for (const char *name : korean) {

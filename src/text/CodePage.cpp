@@ -24,9 +24,12 @@ IconvHandle openIconv(const char *to, const char *from)
 // Length of the UTF-8 sequence that starts with `lead` (1 for stray bytes).
 int utf8Length(unsigned char lead)
 {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
     return 1;
 }
 
@@ -88,7 +91,8 @@ QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replaceme
         // pair that the page leaves unassigned, glibc steps over it as it
         // reports it: then what it passed does not convert again, and there
         // is nothing to skip, or the character after it would be lost.
-        const bool steppedOver = inPtr > callStart && !convertsWhole(cd, callStart, static_cast<size_t>(inPtr - callStart));
+        const bool steppedOver =
+            inPtr > callStart && !convertsWhole(cd, callStart, static_cast<size_t>(inPtr - callStart));
         if (!steppedOver) {
             const size_t n = std::min(inLeft, static_cast<size_t>(skip(static_cast<unsigned char>(*inPtr))));
             inPtr += n;
@@ -104,10 +108,7 @@ QByteArray convert(iconv_t cd, const QByteArray &in, const QByteArray &replaceme
 
 } // namespace
 
-bool isKnownCodePage(const QByteArray &codePage)
-{
-    return static_cast<bool>(openIconv("UTF-8", codePage.constData()));
-}
+bool isKnownCodePage(const QByteArray &codePage) { return static_cast<bool>(openIconv("UTF-8", codePage.constData())); }
 
 QString decode(const QByteArray &bytes, const QByteArray &codePage)
 {
@@ -116,8 +117,7 @@ QString decode(const QByteArray &bytes, const QByteArray &codePage)
     IconvHandle cd = openIconv("UTF-8", codePage.constData());
     if (!cd)
         return QString::fromLatin1(bytes);
-    const QByteArray utf8 = convert(static_cast<iconv_t>(cd.get()), bytes,
-                                    QByteArrayLiteral("\xEF\xBF\xBD"),
+    const QByteArray utf8 = convert(static_cast<iconv_t>(cd.get()), bytes, QByteArrayLiteral("\xEF\xBF\xBD"),
                                     [](unsigned char) { return 1; });
     return QString::fromUtf8(utf8);
 }
@@ -129,8 +129,7 @@ QByteArray encode(const QString &text, const QByteArray &codePage)
     IconvHandle cd = openIconv(codePage.constData(), "UTF-8");
     if (!cd)
         return text.toLatin1();
-    return convert(static_cast<iconv_t>(cd.get()), text.toUtf8(), QByteArrayLiteral("?"),
-                   utf8Length);
+    return convert(static_cast<iconv_t>(cd.get()), text.toUtf8(), QByteArrayLiteral("?"), utf8Length);
 }
 
 } // namespace mivona::text
@@ -142,9 +141,6 @@ QString queryValue(const QString &value, const QByteArray &codePage)
     return queryValueOfBytes(encode(value, codePage));
 }
 
-QString queryValueOfBytes(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toPercentEncoding());
-}
+QString queryValueOfBytes(const QByteArray &bytes) { return QString::fromLatin1(bytes.toPercentEncoding()); }
 
 } // namespace mivona::text

@@ -16,10 +16,7 @@ bool exists(const QByteArray &native)
     return ::lstat(native.constData(), &st) == 0;
 }
 
-bool statOf(const QByteArray &native, struct stat &st)
-{
-    return ::stat(native.constData(), &st) == 0;
-}
+bool statOf(const QByteArray &native, struct stat &st) { return ::stat(native.constData(), &st) == 0; }
 
 } // namespace
 

@@ -11,15 +11,9 @@ QString Mid(const QString &s, qsizetype start, qsizetype length)
     return length < 0 ? s.mid(start - 1) : s.mid(start - 1, length);
 }
 
-QString Left(const QString &s, qsizetype length)
-{
-    return length <= 0 ? QString() : s.left(length);
-}
+QString Left(const QString &s, qsizetype length) { return length <= 0 ? QString() : s.left(length); }
 
-QString Right(const QString &s, qsizetype length)
-{
-    return length <= 0 ? QString() : s.right(length);
-}
+QString Right(const QString &s, qsizetype length) { return length <= 0 ? QString() : s.right(length); }
 
 qsizetype InStr(qsizetype start, const QString &s, const QString &needle)
 {

@@ -20,10 +20,13 @@ ByteOrderMark byteOrderMark(QByteArrayView bytes)
 qsizetype markSize(ByteOrderMark mark)
 {
     switch (mark) {
-    case ByteOrderMark::None: return 0;
-    case ByteOrderMark::Utf8: return 3;
+    case ByteOrderMark::None:
+        return 0;
+    case ByteOrderMark::Utf8:
+        return 3;
     case ByteOrderMark::Utf16Le:
-    case ByteOrderMark::Utf16Be: return 2;
+    case ByteOrderMark::Utf16Be:
+        return 2;
     }
     return 0;
 }

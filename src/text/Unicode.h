@@ -8,7 +8,12 @@
 // mark or by being valid UTF-8, else the code page.
 namespace mivona::text {
 
-enum class ByteOrderMark { None, Utf8, Utf16Le, Utf16Be };
+enum class ByteOrderMark {
+    None,
+    Utf8,
+    Utf16Le,
+    Utf16Be
+};
 
 // The byte-order mark `bytes` start with, if any.
 ByteOrderMark byteOrderMark(QByteArrayView bytes);

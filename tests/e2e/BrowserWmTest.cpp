@@ -83,7 +83,6 @@ protected:
         const QRect r = WindowManager::onScreen(xid(video));
         return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
     }
-
 };
 
 } // namespace
@@ -96,15 +95,19 @@ TEST_F(Browser, FilmsCategoryPlaysADoubleClickedFilm)
     const auto [category, key] = firstProgramme(2);
     ASSERT_FALSE(key.isEmpty()) << "the service has no film";
     ASSERT_TRUE(pressCategory(2));
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->count() > 1; }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->count() > 1; }, 10000));
     frmDown *down = forms->frmDown();
     EXPECT_EQ(panel->Ch_Num, 2);
     EXPECT_DOUBLE_EQ(down->Left(), main->Width() / 2 + main->Left() - down->Width() / 2);
     EXPECT_DOUBLE_EQ(down->Top(), main->Top() + 3800 * main->Scale_pre);
-    EXPECT_TRUE(waitFor([&] {
-        return WindowManager::onScreen(xid(down)).topLeft()
-            == QPoint(int(std::nearbyint(down->Left() / 15)), int(std::nearbyint(down->Top() / 15)));
-    }, 3000)) << ::testing::PrintToString(WindowManager::onScreen(xid(down)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return WindowManager::onScreen(xid(down)).topLeft()
+                == QPoint(int(std::nearbyint(down->Left() / 15)), int(std::nearbyint(down->Top() / 15)));
+        },
+        3000))
+        << ::testing::PrintToString(WindowManager::onScreen(xid(down)));
     EXPECT_FALSE(forms->isLoaded(Form::frmDown2) && forms->frmDown2()->isVisible());
     TreeView *tree = down->TreeView1;
     TreeNode *categoryNode = tree->node(category);
@@ -133,7 +136,8 @@ TEST_F(Browser, ArrowKeysSelectTheNextFilm)
     const auto [category, key] = firstProgramme(2);
     ASSERT_FALSE(key.isEmpty()) << "the service has no film";
     ASSERT_TRUE(pressCategory(2));
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
     frmDown *down = forms->frmDown();
     TreeView *tree = down->TreeView1;
     TreeNode *categoryNode = tree->node(category);
@@ -147,7 +151,8 @@ TEST_F(Browser, ArrowKeysSelectTheNextFilm)
     ASSERT_TRUE(waitFor([&] { return down->selectedKey() == key; }, 3000));
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-    EXPECT_TRUE(waitFor([&] { return down->selectedKey() == tree->key(next); }, 3000)) << down->selectedKey().toStdString();
+    EXPECT_TRUE(waitFor([&] { return down->selectedKey() == tree->key(next); }, 3000))
+        << down->selectedKey().toStdString();
     EXPECT_EQ(down->Text1->text(), tree->text(next));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
     EXPECT_TRUE(waitFor([&] { return down->selectedKey() == key; }, 3000)) << down->selectedKey().toStdString();
@@ -160,7 +165,8 @@ TEST_F(Browser, RadioCategoryPlaysInTheRealAudioWindow)
     const auto [category, key] = firstProgramme(3);
     ASSERT_FALSE(key.isEmpty()) << "the service has no radio programme";
     ASSERT_TRUE(pressCategory(3));
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
     TreeView *tree = forms->frmDown()->TreeView1;
     ASSERT_TRUE(clickAt(nodeAt(tree->node(category)), 2));
     ASSERT_TRUE(waitFor([&] { return tree->node(category)->isExpanded(); }, 3000));
@@ -175,7 +181,8 @@ TEST_F(Browser, RadioCategoryPlaysInTheRealAudioWindow)
 TEST_F(Browser, CollapseExpandAndAWebCategory)
 {
     ASSERT_TRUE(pressCategory(2));
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->count() > 1; }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->count() > 1; }, 10000));
     frmDown *down = forms->frmDown();
     down->Text1->setText(QStringLiteral("명화 극장"));
     const qsizetype menus = service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size();
@@ -196,19 +203,26 @@ TEST_F(Browser, CollapseExpandAndAWebCategory)
     ASSERT_TRUE(clickAt(skinPoint(bar, expand)));
     ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && !forms->isLoaded(Form::frmDown2); }, 5000));
     EXPECT_EQ(forms->frmDown()->Text1->text(), QStringLiteral("명화 극장"));
-    EXPECT_TRUE(waitFor([&] { return service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size() == menus + 1; }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] { return service->requestLog().filter(QStringLiteral("new_ramenu.asp?sub=2")).size() == menus + 1; },
+        5000));
     EXPECT_TRUE(waitFor([&] { return forms->frmDown()->TreeView1->count() > 1; }, 5000));
 
     ASSERT_TRUE(pressCategory(5));
     down = forms->frmDown();
-    EXPECT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000))
+    EXPECT_TRUE(waitFor(
+        [&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000))
         << down->WebBrowser1->LocationURL().toStdString();
     EXPECT_TRUE(down->TreeView1->isHidden());
     // The page drawn in the view's place (the view has no X window of its own).
     QWidget *view = down->WebBrowser1->widget();
-    EXPECT_TRUE(waitFor([&] {
-        return test::isPicture(WindowManager::grabScreen(QRect(test::onTheScreen(view, QPoint(0, 0)), view->size())));
-    }, 10000)) << "the page shows nothing";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return test::isPicture(
+                WindowManager::grabScreen(QRect(test::onTheScreen(view, QPoint(0, 0)), view->size())));
+        },
+        10000))
+        << "the page shows nothing";
     settle(500);
     test::screenshot("browser-web-category");
 }
@@ -261,7 +275,8 @@ TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
     server.start();
     QTest::mouseClick(panel->imgCN[5], Qt::LeftButton, {}, panel->imgCN[5]->rect().center());
     frmDown *down = forms->frmDown();
-    ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000));
+    ASSERT_TRUE(waitFor(
+        [&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000));
     auto *view = qobject_cast<QWebEngineView *>(down->WebBrowser1->widget());
     ASSERT_TRUE(view);
     down->WebBrowser1->Navigate(server.url("/keys"));
@@ -272,10 +287,14 @@ TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
     view->setFocus();
     ASSERT_TRUE(waitFor([&] { return down->isActiveWindow(); }, 5000));
     bool pageHasFocus = false;
-    ASSERT_TRUE(waitFor([&] {
-        view->page()->runJavaScript(QStringLiteral("document.hasFocus()"), [&](const QVariant &v) { pageHasFocus = v.toBool(); });
-        return pageHasFocus;
-    }, 5000)) << "the page never has the keyboard";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            view->page()->runJavaScript(QStringLiteral("document.hasFocus()"),
+                                        [&](const QVariant &v) { pageHasFocus = v.toBool(); });
+            return pageHasFocus;
+        },
+        5000))
+        << "the page never has the keyboard";
     settle(300);
 
     // The engine now and then drops the first key after the focus came; a
@@ -294,7 +313,8 @@ TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
     EXPECT_TRUE(waitFor([&] { return main->Left() == left + 200 * moves; }, 5000)) << main->Left() - left;
     // Alt, which opens nothing here, before the next window move.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt")}));
-    EXPECT_TRUE(waitFor([&] { return view->title() == QLatin1String("down AltLeft"); }, 5000)) << view->title().toStdString();
+    EXPECT_TRUE(waitFor([&] { return view->title() == QLatin1String("down AltLeft"); }, 5000))
+        << view->title().toStdString();
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));

@@ -43,15 +43,18 @@ TEST_F(CommandLineFiles, TheFilesPlayOneAfterTheOther)
 {
     const QString first = clip(QStringLiteral("오늘 뉴스.mp4"));
     const QString second = clip(QStringLiteral("second.mkv"));
-    ASSERT_NO_FATAL_FAILURE(startProgram({QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null"),
-                                          QUrl::fromLocalFile(first).toString(QUrl::FullyEncoded), second}));
+    ASSERT_NO_FATAL_FAILURE(
+        startProgram({QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null"),
+                      QUrl::fromLocalFile(first).toString(QUrl::FullyEncoded), second}));
     ASSERT_TRUE(waitFor([&] { return status() == QStringLiteral("Playing"); }, 15000)) << status().toStdString();
     const QVariantMap m = metadata();
     EXPECT_EQ(m.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("오늘 뉴스.mp4"));
     EXPECT_EQ(QUrl(m.value(QStringLiteral("xesam:url")).toString()).toLocalFile(), first)
         << m.value(QStringLiteral("xesam:url")).toString().toStdString();
     // The next once the first has played to its end.
-    EXPECT_TRUE(waitFor([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == QStringLiteral("second.mkv"); }, 15000))
+    EXPECT_TRUE(waitFor(
+        [&] { return metadata().value(QStringLiteral("xesam:title")).toString() == QStringLiteral("second.mkv"); },
+        15000))
         << metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
     EXPECT_TRUE(waitFor([&] { return status() == QStringLiteral("Playing"); }, 5000));
 }

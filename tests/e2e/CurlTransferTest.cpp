@@ -71,9 +71,7 @@ protected:
         });
         s.endlessBody("/endless");
         s.stallAfterHeaders("/stall", kStallSeconds);
-        s.route("/redirect", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("/plain");
-        });
+        s.route("/redirect", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/plain"); });
         // /hop/N takes N redirects to reach "arrived".
         for (int n = 0; n <= 6; ++n) {
             s.route("/hop/" + std::to_string(n), [n](const httplib::Request &, httplib::Response &res) {
@@ -83,19 +81,15 @@ protected:
                     res.set_redirect("/hop/" + std::to_string(n - 1));
             });
         }
-        s.route("/to-file", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("file:///etc/hostname");
-        });
+        s.route("/to-file",
+                [](const httplib::Request &, httplib::Response &res) { res.set_redirect("file:///etc/hostname"); });
         // Sends the client to the Location given as ?to=, as it is written.
         s.route("/redirect-to", [](const httplib::Request &req, httplib::Response &res) {
             res.set_redirect(req.get_param_value("to"));
         });
-        s.route("/loop", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("/loop");
-        });
-        s.route("/dir/relative", [](const httplib::Request &, httplib::Response &res) {
-            res.set_redirect("../plain");
-        });
+        s.route("/loop", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/loop"); });
+        s.route("/dir/relative",
+                [](const httplib::Request &, httplib::Response &res) { res.set_redirect("../plain"); });
         // /slow-hop/N takes N redirects of 600 ms each to reach "arrived".
         for (int n = 0; n <= 3; ++n) {
             s.route("/slow-hop/" + std::to_string(n), [n](const httplib::Request &, httplib::Response &res) {
@@ -122,7 +116,6 @@ protected:
         o.maxBodyBytes = kCap;
         return o;
     }
-
 };
 
 struct SuccessCase {
@@ -134,8 +127,7 @@ struct SuccessCase {
 
 void PrintTo(const SuccessCase &c, std::ostream *os) { *os << c.name; }
 
-class CurlTransferSuccess : public CurlTransferTest,
-                            public ::testing::WithParamInterface<SuccessCase> {};
+class CurlTransferSuccess : public CurlTransferTest, public ::testing::WithParamInterface<SuccessCase> {};
 
 // A reply of the service comes back whole as text, with its status and no
 // error.
@@ -149,15 +141,14 @@ TEST_P(CurlTransferSuccess, GivesTheWholeBodyAsText)
     EXPECT_TRUE(r.error.isEmpty()) << ::testing::PrintToString(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, CurlTransferSuccess,
-    ::testing::Values(
-        SuccessCase{"ReturnsTheBodyAsText", "/plain", QStringLiteral("hello"), 200},
-        SuccessCase{"EmptyReplyIsEmptyText", "/empty", QString(), 204},
-        // The cap is a limit, not a size the reply must stay under: a body
-        // of exactly the cap is whole.
-        SuccessCase{"BodyOfExactlyTheCapIsAccepted", "/exact-cap", QString(kCap, QLatin1Char('x')), 200}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, CurlTransferSuccess,
+                         ::testing::Values(SuccessCase{"ReturnsTheBodyAsText", "/plain", QStringLiteral("hello"), 200},
+                                           SuccessCase{"EmptyReplyIsEmptyText", "/empty", QString(), 204},
+                                           // The cap is a limit, not a size the reply must stay under: a body
+                                           // of exactly the cap is whole.
+                                           SuccessCase{"BodyOfExactlyTheCapIsAccepted", "/exact-cap",
+                                                       QString(kCap, QLatin1Char('x')), 200}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // --- redirects ----------------------------------------------------------------
 
@@ -177,8 +168,7 @@ struct SameOriginCase {
 
 void PrintTo(const SameOriginCase &c, std::ostream *os) { *os << c.name; }
 
-class CurlTransferSameOrigin : public CurlTransferTest,
-                               public ::testing::WithParamInterface<SameOriginCase> {};
+class CurlTransferSameOrigin : public CurlTransferTest, public ::testing::WithParamInterface<SameOriginCase> {};
 
 // Within the origin of the address asked for, redirects are followed
 // however the Location is written.
@@ -193,14 +183,16 @@ TEST_P(CurlTransferSameOrigin, IsFollowed)
 
 INSTANTIATE_TEST_SUITE_P(
     Redirects, CurlTransferSameOrigin,
-    ::testing::Values(
-        SameOriginCase{"AbsolutePath", [] { return server->url("/redirect"); }, "hello"},
-        SameOriginCase{"RelativePath", [] { return server->url("/dir/relative"); }, "hello"},
-        SameOriginCase{"AbsoluteAddress", [] { return redirectTo(server->url("/plain")); }, "hello"},
-        SameOriginCase{"SchemeAndHostInCapitals",
-                       [] { return redirectTo(QStringLiteral("HTTP://127.0.0.1:") + serverPort() + QStringLiteral("/plain")); },
-                       "hello"},
-        SameOriginCase{"FiveHops", [] { return server->url("/hop/5"); }, "arrived"}),
+    ::testing::Values(SameOriginCase{"AbsolutePath", [] { return server->url("/redirect"); }, "hello"},
+                      SameOriginCase{"RelativePath", [] { return server->url("/dir/relative"); }, "hello"},
+                      SameOriginCase{"AbsoluteAddress", [] { return redirectTo(server->url("/plain")); }, "hello"},
+                      SameOriginCase{"SchemeAndHostInCapitals",
+                                     [] {
+                                         return redirectTo(QStringLiteral("HTTP://127.0.0.1:") + serverPort()
+                                                           + QStringLiteral("/plain"));
+                                     },
+                                     "hello"},
+                      SameOriginCase{"FiveHops", [] { return server->url("/hop/5"); }, "arrived"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct OtherOriginCase {
@@ -213,8 +205,7 @@ struct OtherOriginCase {
 
 void PrintTo(const OtherOriginCase &c, std::ostream *os) { *os << c.name; }
 
-class CurlTransferOtherOrigin : public CurlTransferTest,
-                                public ::testing::WithParamInterface<OtherOriginCase> {};
+class CurlTransferOtherOrigin : public CurlTransferTest, public ::testing::WithParamInterface<OtherOriginCase> {};
 
 // A redirect out of the origin is an error of the fetch, with the redirect's
 // status, and the server it points at is not even connected to: whatever
@@ -235,13 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OtherOriginCase{"AnotherPort", [](int port) { return QStringLiteral("http://127.0.0.1:%1/plain").arg(port); },
                         "127.0.0.1"},
-        OtherOriginCase{"AnotherAddress", [](int port) { return QStringLiteral("http://127.0.0.2:%1/plain").arg(port); },
-                        "127.0.0.2"},
+        OtherOriginCase{"AnotherAddress",
+                        [](int port) { return QStringLiteral("http://127.0.0.2:%1/plain").arg(port); }, "127.0.0.2"},
         // The same machine by another name is another origin.
-        OtherOriginCase{"AnotherHostName", [](int port) { return QStringLiteral("http://localhost:%1/plain").arg(port); },
-                        "127.0.0.1"},
-        OtherOriginCase{"AnotherScheme", [](int port) { return QStringLiteral("https://127.0.0.1:%1/plain").arg(port); },
-                        "127.0.0.1"},
+        OtherOriginCase{"AnotherHostName",
+                        [](int port) { return QStringLiteral("http://localhost:%1/plain").arg(port); }, "127.0.0.1"},
+        OtherOriginCase{"AnotherScheme",
+                        [](int port) { return QStringLiteral("https://127.0.0.1:%1/plain").arg(port); }, "127.0.0.1"},
         OtherOriginCase{"ProtocolRelative", [](int port) { return QStringLiteral("//127.0.0.2:%1/plain").arg(port); },
                         "127.0.0.2"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -279,11 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginCase{"http://user:secret@example.com/x", "http://example.com:80"},
                       OriginCase{"http://[::1]:81/x", "http://[::1]:81"},
                       OriginCase{"http://localhost:8417/", "http://localhost:8417"},
-                      OriginCase{"file:///etc/hostname", ""},
-                      OriginCase{"ftp://example.com/", ""},
-                      OriginCase{"/relative/path", ""},
-                      OriginCase{"http://example.com/\nx", ""},
-                      OriginCase{"", ""}));
+                      OriginCase{"file:///etc/hostname", ""}, OriginCase{"ftp://example.com/", ""},
+                      OriginCase{"/relative/path", ""}, OriginCase{"http://example.com/\nx", ""}, OriginCase{"", ""}));
 
 // --- charsets ---------------------------------------------------------------
 
@@ -321,18 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CharsetCase{"NoCharsetFallsBackToCodePage", "text/plain", helloCp949, "CP949", "안녕하세요"},
         CharsetCase{"NoContentTypeFallsBackToCodePage", "", helloCp949, "CP949", "안녕하세요"},
-        CharsetCase{"UnknownCharsetFallsBackToCodePage", "text/plain; charset=x-no-such-charset",
-                    helloCp949, "CP949", "안녕하세요"},
-        CharsetCase{"Utf8Honoured", "text/html; charset=utf-8", QByteArray("안녕하세요"), "CP949",
+        CharsetCase{"UnknownCharsetFallsBackToCodePage", "text/plain; charset=x-no-such-charset", helloCp949, "CP949",
                     "안녕하세요"},
-        CharsetCase{"QuotedUpperCaseEucKrHonoured", "text/plain; Charset=\"EUC-KR\"", helloTtomCp949,
-                    "UTF-8", "안녕하세요똠"},
-        CharsetCase{"KsC5601LabelHonoured", "text/html;charset=ks_c_5601-1987", helloCp949, "UTF-8",
-                    "안녕하세요"},
-        CharsetCase{"Latin1Honoured", "text/plain; charset=ISO-8859-1", QByteArray("caf\xE9"), "CP949",
-                    "café"},
-        CharsetCase{"ByteOrderMarkDropped", "text/plain; charset=utf-8", QByteArray("\xEF\xBB\xBFok"),
-                    "CP949", "ok"}),
+        CharsetCase{"Utf8Honoured", "text/html; charset=utf-8", QByteArray("안녕하세요"), "CP949", "안녕하세요"},
+        CharsetCase{"QuotedUpperCaseEucKrHonoured", "text/plain; Charset=\"EUC-KR\"", helloTtomCp949, "UTF-8",
+                    "안녕하세요똠"},
+        CharsetCase{"KsC5601LabelHonoured", "text/html;charset=ks_c_5601-1987", helloCp949, "UTF-8", "안녕하세요"},
+        CharsetCase{"Latin1Honoured", "text/plain; charset=ISO-8859-1", QByteArray("caf\xE9"), "CP949", "café"},
+        CharsetCase{"ByteOrderMarkDropped", "text/plain; charset=utf-8", QByteArray("\xEF\xBB\xBFok"), "CP949", "ok"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- failures from the service ----------------------------------------------
@@ -346,8 +330,7 @@ struct HttpFailureCase {
 
 void PrintTo(const HttpFailureCase &c, std::ostream *os) { *os << c.name; }
 
-class CurlTransferHttpFailure : public CurlTransferTest,
-                                public ::testing::WithParamInterface<HttpFailureCase> {};
+class CurlTransferHttpFailure : public CurlTransferTest, public ::testing::WithParamInterface<HttpFailureCase> {};
 
 TEST_P(CurlTransferHttpFailure, IsAnErrorNotText)
 {
@@ -359,20 +342,19 @@ TEST_P(CurlTransferHttpFailure, IsAnErrorNotText)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CurlTransferHttpFailure,
-    ::testing::Values(
-        HttpFailureCase{"NotFound", "/status404", "HTTP status 404", 404},
-        HttpFailureCase{"ServerError", "/status500", "HTTP status 500", 500},
-        // Content-Length says too much: refused before the body is read.
-        HttpFailureCase{"OverCapWithLength", "/over-cap-with-length", "larger than 1000 bytes", 200},
-        // No length announced: stopped while reading.
-        HttpFailureCase{"OverCapChunked", "/over-cap-chunked", "larger than 1000 bytes", 200},
-        // Would run until the time-out if the cap did not stop it.
-        HttpFailureCase{"EndlessBody", "/endless", "larger than 1000 bytes", 200},
-        HttpFailureCase{"SixRedirects", "/hop/6", "More than 5 redirects", 302},
-        // Ends after the cap instead of running until the time-out.
-        HttpFailureCase{"RedirectLoop", "/loop", "More than 5 redirects", 302},
-        // A redirect must not read a local file.
-        HttpFailureCase{"RedirectToFile", "/to-file", "Redirect to another origin refused: file:", 302}),
+    ::testing::Values(HttpFailureCase{"NotFound", "/status404", "HTTP status 404", 404},
+                      HttpFailureCase{"ServerError", "/status500", "HTTP status 500", 500},
+                      // Content-Length says too much: refused before the body is read.
+                      HttpFailureCase{"OverCapWithLength", "/over-cap-with-length", "larger than 1000 bytes", 200},
+                      // No length announced: stopped while reading.
+                      HttpFailureCase{"OverCapChunked", "/over-cap-chunked", "larger than 1000 bytes", 200},
+                      // Would run until the time-out if the cap did not stop it.
+                      HttpFailureCase{"EndlessBody", "/endless", "larger than 1000 bytes", 200},
+                      HttpFailureCase{"SixRedirects", "/hop/6", "More than 5 redirects", 302},
+                      // Ends after the cap instead of running until the time-out.
+                      HttpFailureCase{"RedirectLoop", "/loop", "More than 5 redirects", 302},
+                      // A redirect must not read a local file.
+                      HttpFailureCase{"RedirectToFile", "/to-file", "Redirect to another origin refused: file:", 302}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct TimeOutCase {
@@ -385,8 +367,7 @@ struct TimeOutCase {
 
 void PrintTo(const TimeOutCase &c, std::ostream *os) { *os << c.name; }
 
-class CurlTransferTimeOut : public CurlTransferTest,
-                            public ::testing::WithParamInterface<TimeOutCase> {};
+class CurlTransferTimeOut : public CurlTransferTest, public ::testing::WithParamInterface<TimeOutCase> {};
 
 // The call must end at the total time-out however long the server keeps the
 // connection open without finishing its reply.
@@ -472,8 +453,7 @@ struct AddressCase {
 
 void PrintTo(const AddressCase &c, std::ostream *os) { *os << c.name; }
 
-class CurlTransferAddress : public CurlTransferTest,
-                            public ::testing::WithParamInterface<AddressCase> {};
+class CurlTransferAddress : public CurlTransferTest, public ::testing::WithParamInterface<AddressCase> {};
 
 // Only http and https are fetched; anything else is refused up front, and a
 // malformed address is an error rather than a crash or a different request.
@@ -502,8 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut at the NUL, this would be a valid address of another page.
         AddressCase{"EmbeddedNul", [] { return server->url("/plain") + QChar(0) + QStringLiteral("x"); },
                     "Malformed address"},
-        AddressCase{"LineBreakInPath",
-                    [] { return server->url("/plain") + QStringLiteral("\r\nX-Injected: 1"); },
+        AddressCase{"LineBreakInPath", [] { return server->url("/plain") + QStringLiteral("\r\nX-Injected: 1"); },
                     "Malformed address"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -34,16 +34,13 @@ using mivona::test::onTheScreen;
 using mivona::test::pointerTo;
 using mivona::test::settle;
 using mivona::test::waitFor;
+using mivona::test::WindowManager;
 using mivona::test::xdotool;
 using mivona::test::xid;
-using mivona::test::WindowManager;
 
 namespace {
 
-int px(double twips)
-{
-    return static_cast<int>(std::nearbyint(twips / 15));
-}
+int px(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
 
 bool keys(const QString &how, const QString &combination)
 {
@@ -70,7 +67,9 @@ protected:
             window = forms->frmWM();
             video = forms->frmWM()->MediaPlayer1->widget();
             auto *p = forms->frmWM()->MediaPlayer1;
-            ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.2; }));
+            ASSERT_TRUE(waitFor([&] {
+                return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.2;
+            }));
         } else {
             window = forms->frmRP();
             video = forms->frmRP()->RealAudio1->widget();
@@ -113,7 +112,8 @@ protected:
         auto check = [&](const char *name, const QWidget *w, QPoint expected) {
             const QPoint at = onScreen(w).topLeft();
             if (std::abs(at.x() - expected.x()) > 1 || std::abs(at.y() - expected.y()) > 1)
-                wrong += std::string(name) + " at " + ::testing::PrintToString(at) + " for " + ::testing::PrintToString(expected) + "; ";
+                wrong += std::string(name) + " at " + ::testing::PrintToString(at) + " for "
+                    + ::testing::PrintToString(expected) + "; ";
         };
         if (window && window->isVisible())
             check("player", window, m.topLeft() + QPoint(px(210 * s), px(280 * s)));
@@ -143,10 +143,7 @@ struct FullScreenCase {
     bool leaveByDoubleClick; // else by Esc
 };
 
-std::ostream &operator<<(std::ostream &os, const FullScreenCase &c)
-{
-    return os << c.name;
-}
+std::ostream &operator<<(std::ostream &os, const FullScreenCase &c) { return os << c.name; }
 
 class FullScreenSize : public DesktopMoves, public ::testing::WithParamInterface<FullScreenCase> {};
 
@@ -162,13 +159,15 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
     ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.before)));
     settle(300);
     const float s0 = main->Scale_pre;
-    ASSERT_TRUE(waitFor([&] { return onScreen(video).size() == QSize(std::lround(295 * s0), std::lround(223 * s0)); }, 3000))
+    ASSERT_TRUE(
+        waitFor([&] { return onScreen(video).size() == QSize(std::lround(295 * s0), std::lround(223 * s0)); }, 3000))
         << ::testing::PrintToString(onScreen(video));
 
     ASSERT_TRUE(clickAt(onTheScreen(main, main->imgFull->geometry().center())));
     const QRect screen = window->screen()->geometry();
     ASSERT_TRUE(waitFor([&] { return onScreen(window) == screen && onScreen(video) == screen; }, 5000))
-        << "window " << ::testing::PrintToString(onScreen(window)) << ", video " << ::testing::PrintToString(onScreen(video));
+        << "window " << ::testing::PrintToString(onScreen(window)) << ", video "
+        << ::testing::PrintToString(onScreen(video));
 
     ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.duringKey)));
     ASSERT_TRUE(waitFor([&] { return main->Scale_pre == c.during; }, 3000)) << main->Scale_pre;
@@ -185,20 +184,24 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
         ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape")));
     const QSize windowSize(px(4410 * c.during), px(3330 * c.during));
     const QSize videoSize(std::lround(295 * c.during), std::lround(223 * c.during));
-    EXPECT_TRUE(waitFor([&] {
-        const QRect m = onScreen(main), w = onScreen(window);
-        const QPoint offset = w.topLeft() - m.topLeft();
-        return w.size() == windowSize && std::abs(offset.x() - 210 * c.during / 15) <= 1
-            && std::abs(offset.y() - 280 * c.during / 15) <= 1 && onScreen(video) == QRect(w.topLeft(), videoSize);
-    }, 5000)) << "window " << ::testing::PrintToString(onScreen(window)) << " (main "
-              << ::testing::PrintToString(onScreen(main)) << "), video " << ::testing::PrintToString(onScreen(video));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QRect m = onScreen(main), w = onScreen(window);
+            const QPoint offset = w.topLeft() - m.topLeft();
+            return w.size() == windowSize && std::abs(offset.x() - 210 * c.during / 15) <= 1
+                && std::abs(offset.y() - 280 * c.during / 15) <= 1 && onScreen(video) == QRect(w.topLeft(), videoSize);
+        },
+        5000))
+        << "window " << ::testing::PrintToString(onScreen(window)) << " (main "
+        << ::testing::PrintToString(onScreen(main)) << "), video " << ::testing::PrintToString(onScreen(video));
     EXPECT_FALSE(WindowManager::netWmState(xid(window)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));
     EXPECT_TRUE(waitFor([&] { return pictureAt(onScreen(video)); }, 5000)) << "no picture in the video area";
     test::screenshot("full-screen-new-size-left");
     // Laid out at 1.0 again, the video is the size of 1.0: the layout's
     // sizes go on counting after full screen.
     main->FormReSize(1);
-    EXPECT_TRUE(waitFor([&] { return onScreen(video).size() == QSize(295, 223); }, 3000)) << ::testing::PrintToString(onScreen(video));
+    EXPECT_TRUE(waitFor([&] { return onScreen(video).size() == QSize(295, 223); }, 3000))
+        << ::testing::PrintToString(onScreen(video));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,10 +222,7 @@ struct MoveCase {
     bool exact; // the move is by (dx, dy) exactly
 };
 
-std::ostream &operator<<(std::ostream &os, const MoveCase &c)
-{
-    return os << c.name;
-}
+std::ostream &operator<<(std::ostream &os, const MoveCase &c) { return os << c.name; }
 
 bool altDrag(QPoint skin, quint64, int dx, int dy)
 {
@@ -274,7 +274,8 @@ TEST_P(WindowManagerMove, TheAttachedWindowsFollowAndAClickKeepsThePlace)
 
     ASSERT_TRUE(c.move(bareSkin(), xid(main), 120, 80));
     QRect after;
-    ASSERT_TRUE(waitFor([&] { return (after = onScreen(main)).topLeft() != before.topLeft(); }, 3000)) << "the window manager did not move it";
+    ASSERT_TRUE(waitFor([&] { return (after = onScreen(main)).topLeft() != before.topLeft(); }, 3000))
+        << "the window manager did not move it";
     settle(500);
     after = onScreen(main);
     if (c.exact) {
@@ -304,7 +305,8 @@ TEST_P(WindowManagerMove, TheAttachedWindowsFollowAndAClickKeepsThePlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowManagerMove,
-                         ::testing::Values(MoveCase{"AltDrag", &altDrag, true}, MoveCase{"KeyboardMove", &keyboardMove, false}),
+                         ::testing::Values(MoveCase{"AltDrag", &altDrag, true},
+                                           MoveCase{"KeyboardMove", &keyboardMove, false}),
                          [](const ::testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ the panel
@@ -314,10 +316,7 @@ struct PanelBackCase {
     bool byMainWindowsRestore; // else by Space + R
 };
 
-std::ostream &operator<<(std::ostream &os, const PanelBackCase &c)
-{
-    return os << c.name;
-}
+std::ostream &operator<<(std::ostream &os, const PanelBackCase &c) { return os << c.name; }
 
 class PanelMinimised : public DesktopMoves, public ::testing::WithParamInterface<PanelBackCase> {};
 
@@ -335,7 +334,8 @@ TEST_P(PanelMinimised, ComesBack)
 
     if (GetParam().byMainWindowsRestore) {
         ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(xid(main))}));
-        ASSERT_TRUE(waitFor([&] { return WindowManager::wmState(xid(main)) == WindowManager::Iconic && main->isMinimized(); }, 5000));
+        ASSERT_TRUE(waitFor(
+            [&] { return WindowManager::wmState(xid(main)) == WindowManager::Iconic && main->isMinimized(); }, 5000));
         ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
     } else {
         ASSERT_TRUE(focusOnTheProgram());
@@ -344,15 +344,18 @@ TEST_P(PanelMinimised, ComesBack)
         ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
     }
     FormWindow *shown = nullptr;
-    EXPECT_TRUE(waitFor([&] {
-        shown = forms->ifLoaded(Form::frmRemocon);
-        return shown && WindowManager::wmState(xid(shown)) == WindowManager::Normal && !onScreen(shown).isEmpty()
-            && !shown->isMinimized();
-    }, 5000)) << "the panel stays minimised: "
-               << (shown ? "WM_STATE " + std::to_string(WindowManager::wmState(xid(shown))) + ", on the screen "
-                           + ::testing::PrintToString(onScreen(shown)) + (shown->isMinimized() ? ", minimised" : "")
-                           + (shown->isVisible() ? ", visible" : "")
-                         : std::string("not loaded"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shown = forms->ifLoaded(Form::frmRemocon);
+            return shown && WindowManager::wmState(xid(shown)) == WindowManager::Normal && !onScreen(shown).isEmpty()
+                && !shown->isMinimized();
+        },
+        5000))
+        << "the panel stays minimised: "
+        << (shown ? "WM_STATE " + std::to_string(WindowManager::wmState(xid(shown))) + ", on the screen "
+                    + ::testing::PrintToString(onScreen(shown)) + (shown->isMinimized() ? ", minimised" : "")
+                    + (shown->isVisible() ? ", visible" : "")
+                  : std::string("not loaded"));
     ASSERT_TRUE(shown);
     const QRect r = onScreen(shown);
     EXPECT_EQ(r.size(), QSize(157, 367));
@@ -363,8 +366,11 @@ TEST_P(PanelMinimised, ComesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelMinimised,
-                         ::testing::Values(PanelBackCase{"BySpaceAndR", false}, PanelBackCase{"ByTheMainWindowsRestore", true}),
-                         [](const ::testing::TestParamInfo<PanelBackCase> &info) { return std::string(info.param.name); });
+                         ::testing::Values(PanelBackCase{"BySpaceAndR", false},
+                                           PanelBackCase{"ByTheMainWindowsRestore", true}),
+                         [](const ::testing::TestParamInfo<PanelBackCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Always-on-top switched on and off with clicks on its button, another
 // program's window over the panel: the panel ends under that window, as it

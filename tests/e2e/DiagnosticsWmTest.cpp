@@ -65,7 +65,8 @@ struct Program {
     {
         QStringList lines;
         for (const QString &line : errors().split(u'\n')) {
-            for (const char *area : {"mivona: fetch ", "mivona: login ", "mivona: play", "mivona: file ", "mivona: mpv "})
+            for (const char *area :
+                 {"mivona: fetch ", "mivona: login ", "mivona: play", "mivona: file ", "mivona: mpv "})
                 if (line.startsWith(QLatin1String(area)))
                     lines.append(line);
         }
@@ -109,13 +110,18 @@ TEST_F(Diagnostics, AFailedFetchIsOneLineOnlyWhenAskedFor)
 {
     test::ClosedPort closed;
     const QString service = closed.url("");
-    const QString expected = QStringLiteral("mivona: fetch %1/mivona/log/log.asp?id=*** failed: Couldn't connect to server").arg(service);
+    const QString expected =
+        QStringLiteral("mivona: fetch %1/mivona/log/log.asp?id=*** failed: Couldn't connect to server").arg(service);
     for (const bool verbose : {true, false}) {
         SCOPED_TRACE(verbose ? "--verbose" : "no setting");
         Program program({QStringLiteral("--service"), service}, verbose, true);
         ASSERT_TRUE(program.process.waitForStarted());
         // The main window comes up after the failed visit log.
-        ASSERT_TRUE(waitFor([&] { return windowWithRole(QStringLiteral("frmMain1")) != 0 || program.process.state() != QProcess::Running; }, 30000))
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return windowWithRole(QStringLiteral("frmMain1")) != 0 || program.process.state() != QProcess::Running;
+            },
+            30000))
             << program.errors().toStdString();
         QTest::qWait(500);
         const QStringList lines = program.diagnosticLines();
@@ -170,10 +176,13 @@ TEST_F(Diagnostics, ALoginNeverShowsThePasswordOrItsQuery)
         EXPECT_TRUE(server.requests().join(u'\n').contains(QStringLiteral("id=demo&password=") + Password));
         const QStringList lines = program.diagnosticLines();
         if (verbose) {
-            EXPECT_EQ(lines, QStringList({
-                                 QStringLiteral("mivona: login reply carried no known answer code: \"zz\" in 4 characters"),
-                                 QStringLiteral("mivona: fetch %1/mivona/whoiwon/login.asp?id=***&password=*** failed: HTTP status 500").arg(service),
-                             }))
+            EXPECT_EQ(lines,
+                      QStringList({
+                          QStringLiteral("mivona: login reply carried no known answer code: \"zz\" in 4 characters"),
+                          QStringLiteral(
+                              "mivona: fetch %1/mivona/whoiwon/login.asp?id=***&password=*** failed: HTTP status 500")
+                              .arg(service),
+                      }))
                 << program.errors().toStdString();
         } else {
             EXPECT_EQ(lines, QStringList()) << program.errors().toStdString();

@@ -51,7 +51,8 @@ TEST(DroppedStream, TheLastPictureStaysWhileItIsAwaited)
     ASSERT_TRUE(waitFor([&] { return player->PlayState() == MediaPlayerControl::Waiting; }, 10000));
     for (int look = 0; look < 5; ++look) {
         QTest::qWait(300);
-        EXPECT_TRUE(test::pictureIn(player->widget())) << "the window went black while the stream was awaited (look " << look << ")";
+        EXPECT_TRUE(test::pictureIn(player->widget()))
+            << "the window went black while the stream was awaited (look " << look << ")";
     }
     delete player;
     MpvCore::waitForTeardowns();

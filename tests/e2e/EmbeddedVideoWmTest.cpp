@@ -38,21 +38,21 @@
 #include <unistd.h>
 
 using namespace mivona;
-using mivona::test::pointerTo;
 using mivona::test::isPicture;
+using mivona::test::pointerTo;
 using mivona::test::waitFor;
+using mivona::test::WindowManager;
 using mivona::test::xdotool;
 using mivona::test::xid;
-using mivona::test::WindowManager;
 
 namespace {
 
 std::string text(const WindowManager::WindowFacts &w)
 {
     std::ostringstream os;
-    os << "0x" << std::hex << w.id << std::dec << (w.mapped ? " mapped" : " unmapped") << " role \"" << w.role.toStdString()
-       << "\" name \"" << w.name.toStdString() << "\" class \"" << w.wmClass.toStdString() << "\" "
-       << ::testing::PrintToString(WindowManager::onScreen(w.id));
+    os << "0x" << std::hex << w.id << std::dec << (w.mapped ? " mapped" : " unmapped") << " role \""
+       << w.role.toStdString() << "\" name \"" << w.name.toStdString() << "\" class \"" << w.wmClass.toStdString()
+       << "\" " << ::testing::PrintToString(WindowManager::onScreen(w.id));
     return os.str();
 }
 
@@ -93,7 +93,8 @@ QStringList programRoles()
 
 bool saysMpv(const WindowManager::WindowFacts &w)
 {
-    return w.name.contains(QLatin1String("mpv"), Qt::CaseInsensitive) || w.wmClass.contains(QLatin1String("mpv"), Qt::CaseInsensitive);
+    return w.name.contains(QLatin1String("mpv"), Qt::CaseInsensitive)
+        || w.wmClass.contains(QLatin1String("mpv"), Qt::CaseInsensitive);
 }
 
 // A file of the program's own in descriptor 0, where a desktop leaves
@@ -129,10 +130,7 @@ struct ServiceMode {
     const char *screenshot;
 };
 
-void PrintTo(const ServiceMode &mode, std::ostream *os)
-{
-    *os << mode.name;
-}
+void PrintTo(const ServiceMode &mode, std::ostream *os) { *os << mode.name; }
 
 class EmbeddedVideo : public ::testing::TestWithParam<ServiceMode> {
 protected:
@@ -197,7 +195,8 @@ protected:
     void playTheFirstChannel(QRect &videoRect)
     {
         ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
         ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000));
         frmWM *player = forms->frmWM();
         MediaPlayerControl *control = player->MediaPlayer1;
@@ -225,7 +224,8 @@ protected:
 TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
 {
     ASSERT_TRUE(focusOnTheProgram()) << "none of the program's windows has the keyboard";
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("ctrl+alt+m")}));
     ASSERT_TRUE(waitFor([&] { return forms->isLoaded(Form::frmWM) && forms->frmWM()->isVisible(); }, 5000))
         << "the key opened no player window";
     frmWM *player = forms->frmWM();
@@ -236,26 +236,32 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
 
     const QRect mainRect = WindowManager::onScreen(xid(main));
     const QRect playerRect = WindowManager::onScreen(xid(player));
-    EXPECT_TRUE(mainRect.contains(playerRect)) << "player " << ::testing::PrintToString(playerRect) << ", main window " << ::testing::PrintToString(mainRect);
+    EXPECT_TRUE(mainRect.contains(playerRect))
+        << "player " << ::testing::PrintToString(playerRect) << ", main window " << ::testing::PrintToString(mainRect);
     // The control is a pixel larger than its window, which clips it.
     const QRect videoRect = WindowManager::onScreen(xid(control->widget())) & playerRect;
     ASSERT_FALSE(videoRect.isEmpty()) << "player " << ::testing::PrintToString(playerRect);
 
     // Moving: two looks a moment apart show two different pictures.
     QImage first, second;
-    const bool moving = waitFor([&] {
-        first = WindowManager::grabScreen(videoRect);
-        QTest::qWait(400);
-        second = WindowManager::grabScreen(videoRect);
-        return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
-    }, 15000);
+    const bool moving = waitFor(
+        [&] {
+            first = WindowManager::grabScreen(videoRect);
+            QTest::qWait(400);
+            second = WindowManager::grabScreen(videoRect);
+            return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
+        },
+        15000);
     test::screenshot(GetParam().screenshot);
-    EXPECT_TRUE(moving) << "no moving picture in " << ::testing::PrintToString(videoRect) << " (changed " << changed(first, second) << ")\n" << log();
+    EXPECT_TRUE(moving) << "no moving picture in " << ::testing::PrintToString(videoRect) << " (changed "
+                        << changed(first, second) << ")\n"
+                        << log();
     // Trying the outputs that do not work here must leave the program's
     // files alone: a descriptor closed under its owner is handed out again
     // and then closed under the next one (the browser engine aborts on it,
     // an X connection or a transfer breaks).
-    EXPECT_TRUE(descriptorZero->untouched()) << "descriptor 0, the program's own from before the first player, was closed or replaced";
+    EXPECT_TRUE(descriptorZero->untouched())
+        << "descriptor 0, the program's own from before the first player, was closed or replaced";
 
     const QStringList roles = programRoles();
     for (const WindowManager::WindowFacts &w : WindowManager::topLevelWindows()) {
@@ -279,14 +285,19 @@ TEST_P(EmbeddedVideo, ChannelKeyShowsTheMovingPictureInsideThePlayerWindowOnly)
                              static_cast<const QWidget *>(forms->window(Form::frmDown2)),
                              static_cast<const QWidget *>(forms->window(Form::frmRemocon))}) {
         const bool inTaskBar = w == main;
-        EXPECT_TRUE(waitFor([&] {
-            return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) != inTaskBar;
-        }, 3000)) << w->objectName().toStdString() << ": " << WindowManager::netWmState(xid(w)).join(u' ').toStdString();
-        const QByteArray icon = test::runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(xid(w)), QStringLiteral("_NET_WM_ICON")});
-        EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL)")) << w->objectName().toStdString() << ": " << icon.left(80).toStdString();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))
+                    != inTaskBar;
+            },
+            3000))
+            << w->objectName().toStdString() << ": " << WindowManager::netWmState(xid(w)).join(u' ').toStdString();
+        const QByteArray icon = test::runXTool(
+            QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(xid(w)), QStringLiteral("_NET_WM_ICON")});
+        EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL)"))
+            << w->objectName().toStdString() << ": " << icon.left(80).toStdString();
     }
 }
-
 
 // A window that covers the picture and goes (the banner while a channel
 // buffers, another program's window) leaves the picture behind it at once:
@@ -364,12 +375,15 @@ TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
         EXPECT_EQ(control->widget(), video);
         EXPECT_EQ(xid(player), playerWindow);
         QImage first, second;
-        EXPECT_TRUE(waitFor([&] {
-            first = WindowManager::grabScreen(videoRect);
-            QTest::qWait(300);
-            second = WindowManager::grabScreen(videoRect);
-            return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
-        }, 10000)) << key << ": the new channel's picture does not move";
+        EXPECT_TRUE(waitFor(
+            [&] {
+                first = WindowManager::grabScreen(videoRect);
+                QTest::qWait(300);
+                second = WindowManager::grabScreen(videoRect);
+                return isPicture(first) && isPicture(second) && changed(first, second) > 0.01;
+            },
+            10000))
+            << key << ": the new channel's picture does not move";
     }
     test::screenshot((std::string("zapped-") + GetParam().screenshot).c_str());
 }
@@ -377,4 +391,6 @@ TEST_P(EmbeddedVideo, ZapGoesFromPictureToPictureWithoutBlack)
 INSTANTIATE_TEST_SUITE_P(Services, EmbeddedVideo,
                          ::testing::Values(ServiceMode{"LocalService", false, "embedded-video"},
                                            ServiceMode{"PlainWebServer", true, "embedded-video-plain-http"}),
-                         [](const ::testing::TestParamInfo<ServiceMode> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ServiceMode> &info) {
+                             return std::string(info.param.name);
+                         });

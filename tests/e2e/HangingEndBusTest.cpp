@@ -75,8 +75,9 @@ struct Program {
     // The program's window of `role` that is on the screen; 0 when none is.
     quint64 shownWindow(const QString &role) const
     {
-        const QByteArray ids = test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                         QStringLiteral("--pid"), QString::number(process.processId())});
+        const QByteArray ids = test::runXTool(QStringLiteral("xdotool"),
+                                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--pid"), QString::number(process.processId())});
         for (const QByteArray &line : ids.split('\n')) {
             bool ok = false;
             const quint64 id = line.trimmed().toULongLong(&ok);
@@ -109,18 +110,17 @@ bool clickIn(quint64 window, QPoint p)
 {
     const QString id = QString::number(window);
     if (!xdotool({QStringLiteral("windowraise"), id})
-        || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(p.x() + 1), QString::number(p.y())})
-        || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(p.x()), QString::number(p.y())}))
+        || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(p.x() + 1),
+                     QString::number(p.y())})
+        || !xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(p.x()),
+                     QString::number(p.y())}))
         return false;
     settle(150);
     return xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The middle of a rectangle of a skin given in twips.
-QPoint skinPoint(int x1, int x2, int y1, int y2)
-{
-    return QPoint((x1 + x2) / 2 / 15, (y1 + y2) / 2 / 15);
-}
+QPoint skinPoint(int x1, int x2, int y1, int y2) { return QPoint((x1 + x2) / 2 / 15, (y1 + y2) / 2 / 15); }
 
 // The demo member's login typed into the login window, sent with Enter.
 bool typeTheLogin(quint64 login)
@@ -128,7 +128,8 @@ bool typeTheLogin(quint64 login)
     const QString id = QString::number(login);
     const auto typeInto = [&](QPoint box, const char *text) {
         return clickIn(login, box)
-            && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QString::fromLatin1(text)});
+            && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                        QString::fromLatin1(text)});
     };
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}) && typeInto({100, 44}, "demo")
         && typeInto({100, 70}, "mivona123") && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
@@ -149,7 +150,8 @@ void logIn(Program &program)
 // button, Alt+F4): WM_DELETE_WINDOW of WM_PROTOCOLS.
 bool askToClose(quint64 window)
 {
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> c(xcb_connect(nullptr, nullptr),
+                                                                            xcb_disconnect);
     if (xcb_connection_has_error(c.get()))
         return false;
     const auto atom = [&](const char *name) {
@@ -206,7 +208,8 @@ protected:
             if (!bus.interface()->isServiceRegistered(MprisService).value())
                 return false;
             bus.asyncCall(QDBusMessage::createMethodCall(MprisService, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                         QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit")));
+                                                         QStringLiteral("org.mpris.MediaPlayer2"),
+                                                         QStringLiteral("Quit")));
             return true;
         };
     }
@@ -326,7 +329,8 @@ TEST_F(HangingEnd, DuringTheVisitLogOfAnAutomaticStart)
     const auto hostile = hangingAt(VisitLogPage);
     Program program(hostile->url(""), true);
     ASSERT_TRUE(program.process.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(VisitLogPage) == 1 || program.process.state() != QProcess::Running; }, 30000))
+    ASSERT_TRUE(waitFor(
+        [&] { return hostile->requestsTo(VisitLogPage) == 1 || program.process.state() != QProcess::Running; }, 30000))
         << hostile->requests().join(u'\n').toStdString();
     ASSERT_EQ(program.process.state(), QProcess::Running);
     settle(300);

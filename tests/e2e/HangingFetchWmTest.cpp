@@ -103,8 +103,10 @@ bool closeByTheWindowManager(const QWidget *w)
             event.data.data32[0] = XCB_CURRENT_TIME;
             event.data.data32[1] = 2; // asked for by the member (a pager, a task bar)
             xcb_generic_error_t *error = xcb_request_check(
-                c, xcb_send_event_checked(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                          reinterpret_cast<const char *>(&event)));
+                c,
+                xcb_send_event_checked(c, 0, root,
+                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                       reinterpret_cast<const char *>(&event)));
             sent = !error;
             std::free(error);
             std::free(atom);
@@ -298,10 +300,12 @@ protected:
         if (!waitFor([&] { return hostile->requestsTo(heldTarget) > asked; }, ms))
             return false;
         heldAt.start();
-        return waitFor([&] {
-            heldConnections = openConnectionsTo(hostile->port()) - connectionsBefore;
-            return !heldConnections.isEmpty();
-        }, 2000);
+        return waitFor(
+            [&] {
+                heldConnections = openConnectionsTo(hostile->port()) - connectionsBefore;
+                return !heldConnections.isEmpty();
+            },
+            2000);
     }
     bool heldConnectionOpen() const { return openConnectionsTo(hostile->port()).intersects(heldConnections); }
     static bool fetchRuns() { return !waitForFetchThreads(0ms); }
@@ -320,7 +324,8 @@ protected:
     void expectStopped()
     {
         EXPECT_TRUE(waitFor([&] { return !heldConnectionOpen(); }, 3000)) << "the held request's connection stays open";
-        EXPECT_LT(heldAt.elapsed(), heldSeconds * 1000) << "checked after the server closed it itself: this proves nothing";
+        EXPECT_LT(heldAt.elapsed(), heldSeconds * 1000)
+            << "checked after the server closed it itself: this proves nothing";
         EXPECT_TRUE(waitForFetchThreads(2s)) << "a fetch still runs";
     }
 
@@ -333,8 +338,9 @@ protected:
     {
         frmDown *down = forms->frmDown();
         int completed = 0;
-        const QMetaObject::Connection c = QObject::connect(down->WebBrowser1, &WebBrowserControl::NavigateComplete2, down,
-                                                           [&](const QString &url) { completed += url.endsWith(page); });
+        const QMetaObject::Connection c =
+            QObject::connect(down->WebBrowser1, &WebBrowserControl::NavigateComplete2, down,
+                             [&](const QString &url) { completed += url.endsWith(page); });
         const bool shown = clickCategory(category) && waitFor([&] { return completed > 0; }, 15000) && pageHas(link);
         QObject::disconnect(c);
         return shown;
@@ -344,11 +350,14 @@ protected:
     {
         // An answer may come after this returns: the flag outlives it.
         auto has = std::make_shared<bool>(false);
-        return waitFor([&] {
-            if (!*has)
-                forms->frmDown()->WebBrowser1->documentText([has, text](const QString &doc) { *has = *has || doc.contains(text); });
-            return *has;
-        }, 15000);
+        return waitFor(
+            [&] {
+                if (!*has)
+                    forms->frmDown()->WebBrowser1->documentText(
+                        [has, text](const QString &doc) { *has = *has || doc.contains(text); });
+                return *has;
+            },
+            15000);
     }
     // A click on the first link of the browser's page whose address starts
     // with `href`, scrolled into view first.
@@ -381,13 +390,15 @@ protected:
     static void minimise(const QWidget *w)
     {
         ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(xid(w))}));
-        ASSERT_TRUE(waitFor([&] { return w->isMinimized() && WindowManager::wmState(xid(w)) == WindowManager::Iconic; }, Soon))
+        ASSERT_TRUE(
+            waitFor([&] { return w->isMinimized() && WindowManager::wmState(xid(w)) == WindowManager::Iconic; }, Soon))
             << "WM_STATE " << WindowManager::wmState(xid(w));
     }
     static void restore(const QWidget *w)
     {
         ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(xid(w))}));
-        ASSERT_TRUE(waitFor([&] { return !w->isMinimized() && WindowManager::wmState(xid(w)) == WindowManager::Normal; }, Soon))
+        ASSERT_TRUE(
+            waitFor([&] { return !w->isMinimized() && WindowManager::wmState(xid(w)) == WindowManager::Normal; }, Soon))
             << "WM_STATE " << WindowManager::wmState(xid(w));
     }
     // One of the program's windows has the keyboard, as the window manager gives it.
@@ -422,7 +433,8 @@ protected:
     }
     QString musicKey(const QString &name) const
     {
-        return QStringLiteral("mms://") + real->context.settings.musicHost + QStringLiteral("/music/") + name + QStringLiteral(".wma");
+        return QStringLiteral("mms://") + real->context.settings.musicHost + QStringLiteral("/music/") + name
+            + QStringLiteral(".wma");
     }
 
     int heldSeconds = HoldForAWhile;
@@ -564,32 +576,42 @@ enum class Handler {
 const char *handlerName(Handler h)
 {
     switch (h) {
-    case Handler::Login: return "Login";
-    case Handler::VisitLogAfterLogin: return "VisitLogAfterLogin";
-    case Handler::VisitLogAtStart: return "VisitLogAtStart";
-    case Handler::Menu: return "Menu";
-    case Handler::List: return "List";
-    case Handler::TuneReply: return "TuneReply";
-    case Handler::ListLoad: return "ListLoad";
+    case Handler::Login:
+        return "Login";
+    case Handler::VisitLogAfterLogin:
+        return "VisitLogAfterLogin";
+    case Handler::VisitLogAtStart:
+        return "VisitLogAtStart";
+    case Handler::Menu:
+        return "Menu";
+    case Handler::List:
+        return "List";
+    case Handler::TuneReply:
+        return "TuneReply";
+    case Handler::ListLoad:
+        return "ListLoad";
     }
     return "?";
 }
 
-void PrintTo(Handler h, std::ostream *os)
-{
-    *os << handlerName(h);
-}
+void PrintTo(Handler h, std::ostream *os) { *os << handlerName(h); }
 
 std::string heldTargetOf(Handler h)
 {
     switch (h) {
-    case Handler::Login: return LoginPath;
+    case Handler::Login:
+        return LoginPath;
     case Handler::VisitLogAfterLogin:
-    case Handler::VisitLogAtStart: return VisitLogPath;
-    case Handler::Menu: return categories::menuPath(2).toStdString();
-    case Handler::List: return categories::listPath(2).toStdString();
-    case Handler::TuneReply: return TunePath;
-    case Handler::ListLoad: return ListReplyPath + "?list=k2&"; // the link's first list comes
+    case Handler::VisitLogAtStart:
+        return VisitLogPath;
+    case Handler::Menu:
+        return categories::menuPath(2).toStdString();
+    case Handler::List:
+        return categories::listPath(2).toStdString();
+    case Handler::TuneReply:
+        return TunePath;
+    case Handler::ListLoad:
+        return ListReplyPath + "?list=k2&"; // the link's first list comes
     }
     return {};
 }
@@ -609,7 +631,9 @@ protected:
         expectRequest();
         switch (h) {
         case Handler::Menu:
-        case Handler::List: ASSERT_TRUE(clickCategory(2)); break;
+        case Handler::List:
+            ASSERT_TRUE(clickCategory(2));
+            break;
         case Handler::TuneReply:
             ASSERT_TRUE(openIndex(0, QStringLiteral("/mivona/brod/new_brod.html"), QStringLiteral("channel.asp")));
             ASSERT_TRUE(clickLink(QStringLiteral("channel.asp?ch=kbs1")));
@@ -618,7 +642,8 @@ protected:
             ASSERT_TRUE(openIndex(6, QStringLiteral("/mivona/musicasp/new_kmusic.asp"), QStringLiteral("juke.asp")));
             ASSERT_TRUE(clickLink(QStringLiteral("juke.asp?lists=k1-k2-")));
             break;
-        default: FAIL() << "not a handler of the main window";
+        default:
+            FAIL() << "not a handler of the main window";
         }
         ASSERT_TRUE(held()) << requestLog();
         // What shows while it waits.
@@ -631,7 +656,9 @@ protected:
             EXPECT_TRUE(waitFor([&] { return down->TreeView1->isLoadingNoticeShown(); }, 3000));
             EXPECT_EQ(down->TreeView1->count(), films.names.size());
             break;
-        case Handler::TuneReply: EXPECT_EQ(down->Text1->text(), QStringLiteral("KBS1TV")); break;
+        case Handler::TuneReply:
+            EXPECT_EQ(down->Text1->text(), QStringLiteral("KBS1TV"));
+            break;
         case Handler::ListLoad: {
             frmJuke *juke = forms->frmJuke();
             EXPECT_TRUE(juke->isVisible());
@@ -639,7 +666,8 @@ protected:
             EXPECT_EQ(juke->Label1->text(), QStringLiteral("불러오는 중 2/2"));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     // What stopping the handler leaves: for a list load, the list file with
@@ -672,7 +700,8 @@ void DuringAHeldFetch::runStartUp()
     QPointer<QWidget> window;
     expectRequest();
     if (atStart) {
-        writeFile(QStringLiteral("\\login"), startup::writeRecord({}, startup::recordFor(QStringLiteral("demo"), 'Y', "CP949")));
+        writeFile(QStringLiteral("\\login"),
+                  startup::writeRecord({}, startup::recordFor(QStringLiteral("demo"), 'Y', "CP949")));
         forms->window(Form::frmspl);
         window = forms->ifLoaded(Form::frmLoding);
         ASSERT_TRUE(window);
@@ -750,7 +779,8 @@ void DuringAHeldFetch::runMainWindow()
         settle(300);
         // The next category is there as soon as the service answers it.
         ASSERT_TRUE(clickCategory(3));
-        EXPECT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && treeShows(forms->frmDown()->TreeView1, radio); }, Soon));
+        EXPECT_TRUE(waitFor(
+            [&] { return forms->isShown(Form::frmDown) && treeShows(forms->frmDown()->TreeView1, radio); }, Soon));
     }
     {
         SCOPED_TRACE("the browser collapsed");
@@ -772,8 +802,10 @@ void DuringAHeldFetch::runMainWindow()
         if (h == Handler::Menu || h == Handler::List) {
             EXPECT_TRUE(held()) << requestLog();
         } else {
-            const char *page = h == Handler::TuneReply ? "/mivona/brod/new_brod.html" : "/mivona/musicasp/new_kmusic.asp";
-            EXPECT_TRUE(waitFor([&] { return forms->frmDown()->WebBrowser1->LocationURL().endsWith(QLatin1String(page)); }, 15000))
+            const char *page =
+                h == Handler::TuneReply ? "/mivona/brod/new_brod.html" : "/mivona/musicasp/new_kmusic.asp";
+            EXPECT_TRUE(waitFor(
+                [&] { return forms->frmDown()->WebBrowser1->LocationURL().endsWith(QLatin1String(page)); }, 15000))
                 << forms->frmDown()->WebBrowser1->LocationURL().toStdString();
         }
     }
@@ -824,7 +856,9 @@ TEST_P(DuringAHeldFetch, WindowsComeAndGoAndTheProgramGoesOn)
     hold(heldTargetOf(h));
     if (h == Handler::ListLoad) {
         CurlTransfer direct{CurlOptions{}};
-        const QString reply = direct.get(service->address() + QString::fromStdString(ListReplyPath) + QStringLiteral("?list=k1&sel=1")).text;
+        const QString reply =
+            direct.get(service->address() + QString::fromStdString(ListReplyPath) + QStringLiteral("?list=k1&sel=1"))
+                .text;
         for (const links::ListRecord &r : links::listRecords(reply))
             firstList.append({musicKey(r.address), r.title});
         ASSERT_FALSE(firstList.isEmpty());
@@ -836,8 +870,8 @@ TEST_P(DuringAHeldFetch, WindowsComeAndGoAndTheProgramGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHandler, DuringAHeldFetch,
-                         ::testing::Values(Handler::Login, Handler::VisitLogAfterLogin, Handler::VisitLogAtStart, Handler::Menu,
-                                           Handler::List, Handler::TuneReply, Handler::ListLoad),
+                         ::testing::Values(Handler::Login, Handler::VisitLogAfterLogin, Handler::VisitLogAtStart,
+                                           Handler::Menu, Handler::List, Handler::TuneReply, Handler::ListLoad),
                          [](const auto &info) { return std::string(handlerName(info.param)); });
 
 // A list link of 30 lists whose replies the server holds one after the
@@ -853,13 +887,16 @@ TEST_F(HangingFetch, ClosingTheJukeboxEndsALongListLoadAndKeepsWhatCame)
         ids += 'i' + QByteArray::number(i).rightJustified(2, '0') + '-';
     // As serialized, "<html><head><title>음악 담기</title></head><body>" is 45
     // characters: the marker at 46, the selection at 48, the ids from 49.
-    hostile->on("/mivona/musicasp/new_kmusic.asp",
-                Fault::error(200, "<!DOCTYPE html><html><head><title>음악</title></head><body>"
-                                  "<p><a href=\"juke.asp?lists=thirty&amp;sel=1\" style=\"font-size:24px\">서른 목록 담기</a></p>"
-                                  "</body></html>"));
+    hostile->on(
+        "/mivona/musicasp/new_kmusic.asp",
+        Fault::error(200,
+                     "<!DOCTYPE html><html><head><title>음악</title></head><body>"
+                     "<p><a href=\"juke.asp?lists=thirty&amp;sel=1\" style=\"font-size:24px\">서른 목록 담기</a></p>"
+                     "</body></html>"));
     hostile->on("/mivona/musicasp/juke.asp",
-                Fault::error(200, "<!DOCTYPE html><html><head><title>음악 담기</title></head><body>숫자1" + ids.toStdString()
-                                      + "<p>서른 목록</p></body></html>"));
+                Fault::error(200,
+                             "<!DOCTYPE html><html><head><title>음악 담기</title></head><body>숫자1" + ids.toStdString()
+                                 + "<p>서른 목록</p></body></html>"));
     hold(ListReplyPath);
     QList<jukebox::Entry> expected = {{musicKey(QStringLiteral("before1")), QStringLiteral("있던 곡 하나")},
                                       {musicKey(QStringLiteral("before2")), QStringLiteral("있던 곡 둘")}};
@@ -867,7 +904,8 @@ TEST_F(HangingFetch, ClosingTheJukeboxEndsALongListLoadAndKeepsWhatCame)
     for (int i = 1; i <= 5; ++i) {
         const QString id = QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0'));
         const QString title = QStringLiteral("곡 %1").arg(i);
-        hostile->on(ListReplyPath + "?list=" + id.toStdString() + '&', Fault::error(200, (title + u';' + id + u'$' + QStringLiteral("\r\n")).toStdString()));
+        hostile->on(ListReplyPath + "?list=" + id.toStdString() + '&',
+                    Fault::error(200, (title + u';' + id + u'$' + QStringLiteral("\r\n")).toStdString()));
         expected.append({musicKey(id), title});
     }
 

@@ -102,17 +102,28 @@ struct NamedFault {
 const char *requestName(Request r)
 {
     switch (r) {
-    case Request::Login: return "Login";
-    case Request::VisitLogAfterLogin: return "VisitLogAfterLogin";
-    case Request::VisitLogAtStart: return "VisitLogAtStart";
-    case Request::Menu: return "Menu";
-    case Request::List: return "List";
-    case Request::TuneReply: return "TuneReply";
-    case Request::ListReply: return "ListReply";
-    case Request::TrackReply: return "TrackReply";
-    case Request::ChannelStream: return "ChannelStream";
-    case Request::Banners: return "Banners";
-    case Request::IndexPage: return "IndexPage";
+    case Request::Login:
+        return "Login";
+    case Request::VisitLogAfterLogin:
+        return "VisitLogAfterLogin";
+    case Request::VisitLogAtStart:
+        return "VisitLogAtStart";
+    case Request::Menu:
+        return "Menu";
+    case Request::List:
+        return "List";
+    case Request::TuneReply:
+        return "TuneReply";
+    case Request::ListReply:
+        return "ListReply";
+    case Request::TrackReply:
+        return "TrackReply";
+    case Request::ChannelStream:
+        return "ChannelStream";
+    case Request::Banners:
+        return "Banners";
+    case Request::IndexPage:
+        return "IndexPage";
     }
     return "?";
 }
@@ -120,10 +131,14 @@ const char *requestName(Request r)
 const char *groupName(Group g)
 {
     switch (g) {
-    case Group::Broken: return "Broken";
-    case Group::HttpError: return "HttpError";
-    case Group::Redirect: return "Redirect";
-    case Group::Slow: return "Slow";
+    case Group::Broken:
+        return "Broken";
+    case Group::HttpError:
+        return "HttpError";
+    case Group::Redirect:
+        return "Redirect";
+    case Group::Slow:
+        return "Slow";
     }
     return "?";
 }
@@ -132,17 +147,27 @@ const char *groupName(Group g)
 std::string targetOf(Request r)
 {
     switch (r) {
-    case Request::Login: return "/mivona/whoiwon/login.asp";
+    case Request::Login:
+        return "/mivona/whoiwon/login.asp";
     case Request::VisitLogAfterLogin:
-    case Request::VisitLogAtStart: return "/mivona/log/log.asp";
-    case Request::Menu: return categories::menuPath(2).toStdString();
-    case Request::List: return categories::listPath(2).toStdString();
-    case Request::TuneReply: return "/mivona/tv/new_tvdo.asp";
-    case Request::ListReply: return "/mivona/musicasp/jukelist.asp";
-    case Request::TrackReply: return "/mivona/musicasp/jukeone.asp";
-    case Request::ChannelStream: return hotkeys::channelTable().at(0).path.toStdString();
-    case Request::Banners: return "/mivona/banner/";
-    case Request::IndexPage: return "/mivona/brod/new_brod.html";
+    case Request::VisitLogAtStart:
+        return "/mivona/log/log.asp";
+    case Request::Menu:
+        return categories::menuPath(2).toStdString();
+    case Request::List:
+        return categories::listPath(2).toStdString();
+    case Request::TuneReply:
+        return "/mivona/tv/new_tvdo.asp";
+    case Request::ListReply:
+        return "/mivona/musicasp/jukelist.asp";
+    case Request::TrackReply:
+        return "/mivona/musicasp/jukeone.asp";
+    case Request::ChannelStream:
+        return hotkeys::channelTable().at(0).path.toStdString();
+    case Request::Banners:
+        return "/mivona/banner/";
+    case Request::IndexPage:
+        return "/mivona/brod/new_brod.html";
     }
     return {};
 }
@@ -154,16 +179,23 @@ std::string answerLike(Request r, const std::string &host)
     switch (r) {
     case Request::Login:
     case Request::VisitLogAfterLogin:
-    case Request::VisitLogAtStart: return "  ok";
-    case Request::Menu: return "가짜 분류  ;\r\n";
+    case Request::VisitLogAtStart:
+        return "  ok";
+    case Request::Menu:
+        return "가짜 분류  ;\r\n";
     // Under the first category of the service's menu.
-    case Request::List: return "한국 영화#<br>\r\n가짜 방송;<br>\r\nhttp://" + host + "/bait.asfM티$<br>\r\n";
-    case Request::TuneReply: return "mms://" + host + "/baitxxxMxxx티xxx";
-    case Request::ListReply: return "가짜 곡;bait$xx";
-    case Request::TrackReply: return "bait"; // the music prefix before, ".wma" after
+    case Request::List:
+        return "한국 영화#<br>\r\n가짜 방송;<br>\r\nhttp://" + host + "/bait.asfM티$<br>\r\n";
+    case Request::TuneReply:
+        return "mms://" + host + "/baitxxxMxxx티xxx";
+    case Request::ListReply:
+        return "가짜 곡;bait$xx";
+    case Request::TrackReply:
+        return "bait"; // the music prefix before, ".wma" after
     case Request::ChannelStream:
     case Request::Banners:
-    case Request::IndexPage: return "<html><body>not what was asked</body></html>";
+    case Request::IndexPage:
+        return "<html><body>not what was asked</body></html>";
     }
     return {};
 }
@@ -187,8 +219,10 @@ QList<NamedFault> faultsOf(const Row &row, const QString &elsewhere, const QStri
         return faults;
     }
     case Group::HttpError:
-        return {{"400 with a body", Fault::error(400, body)}, {"403", Fault::error(403)},
-                {"404 with a body", Fault::error(404, body)}, {"500 with a body", Fault::error(500, body)},
+        return {{"400 with a body", Fault::error(400, body)},
+                {"403", Fault::error(403)},
+                {"404 with a body", Fault::error(404, body)},
+                {"500 with a body", Fault::error(500, body)},
                 {"503", Fault::error(503)}};
     case Group::Redirect:
         return {{"to another origin", Fault::redirect(elsewhere.toStdString() + '*')},
@@ -200,10 +234,7 @@ QList<NamedFault> faultsOf(const Row &row, const QString &elsewhere, const QStri
     return {};
 }
 
-void PrintTo(const Row &row, std::ostream *os)
-{
-    *os << requestName(row.request) << ' ' << groupName(row.group);
-}
+void PrintTo(const Row &row, std::ostream *os) { *os << requestName(row.request) << ' ' << groupName(row.group); }
 
 class HostileService : public ::testing::TestWithParam<Row> {
 protected:
@@ -314,7 +345,8 @@ protected:
         auto text = std::make_shared<QString>();
         forms->frmDown()->WebBrowser1->documentText([text](const QString &d) { *text = d; });
         waitFor([&] { return !text->isEmpty(); }, 5000);
-        return "\nshown: " + forms->frmDown()->WebBrowser1->LocationURL().toStdString() + "\n" + text->left(120).toStdString();
+        return "\nshown: " + forms->frmDown()->WebBrowser1->LocationURL().toStdString() + "\n"
+            + text->left(120).toStdString();
     }
     // The main window and the panel on the screen, as the login leaves them.
     frmRemocon *showPanel()
@@ -383,9 +415,9 @@ void HostileService::runLogin(const QList<NamedFault> &faults)
         login->txtPassword->setText(QStringLiteral("mivona123"));
         // The message box shown, and the attempt over (a press now starts
         // the next one).
-        const qint64 ms = timed([&] { click(login->cmdOK); },
-                                [&] { return !real->messageBox.shown.isEmpty() && !login->tasks().isBusy(); },
-                                fetchBoundMs());
+        const qint64 ms =
+            timed([&] { click(login->cmdOK); },
+                  [&] { return !real->messageBox.shown.isEmpty() && !login->tasks().isBusy(); }, fetchBoundMs());
         EXPECT_LE(ms, fetchBoundMs());
         EXPECT_EQ(real->messageBox.shown, QStringList{QString::fromUtf8(ServiceUnreachable)});
         ASSERT_TRUE(forms->isShown(Form::frmLogin));
@@ -402,7 +434,8 @@ void HostileService::runLogin(const QList<NamedFault> &faults)
 void HostileService::runVisitLogAfterLogin(const QList<NamedFault> &faults)
 {
     write(QStringLiteral("\\login"), otherMembersFile());
-    const QByteArray saved = startup::writeRecord(otherMembersFile(), startup::recordFor(QStringLiteral("demo"), 'N', "CP949"));
+    const QByteArray saved =
+        startup::writeRecord(otherMembersFile(), startup::recordFor(QStringLiteral("demo"), 'N', "CP949"));
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
         apply(f);
@@ -439,9 +472,9 @@ void HostileService::runVisitLogAtStart(const QList<NamedFault> &faults)
         forms->unload(Form::frmMain1);
         // The start-up window gone and the main window shown: its load's
         // last steps.
-        const qint64 ms = timed([&] { forms->window(Form::frmspl); },
-                                [&] { return forms->isShown(Form::frmMain1) && !forms->isLoaded(Form::frmspl); },
-                                fetchBoundMs());
+        const qint64 ms =
+            timed([&] { forms->window(Form::frmspl); },
+                  [&] { return forms->isShown(Form::frmMain1) && !forms->isLoaded(Form::frmspl); }, fetchBoundMs());
         EXPECT_LE(ms, fetchBoundMs());
         EXPECT_TRUE(forms->isShown(Form::frmMain1));
         EXPECT_FALSE(forms->isShown(Form::frmLogin));
@@ -473,7 +506,8 @@ void HostileService::runCategory(const QList<NamedFault> &faults, bool menuFails
     hostile->clearFaults();
     real->context.settings.service = hostile->url("");
     click(panel->imgCN[2]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !treeLoading(forms->frmDown()->TreeView1); }, static_cast<int>(2 * fetchBoundMs())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !treeLoading(forms->frmDown()->TreeView1); },
+                                static_cast<int>(2 * fetchBoundMs())));
     EXPECT_GT(forms->frmDown()->TreeView1->count(), categories);
 }
 
@@ -488,15 +522,17 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
                                            {QStringLiteral("mms://127.0.0.1/music/b.wma"), QStringLiteral("둘째 곡")}};
     write(QStringLiteral("\\music"), jukebox::listFileBytes(entries, 6, "CP949"));
     const QByteArray music = bytesOf(QStringLiteral("\\music"));
-    const char *page = request == Request::TuneReply   ? "/mivona/brod/channel.asp?ch=kbs1"
-                       : request == Request::ListReply ? "/mivona/musicasp/juke.asp?lists=k1-&sel=1"
-                                                       : "/mivona/musicasp/play.asp?list=k1&sel=1";
+    const char *page = request == Request::TuneReply ? "/mivona/brod/channel.asp?ch=kbs1"
+        : request == Request::ListReply              ? "/mivona/musicasp/juke.asp?lists=k1-&sel=1"
+                                                     : "/mivona/musicasp/play.asp?list=k1&sel=1";
     forms->frmMain1()->show();
     forms->frmRemocon()->show();
     forms->frmRemocon()->imgCN_Click(0);
     frmDown *down = forms->frmDown();
-    QObject::connect(down->WebBrowser1, &WebBrowserControl::NavigateComplete2, down, [this](const QString &u) { completed.append(u); });
-    ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000));
+    QObject::connect(down->WebBrowser1, &WebBrowserControl::NavigateComplete2, down,
+                     [this](const QString &u) { completed.append(u); });
+    ASSERT_TRUE(
+        waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000));
     for (const NamedFault &f : faults) {
         SCOPED_TRACE(f.name);
         apply(f);
@@ -504,7 +540,9 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         QElapsedTimer t;
         t.start();
         ticked = 0;
-        ASSERT_TRUE(waitFor([&] { return !completed.isEmpty() && completed.last().endsWith(QStringLiteral("/new_brod.html")); }, 20000));
+        ASSERT_TRUE(
+            waitFor([&] { return !completed.isEmpty() && completed.last().endsWith(QStringLiteral("/new_brod.html")); },
+                    20000));
         completed.clear();
         down->WebBrowser1->Navigate(hostile->url(page));
         // The commands run when the page's text comes, as a task of the
@@ -515,14 +553,16 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !down->tasks().isBusy(); }, static_cast<int>(fetchBoundMs() + 5000)))
             << "the page's commands still wait after " << t.elapsed() << " ms";
         if (request == Request::TuneReply) {
-            EXPECT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000))
+            EXPECT_TRUE(waitFor(
+                [&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000))
                 << down->WebBrowser1->LocationURL().toStdString();
             EXPECT_FALSE(down->Text1->text().isEmpty()) << "the channel's title is shown before its reply";
         }
         QTest::qWait(300);
         EXPECT_LE(t.elapsed(), fetchBoundMs() + 5000);
         EXPECT_GT(ticked, 0);
-        EXPECT_FALSE(forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() != MediaPlayerControl::Stopped)
+        EXPECT_FALSE(forms->isLoaded(Form::frmWM)
+                     && forms->frmWM()->MediaPlayer1->PlayState() != MediaPlayerControl::Stopped)
             << "a failed reply started playback";
         EXPECT_EQ(bytesOf(QStringLiteral("\\music")), music);
         if (request == Request::ListReply) {
@@ -531,7 +571,8 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         // Back at the index for the next fault.
         hostile->clearFaults();
         down->WebBrowser1->Navigate(hostile->url("/mivona/brod/new_brod.html"));
-        ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); },
+                            20000));
     }
 }
 
@@ -563,10 +604,13 @@ void HostileService::runChannelStream(const QList<NamedFault> &faults)
         } else {
             // Gone from the screen: the registry may make it anew, hidden,
             // when another window asks after it.
-            EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWM); }, boundMs)) << "the failed channel's window stays";
-            EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWeb); }, 2000)) << "the banner stays over no video";
+            EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWM); }, boundMs))
+                << "the failed channel's window stays";
+            EXPECT_TRUE(waitFor([&] { return !forms->isShown(Form::frmWeb); }, 2000))
+                << "the banner stays over no video";
             if (f.fault) {
-                EXPECT_GE(hostile->requestsTo(channel.path.toStdString()) - asked, 2) << "the rollover tried one protocol only";
+                EXPECT_GE(hostile->requestsTo(channel.path.toStdString()) - asked, 2)
+                    << "the rollover tried one protocol only";
             }
         }
         if (t.elapsed() > 500) {
@@ -603,7 +647,8 @@ void HostileService::runBanners(const QList<NamedFault> &faults)
         for (Form form : {Form::frmRemocon, Form::frmWeb}) {
             if (forms->isLoaded(form)) {
                 for (auto *view : forms->window(form)->findChildren<WebBrowserControl *>())
-                    EXPECT_FALSE(view->LocationURL().startsWith(QStringLiteral("file:"))) << view->LocationURL().toStdString();
+                    EXPECT_FALSE(view->LocationURL().startsWith(QStringLiteral("file:")))
+                        << view->LocationURL().toStdString();
             }
         }
     }
@@ -624,7 +669,8 @@ void HostileService::runIndexPage(const QList<NamedFault> &faults)
         EXPECT_TRUE(down->isVisible());
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(targetOf(Request::IndexPage)) > asked; }, 10000));
         QTest::qWait(500);
-        EXPECT_FALSE(down->WebBrowser1->LocationURL().startsWith(QStringLiteral("file:"))) << down->WebBrowser1->LocationURL().toStdString();
+        EXPECT_FALSE(down->WebBrowser1->LocationURL().startsWith(QStringLiteral("file:")))
+            << down->WebBrowser1->LocationURL().toStdString();
         const qint64 ms = timedTreeClick(panel, 2, 2 * fetchBoundMs());
         EXPECT_LE(ms, 2 * fetchBoundMs());
         EXPECT_FALSE(down->TreeView1->isHidden());
@@ -638,17 +684,35 @@ TEST_P(HostileService, WindowsStayUsableAndNothingIsLost)
     const Row row = GetParam();
     const QList<NamedFault> faults = faultsOf(row, elsewhere->url(""), hostile->url(""), hostile->hostPort());
     switch (row.request) {
-    case Request::Login: runLogin(faults); break;
-    case Request::VisitLogAfterLogin: runVisitLogAfterLogin(faults); break;
-    case Request::VisitLogAtStart: runVisitLogAtStart(faults); break;
-    case Request::Menu: runCategory(faults, true); break;
-    case Request::List: runCategory(faults, false); break;
+    case Request::Login:
+        runLogin(faults);
+        break;
+    case Request::VisitLogAfterLogin:
+        runVisitLogAfterLogin(faults);
+        break;
+    case Request::VisitLogAtStart:
+        runVisitLogAtStart(faults);
+        break;
+    case Request::Menu:
+        runCategory(faults, true);
+        break;
+    case Request::List:
+        runCategory(faults, false);
+        break;
     case Request::TuneReply:
     case Request::ListReply:
-    case Request::TrackReply: runCommandPage(faults); break;
-    case Request::ChannelStream: runChannelStream(faults); break;
-    case Request::Banners: runBanners(faults); break;
-    case Request::IndexPage: runIndexPage(faults); break;
+    case Request::TrackReply:
+        runCommandPage(faults);
+        break;
+    case Request::ChannelStream:
+        runChannelStream(faults);
+        break;
+    case Request::Banners:
+        runBanners(faults);
+        break;
+    case Request::IndexPage:
+        runIndexPage(faults);
+        break;
     }
     // The program's own fetches follow no redirect out of the service; the
     // web engine and the player may (a page or a stream served elsewhere).
@@ -710,9 +774,9 @@ TEST(HostileServer, EachFaultIsWhatItSays)
 QList<Row> everyRow()
 {
     QList<Row> rows;
-    for (Request r : {Request::Login, Request::VisitLogAfterLogin, Request::VisitLogAtStart, Request::Menu, Request::List,
-                      Request::TuneReply, Request::ListReply, Request::TrackReply, Request::ChannelStream, Request::Banners,
-                      Request::IndexPage})
+    for (Request r : {Request::Login, Request::VisitLogAfterLogin, Request::VisitLogAtStart, Request::Menu,
+                      Request::List, Request::TuneReply, Request::ListReply, Request::TrackReply,
+                      Request::ChannelStream, Request::Banners, Request::IndexPage})
         for (Group g : {Group::Broken, Group::HttpError, Group::Redirect, Group::Slow})
             rows.append({r, g});
     return rows;

@@ -33,21 +33,18 @@
 #include <sys/prctl.h>
 
 using namespace mivona;
-using mivona::test::runXTool;
 using mivona::test::isPicture;
 using mivona::test::pointerTo;
+using mivona::test::runXTool;
 using mivona::test::screenshot;
 using mivona::test::settle;
 using mivona::test::waitFor;
-using mivona::test::xdotool;
 using mivona::test::WindowManager;
+using mivona::test::xdotool;
 
 namespace {
 
-QString hex(quint64 window)
-{
-    return QStringLiteral("0x") + QString::number(window, 16);
-}
+QString hex(quint64 window) { return QStringLiteral("0x") + QString::number(window, 16); }
 
 bool keys(const QString &how, const QString &combination)
 {
@@ -83,7 +80,8 @@ bool ensureAutoRepeat(std::string *why)
     bool on = false;
     if (!xcb_connection_has_error_(c)) {
         auto readRepeat = [&] {
-            xcb_get_keyboard_control_reply_t *reply = xcb_get_keyboard_control_reply_(c, xcb_get_keyboard_control_(c), nullptr);
+            xcb_get_keyboard_control_reply_t *reply =
+                xcb_get_keyboard_control_reply_(c, xcb_get_keyboard_control_(c), nullptr);
             const bool repeat = reply && reply->global_auto_repeat == XCB_AUTO_REPEAT_MODE_ON;
             std::free(reply);
             return repeat;
@@ -113,7 +111,8 @@ struct XWindow {
 // The window's own picture.
 QImage grab(quint64 window)
 {
-    return QImage::fromData(runXTool(QStringLiteral("import"), {QStringLiteral("-window"), hex(window), QStringLiteral("png:-")}, 10000));
+    return QImage::fromData(
+        runXTool(QStringLiteral("import"), {QStringLiteral("-window"), hex(window), QStringLiteral("png:-")}, 10000));
 }
 
 // The share of pixels of `area` that differ between two pictures of one window.
@@ -130,10 +129,7 @@ double changed(const QImage &a, const QImage &b, const QRect &area)
 }
 
 // A skin rectangle of the panel in twips, as pixels of the panel.
-QRect twipsRect(int x1, int x2, int y1, int y2)
-{
-    return QRect(QPoint(x1 / 15, y1 / 15), QPoint(x2 / 15, y2 / 15));
-}
+QRect twipsRect(int x1, int x2, int y1, int y2) { return QRect(QPoint(x1 / 15, y1 / 15), QPoint(x2 / 15, y2 / 15)); }
 
 class Hotkeys : public test::WithLocalService {
 protected:
@@ -161,11 +157,14 @@ protected:
             return;
         // Up when the main window and the panel are on the screen and the
         // panel's banner has been asked for.
-        up = waitFor([] {
-            return program->state() != QProcess::Running
-                || (shown(QStringLiteral("frmMain1")) && shown(QStringLiteral("frmRemocon"))
-                    && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp")));
-        }, 30000) && program->state() == QProcess::Running;
+        up = waitFor(
+                 [] {
+                     return program->state() != QProcess::Running
+                         || (shown(QStringLiteral("frmMain1")) && shown(QStringLiteral("frmRemocon"))
+                             && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp")));
+                 },
+                 30000)
+            && program->state() == QProcess::Running;
         if (const auto main = shown(QStringLiteral("frmMain1")))
             home = main->rect;
     }
@@ -208,19 +207,25 @@ protected:
         const auto player = shown(QStringLiteral("frmWM"));
         if (player && player->rect == screen) {
             ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape")));
-            ASSERT_TRUE(waitFor([&] {
-                const auto p = shown(QStringLiteral("frmWM"));
-                return p && p->rect != screen;
-            }, 5000)) << "the player stays full screen";
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const auto p = shown(QStringLiteral("frmWM"));
+                    return p && p->rect != screen;
+                },
+                5000))
+                << "the player stays full screen";
         }
         auto main = shown(QStringLiteral("frmMain1"));
         ASSERT_TRUE(main);
         if (main->rect.size() != home.size()) {
             ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+1")));
-            ASSERT_TRUE(waitFor([&] {
-                main = shown(QStringLiteral("frmMain1"));
-                return main && main->rect.size() == home.size();
-            }, 3000)) << "the main window is not laid out at 1.0 again";
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    main = shown(QStringLiteral("frmMain1"));
+                    return main && main->rect.size() == home.size();
+                },
+                3000))
+                << "the main window is not laid out at 1.0 again";
         }
         // Space + Left or Right: 100 twips a press and again on the release.
         // Space let go before the arrow leaves out the release's move.
@@ -239,18 +244,22 @@ protected:
             if (odd) {
                 ASSERT_TRUE(keys(QStringLiteral("keyup"), arrow));
             }
-            ASSERT_TRUE(waitFor([&] {
-                main = shown(QStringLiteral("frmMain1"));
-                return main && main->rect.topLeft() == home.topLeft();
-            }, 3000)) << "the main window is not back where it came up: " << ::testing::PrintToString(main ? main->rect : QRect())
-                      << " for " << ::testing::PrintToString(home);
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    main = shown(QStringLiteral("frmMain1"));
+                    return main && main->rect.topLeft() == home.topLeft();
+                },
+                3000))
+                << "the main window is not back where it came up: "
+                << ::testing::PrintToString(main ? main->rect : QRect()) << " for " << ::testing::PrintToString(home);
         }
         ASSERT_EQ(main->rect.y(), home.y());
         if (!shown(QStringLiteral("frmRemocon"))) {
             ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
             ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r")));
             ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
-            ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("frmRemocon")).has_value(); }, 10000)) << "the panel stays hidden";
+            ASSERT_TRUE(waitFor([&] { return shown(QStringLiteral("frmRemocon")).has_value(); }, 10000))
+                << "the panel stays hidden";
         }
         settle(100);
     }
@@ -266,8 +275,9 @@ protected:
     static QList<XWindow> shownWindows()
     {
         QList<XWindow> windows;
-        const QByteArray ids = runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                    QStringLiteral("--pid"), QString::number(program->processId())});
+        const QByteArray ids = runXTool(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(program->processId())});
         for (const QByteArray &line : ids.split('\n')) {
             bool ok = false;
             const quint64 id = line.trimmed().toULongLong(&ok);
@@ -322,13 +332,15 @@ protected:
     {
         int inARow = 0;
         bool seen = false;
-        waitFor([&] {
-            if (!seen) {
-                inARow = pictureInPlayer() ? inARow + 1 : 0;
-                seen = inARow >= 2;
-            }
-            return seen;
-        }, ms);
+        waitFor(
+            [&] {
+                if (!seen) {
+                    inARow = pictureInPlayer() ? inARow + 1 : 0;
+                    seen = inARow >= 2;
+                }
+                return seen;
+            },
+            ms);
         return seen;
     }
 
@@ -388,7 +400,7 @@ TEST_F(Hotkeys, ChannelKeyTwoSwitchesToTheFifthRowsChannel)
 TEST_F(Hotkeys, SpaceAndRightMoveTheMainWindowAndItsAttachedWindows)
 {
     const QStringList attached = {QStringLiteral("frmMain1"), QStringLiteral("frmDown2"), QStringLiteral("frmDown"),
-                                  QStringLiteral("frmWM"), QStringLiteral("frmRP"), QStringLiteral("frmWeb")};
+                                  QStringLiteral("frmWM"),    QStringLiteral("frmRP"),    QStringLiteral("frmWeb")};
     auto positions = [] {
         QMap<QString, QRect> at;
         for (const XWindow &w : shownWindows())
@@ -458,11 +470,9 @@ TEST_F(Hotkeys, PanelButtonLightsUnderThePointer)
 {
     const auto panel = shown(QStringLiteral("frmRemocon"));
     ASSERT_TRUE(panel);
-    const QRect play = twipsRect(1605, 1890, 2565, 3225);   // imgS(4)
+    const QRect play = twipsRect(1605, 1890, 2565, 3225);     // imgS(4)
     const QRect terrestrial = twipsRect(255, 825, 900, 1155); // imgCN(0)
-    auto pointAt = [&](const QRect &r) {
-        return pointerTo(panel->rect.topLeft() + r.center());
-    };
+    auto pointAt = [&](const QRect &r) { return pointerTo(panel->rect.topLeft() + r.center()); };
 
     const QImage plain = grab(panel->id);
     ASSERT_FALSE(plain.isNull());
@@ -505,7 +515,8 @@ TEST_F(Hotkeys, SpaceAndHHideThePanelAndSpaceAndRShowIt)
     ASSERT_TRUE(panel && main);
     // 300 twips right of the main window, 500 twips above its top.
     EXPECT_NEAR(panel->rect.x(), main->rect.right() + 1 + 20, 1) << ::testing::PrintToString(panel->rect);
-    EXPECT_NEAR(panel->rect.y(), std::nearbyint((main->rect.y() * 15 - 500) / 15.0), 1) << ::testing::PrintToString(panel->rect);
+    EXPECT_NEAR(panel->rect.y(), std::nearbyint((main->rect.y() * 15 - 500) / 15.0), 1)
+        << ::testing::PrintToString(panel->rect);
     EXPECT_EQ(panel->rect.size(), QSize(157, 367));
 }
 
@@ -540,10 +551,12 @@ TEST_F(Hotkeys, SpaceAndRightWhileFullScreenThenEscPutThePlayerOnTheMovedWindow)
     const auto before = shown(QStringLiteral("frmMain1"));
     ASSERT_TRUE(before);
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+7")));
-    ASSERT_TRUE(waitFor([&] {
-        const auto player = shown(QStringLiteral("frmWM"));
-        return player && player->rect == QRect(0, 0, 1280, 1024);
-    }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto player = shown(QStringLiteral("frmWM"));
+            return player && player->rect == QRect(0, 0, 1280, 1024);
+        },
+        5000));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
         ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Right")));
@@ -552,11 +565,14 @@ TEST_F(Hotkeys, SpaceAndRightWhileFullScreenThenEscPutThePlayerOnTheMovedWindow)
     }
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape")));
     std::optional<XWindow> main, player;
-    EXPECT_TRUE(waitFor([&] {
-        main = shown(QStringLiteral("frmMain1"));
-        player = shown(QStringLiteral("frmWM"));
-        return main && player && player->rect.size() == QSize(294, 222) && main->rect.x() != before->rect.x();
-    }, 5000)) << (player ? ::testing::PrintToString(player->rect) : "no player window");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            main = shown(QStringLiteral("frmMain1"));
+            player = shown(QStringLiteral("frmWM"));
+            return main && player && player->rect.size() == QSize(294, 222) && main->rect.x() != before->rect.x();
+        },
+        5000))
+        << (player ? ::testing::PrintToString(player->rect) : "no player window");
     ASSERT_TRUE(main && player);
     // Four moves of 100 twips: 26 or 27 pixels.
     EXPECT_NEAR(main->rect.x() - before->rect.x(), 26.7, 1) << ::testing::PrintToString(main->rect);
@@ -617,7 +633,8 @@ TEST_F(Hotkeys, ThePictureStaysInSightWhenTheMainWindowIsActivatedAfterAZap)
         settle(delayMs);
         ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(main->id)}));
         std::optional<XWindow> player;
-        ASSERT_TRUE(waitFor([&] { return (player = shown(QStringLiteral("frmWM"))).has_value(); }, 5000)) << "the player window went";
+        ASSERT_TRUE(waitFor([&] { return (player = shown(QStringLiteral("frmWM"))).has_value(); }, 5000))
+            << "the player window went";
         EXPECT_TRUE(waitFor([&] { return channelOnTheScreen(player->rect); }, 10000))
             << "no picture over the main window after " << key.toStdString();
         // And it stays so: nothing later puts the main window over it.
@@ -672,7 +689,8 @@ namespace {
 // The largest window inside `window` on the screen: a player window's video.
 QRect largestChild(quint64 window)
 {
-    const QString tree = QString::fromUtf8(runXTool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), hex(window)}));
+    const QString tree = QString::fromUtf8(
+        runXTool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), hex(window)}));
     static const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "), QRegularExpression::MultilineOption);
     QRect largest;
     for (auto it = child.globalMatch(tree); it.hasNext();) {
@@ -697,31 +715,43 @@ TEST_F(Hotkeys, CtrlAndThreeInFullScreenKeepTheScreenFilledAndTheNewSizeAfter)
     const QRect screen(0, 0, 1280, 1024);
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+7")));
     std::optional<XWindow> player;
-    ASSERT_TRUE(waitFor([&] { return (player = shown(QStringLiteral("frmWM"))) && player->rect == screen && largestChild(player->id) == screen; }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return (player = shown(QStringLiteral("frmWM"))) && player->rect == screen
+                && largestChild(player->id) == screen;
+        },
+        5000));
     const quint64 fullScreen = player->id;
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("ctrl+3")));
-    EXPECT_TRUE(waitFor([&] {
-        const auto main = shown(QStringLiteral("frmMain1"));
-        return main && main->rect.size() == QSize(514, 411);
-    }, 3000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto main = shown(QStringLiteral("frmMain1"));
+            return main && main->rect.size() == QSize(514, 411);
+        },
+        3000));
     settle(500);
     EXPECT_EQ(largestChild(fullScreen), screen);
     const QRect farCorner(1000, 850, 200, 120);
-    EXPECT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(farCorner)); }, 5000)) << "the far corner shows no picture";
+    EXPECT_TRUE(waitFor([&] { return isPicture(WindowManager::grabScreen(farCorner)); }, 5000))
+        << "the far corner shows no picture";
     screenshot(WindowManager::grabScreen(screen), "hotkey-full-screen-ctrl-3");
 
     ASSERT_TRUE(pointerTo(farCorner.center()));
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}));
     QRect mainRect, playerRect;
     quint64 playerId = 0;
-    EXPECT_TRUE(waitFor([&] {
-        const auto m = shown(QStringLiteral("frmMain1"));
-        const auto p = shown(QStringLiteral("frmWM"));
-        mainRect = m ? m->rect : QRect();
-        playerRect = p ? p->rect : QRect();
-        playerId = p ? p->id : 0;
-        return m && p && p->rect.size() == QSize(470, 355);
-    }, 5000)) << ::testing::PrintToString(playerRect);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto m = shown(QStringLiteral("frmMain1"));
+            const auto p = shown(QStringLiteral("frmWM"));
+            mainRect = m ? m->rect : QRect();
+            playerRect = p ? p->rect : QRect();
+            playerId = p ? p->id : 0;
+            return m && p && p->rect.size() == QSize(470, 355);
+        },
+        5000))
+        << ::testing::PrintToString(playerRect);
     ASSERT_NE(playerId, 0u);
     EXPECT_EQ(largestChild(playerId), QRect(playerRect.topLeft(), QSize(472, 357)));
     EXPECT_NEAR(playerRect.x() - mainRect.x(), 22.4, 1) << ::testing::PrintToString(playerRect);
@@ -766,7 +796,9 @@ TEST_F(Hotkeys, TheWindowManagersMoveCarriesTheAttachedWindows)
 
     ASSERT_TRUE(altDrag(skin, by));
     std::optional<XWindow> main;
-    ASSERT_TRUE(waitFor([&] { return (main = shown(QStringLiteral("frmMain1"))) && main->rect.topLeft() == home.topLeft() + by; }, 3000))
+    ASSERT_TRUE(waitFor(
+        [&] { return (main = shown(QStringLiteral("frmMain1"))) && main->rect.topLeft() == home.topLeft() + by; },
+        3000))
         << "openbox did not move the window: " << ::testing::PrintToString(main ? main->rect : QRect());
     settle(500);
     const QMap<QString, QPoint> moved = offsets();
@@ -779,12 +811,14 @@ TEST_F(Hotkeys, TheWindowManagersMoveCarriesTheAttachedWindows)
     ASSERT_TRUE(pointerTo(skin + by));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     settle(500);
-    EXPECT_EQ(shown(QStringLiteral("frmMain1"))->rect.topLeft(), home.topLeft() + by) << "the click put the main window back";
+    EXPECT_EQ(shown(QStringLiteral("frmMain1"))->rect.topLeft(), home.topLeft() + by)
+        << "the click put the main window back";
     EXPECT_EQ(offsets(), moved);
 
     // Back for the next test.
     ASSERT_TRUE(altDrag(skin + by, -by));
-    EXPECT_TRUE(waitFor([&] { return (main = shown(QStringLiteral("frmMain1"))) && main->rect.topLeft() == home.topLeft(); }, 3000));
+    EXPECT_TRUE(waitFor(
+        [&] { return (main = shown(QStringLiteral("frmMain1"))) && main->rect.topLeft() == home.topLeft(); }, 3000));
 }
 
 // The panel minimised by its own button has no task-bar entry to come back
@@ -805,7 +839,11 @@ TEST_F(Hotkeys, SpaceAndRBringBackThePanelItsOwnButtonMinimised)
     ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
     ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r")));
     ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
-    EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(panel->id) == WindowManager::Normal && shown(QStringLiteral("frmRemocon")); }, 5000))
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return WindowManager::wmState(panel->id) == WindowManager::Normal && shown(QStringLiteral("frmRemocon"));
+        },
+        5000))
         << "the panel stays minimised";
     const auto back = shown(QStringLiteral("frmRemocon"));
     ASSERT_TRUE(back);

@@ -101,12 +101,15 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
 
     ASSERT_TRUE(pressToolbar(juke, 6));
     MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-        return player && player->PlayState() == MediaPlayerControl::Playing;
-    }, 15000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
+            return player && player->PlayState() == MediaPlayerControl::Playing;
+        },
+        15000));
     const double from = player->CurrentPosition().value_or(0);
-    EXPECT_TRUE(waitFor([&] { return player->CurrentPosition().value_or(0) > from + 0.5; }, 5000)) << "the position stands";
+    EXPECT_TRUE(waitFor([&] { return player->CurrentPosition().value_or(0) > from + 0.5; }, 5000))
+        << "the position stands";
 
     ASSERT_TRUE(pressToolbar(juke, 7));
     ASSERT_TRUE(waitFor([&] { return !forms->isLoaded(Form::frmJuke); }, 5000));
@@ -143,8 +146,13 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
     juke = forms->frmJuke();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
     settle(300);
-    const struct { int face; const char *label; const char *shot; } lists[] = {
-        {0, "(뮤직비디오)", "jukebox-music-videos"}, {1, "(Live 음악)", "jukebox-live-music"}, {2, "(MP3)", "jukebox-mp3"}};
+    const struct {
+        int face;
+        const char *label;
+        const char *shot;
+    } lists[] = {{0, "(뮤직비디오)", "jukebox-music-videos"},
+                 {1, "(Live 음악)", "jukebox-live-music"},
+                 {2, "(MP3)", "jukebox-mp3"}};
     for (const auto &l : lists) {
         ASSERT_TRUE(pressToolbar(juke, l.face));
         EXPECT_TRUE(waitFor([&] { return juke->Label1->text() == QString::fromUtf8(l.label); }, 3000)) << l.label;
@@ -172,13 +180,15 @@ TEST_F(Jukebox, TheFolderPickerStandsAboveTheJukebox)
 
     ASSERT_TRUE(pressToolbar(juke, 4));
     QFileDialog *dialog = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                dialog = d;
-        }
-        return dialog != nullptr;
-    }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            }
+            return dialog != nullptr;
+        },
+        5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     settle(500);
     const QList<quint64> stack = test::WindowManager::stacking();
@@ -191,10 +201,12 @@ TEST_F(Jukebox, TheFolderPickerStandsAboveTheJukebox)
     const QRect overlap = dialog->frameGeometry().intersected(juke->frameGeometry());
     if (!overlap.isEmpty()) {
         ASSERT_TRUE(test::pointerTo(overlap.center()));
-        EXPECT_TRUE(waitFor([&] {
-            QWidget *under = QApplication::widgetAt(overlap.center());
-            return under && under->window() == dialog;
-        }, 3000));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                QWidget *under = QApplication::widgetAt(overlap.center());
+                return under && under->window() == dialog;
+            },
+            3000));
     }
     test::screenshot("jukebox-folder-picker");
     dialog->reject();
@@ -237,7 +249,8 @@ TEST_F(Jukebox, ClosedOtherwiseAfterAnImportKeepsTheList)
             ASSERT_TRUE(pressMp3OnThePanel());
         } else {
             // The window manager's own close key, on the jukebox.
-            ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(juke->winId())}));
+            ASSERT_TRUE(
+                xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(juke->winId())}));
             settle(200);
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
         }

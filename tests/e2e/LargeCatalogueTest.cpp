@@ -32,7 +32,8 @@ protected:
     static void SetUpTestSuite()
     {
         service = new test::LocalService;
-        ASSERT_TRUE(service->start(QString::fromUtf8(MIVONA_CONTENT_DIR), {QStringLiteral("--list-records"), QString::number(Records)}));
+        ASSERT_TRUE(service->start(QString::fromUtf8(MIVONA_CONTENT_DIR),
+                                   {QStringLiteral("--list-records"), QString::number(Records)}));
     }
     static void TearDownTestSuite()
     {
@@ -96,10 +97,8 @@ TEST_F(LargeCatalogue, EachReplyItsCap)
         QString url;
         bool ok;
     } cases[] = {
-        {server.url(list2), true},
-        {server.url(list3), false},
-        {server.url(menu2), false},
-        {server.url("/mivona/brod/new_brod.html"), false},
+        {server.url(list2), true},  {server.url(list3), false},
+        {server.url(menu2), false}, {server.url("/mivona/brod/new_brod.html"), false},
         {other.url(list2), false},
     };
     for (const auto &c : cases) {

@@ -47,17 +47,22 @@ protected:
     {
         // Answers may come after this returns: the flag outlives it.
         auto has = std::make_shared<bool>(false);
-        return waitFor([&] {
-            if (!*has) {
-                forms->frmDown()->WebBrowser1->documentText([has, text](const QString &doc) {
-                    if (doc.contains(QLatin1String(text)))
-                        *has = true;
-                });
-            }
-            return *has;
-        }, 15000);
+        return waitFor(
+            [&] {
+                if (!*has) {
+                    forms->frmDown()->WebBrowser1->documentText([has, text](const QString &doc) {
+                        if (doc.contains(QLatin1String(text)))
+                            *has = true;
+                    });
+                }
+                return *has;
+            },
+            15000);
     }
-    QString location() { return forms->isLoaded(Form::frmDown) ? forms->frmDown()->WebBrowser1->LocationURL() : QString(); }
+    QString location()
+    {
+        return forms->isLoaded(Form::frmDown) ? forms->frmDown()->WebBrowser1->LocationURL() : QString();
+    }
     // A click on the first link of the page whose address starts with
     // `href`, as the member's click on it.
     bool clickLink(const char *href)
@@ -86,18 +91,23 @@ TEST_F(LinkPages, ChannelLinkTunesTheChannel)
     ASSERT_TRUE(clickLink("channel.asp"));
     ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("new_tvdo.asp")) > tunes; }, 15000));
     MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-        return player && player->PlayState() == MediaPlayerControl::Playing;
-    }, 15000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
+            return player && player->PlayState() == MediaPlayerControl::Playing;
+        },
+        15000));
     EXPECT_FALSE(forms->frmDown()->Text1->text().isEmpty());
     EXPECT_EQ(forms->frmDown2()->Text1->text(), forms->frmDown()->Text1->text());
     EXPECT_TRUE(waitFor([&] { return location().endsWith(QStringLiteral("/mivona/brod/new_brod.html")); }, 15000))
         << location().toStdString();
-    EXPECT_TRUE(waitFor([&] {
-        const QRect r = WindowManager::onScreen(xid(player->widget()));
-        return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
-    }, 10000)) << "no picture";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QRect r = WindowManager::onScreen(xid(player->widget()));
+            return !r.isEmpty() && test::isPicture(WindowManager::grabScreen(r));
+        },
+        10000))
+        << "no picture";
     test::screenshot("browser-channel-tuned");
 
     // The other index pages, as the member finds them.
@@ -117,10 +127,13 @@ TEST_F(LinkPages, MusicTrackPlays)
     test::screenshot("browser-music-index");
     ASSERT_TRUE(clickLink("play.asp"));
     MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-        return player && player->PlayState() == MediaPlayerControl::Playing;
-    }, 20000)) << service->requestLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
+            return player && player->PlayState() == MediaPlayerControl::Playing;
+        },
+        20000))
+        << service->requestLog().join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(requests(QStringLiteral("/music/")), 0);
     const double from = player->CurrentPosition().value_or(0);
     EXPECT_TRUE(waitFor([&] { return player->CurrentPosition().value_or(0) > from + 0.5; }, 5000));
@@ -135,7 +148,8 @@ TEST_F(LinkPages, ListLinkFillsTheJukeboxOnce)
     for (int round = 0; round < 2; ++round) {
         const qsizetype lists = requests(QStringLiteral("jukelist.asp"));
         ASSERT_TRUE(clickLink("juke.asp"));
-        ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("jukelist.asp")) > lists && forms->isShown(Form::frmJuke); }, 15000));
+        ASSERT_TRUE(waitFor(
+            [&] { return requests(QStringLiteral("jukelist.asp")) > lists && forms->isShown(Form::frmJuke); }, 15000));
         frmJuke *juke = forms->frmJuke();
         ASSERT_TRUE(waitFor([&] { return !juke->entries().isEmpty(); }, 5000));
         settle(500);
@@ -166,5 +180,6 @@ TEST_F(LinkPages, PageOfAnotherOriginDoesNothing)
     ASSERT_TRUE(waitFor([&] { return location().startsWith(other.url("/page")); }, 15000)) << location().toStdString();
     settle(1500);
     EXPECT_EQ(service->requestLog().mid(before).filter(QStringLiteral("new_tvdo")).size(), 0);
-    EXPECT_FALSE(forms->isLoaded(Form::frmWM) && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing);
+    EXPECT_FALSE(forms->isLoaded(Form::frmWM)
+                 && forms->frmWM()->MediaPlayer1->PlayState() == MediaPlayerControl::Playing);
 }

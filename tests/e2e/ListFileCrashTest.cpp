@@ -28,8 +28,7 @@ QList<Entry> mp3List(int count, const QString &tag)
     QList<Entry> list;
     for (int i = 0; i < count; ++i) {
         const QString n = QString::number(i);
-        list.append({u"/home/m/음악/"_s + tag + u" 노래 "_s + n + u".mp3p3"_s,
-                     tag + u" 가수 - 제목 "_s + n});
+        list.append({u"/home/m/음악/"_s + tag + u" 노래 "_s + n + u".mp3p3"_s, tag + u" 가수 - 제목 "_s + n});
     }
     return list;
 }
@@ -93,10 +92,9 @@ TEST(ListFileCrash, KilledWriterLeavesTheOldListOrTheNew)
         ++seen[which];
         ASSERT_EQ(openList(settings, u"\\playlist"_s, 9), readBack[which]);
     }
-    const QStringList leftOver =
-        QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(u"."_s);
-    std::printf("%d kills within %d us: old list %d, new list %d; %lld temporary files left\n",
-                rounds, spanMicroseconds, seen[0], seen[1], static_cast<long long>(leftOver.size()));
+    const QStringList leftOver = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(u"."_s);
+    std::printf("%d kills within %d us: old list %d, new list %d; %lld temporary files left\n", rounds,
+                spanMicroseconds, seen[0], seen[1], static_cast<long long>(leftOver.size()));
 }
 
 } // namespace

@@ -50,7 +50,6 @@ protected:
             n += line.contains(path) ? 1 : 0;
         return n;
     }
-
 };
 
 QStringList texts(std::initializer_list<const char *> list)
@@ -67,7 +66,8 @@ struct EventLog {
     void watch(ImageControl *c)
     {
         const QString name = c->objectName();
-        QObject::connect(c, &ImageControl::MouseDown, c, [this, name] { events.append(name + QStringLiteral(" down")); });
+        QObject::connect(c, &ImageControl::MouseDown, c,
+                         [this, name] { events.append(name + QStringLiteral(" down")); });
         QObject::connect(c, &ImageControl::MouseUp, c, [this, name] { events.append(name + QStringLiteral(" up")); });
         QObject::connect(c, &ImageControl::Click, c, [this, name] { events.append(name + QStringLiteral(" click")); });
         QObject::connect(c, &ImageControl::DblClick, c, [this, name] { events.append(name + QStringLiteral(" dbl")); });
@@ -96,12 +96,16 @@ TEST_F(MemberInput, ADoubleClickOnAPictureButtonIsOneClickThenTheDoubleClick)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle(300);
 
-    struct Case { int clicks; QStringList events; } cases[] = {
+    struct Case {
+        int clicks;
+        QStringList events;
+    } cases[] = {
         {1, texts({"first down", "first up", "first click"})},
         {2, texts({"first down", "first up", "first click", "first down", "first dbl", "first up"})},
-        {5, texts({"first down", "first up", "first click", "first down", "first dbl", "first up",
-                   "first down", "first up", "first click", "first down", "first dbl", "first up",
-                   "first down", "first up", "first click"})},
+        {5,
+         texts({"first down", "first up", "first click", "first down", "first dbl", "first up", "first down",
+                "first up", "first click", "first down", "first dbl", "first up", "first down", "first up",
+                "first click"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.clicks);
@@ -118,8 +122,8 @@ TEST_F(MemberInput, ADoubleClickOnAPictureButtonIsOneClickThenTheDoubleClick)
     const QPoint b = middleOf(second);
     ASSERT_TRUE(pointerTo(a));
     settle(100);
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(b.x()),
-                         QString::number(b.y()), QStringLiteral("click"), QStringLiteral("1"),
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                         QString::number(b.x()), QString::number(b.y()), QStringLiteral("click"), QStringLiteral("1"),
                          QStringLiteral("getmouselocation")}));
     EXPECT_TRUE(waitFor([&] { return log.events.size() >= 6; }, 3000));
     settle(200);
@@ -141,8 +145,12 @@ TEST_F(MemberInput, ADoubleClickedCategoryFetchesItsPagesOnce)
     // The 영화 face of the panel's skin.
     const QPoint films = skinPoint(panel, QRect(1545, 900, 600, 255));
     ASSERT_TRUE(clickAt(films));
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->isVisible()
-                                     && forms->frmDown()->TreeView1->count() > 1; }, 4000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->isVisible()
+                && forms->frmDown()->TreeView1->count() > 1;
+        },
+        4000));
     settle(200);
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("getmouselocation")}));
     settle(1500);
@@ -195,14 +203,19 @@ TEST_F(MemberInput, RememberBoxTickedWithSpaceIsSaved)
 // active, and one of the main window while the panel is.
 TEST_F(MemberInput, TooltipsShowInWindowsThatAreNotActive)
 {
-    struct Case { FormWindow *active; ImageControl *button; QString tip; } cases[] = {
+    struct Case {
+        FormWindow *active;
+        ImageControl *button;
+        QString tip;
+    } cases[] = {
         {main, panel->imgMini, QStringLiteral("최소화")},
         {panel, main->imgTop, QStringLiteral("간략화")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tip.toStdString());
         QToolTip::hideText();
-        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(c.active))}));
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(c.active))}));
         ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(c.active) && c.active->isActiveWindow(); }, 3000));
         ASSERT_FALSE(c.button->window()->isActiveWindow());
         const QPoint p = middleOf(c.button);

@@ -63,10 +63,7 @@ protected:
         startProgram({QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
     }
 
-    QVariantMap metadata()
-    {
-        return qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata")));
-    }
+    QVariantMap metadata() { return qdbus_cast<QVariantMap>(property(Player, QStringLiteral("Metadata"))); }
 
     Listener listener;
 };
@@ -97,19 +94,27 @@ TEST_F(MprisBus, IdentityAndQuit)
 TEST_F(MprisBus, ZapPlayPauseAndStop)
 {
     call(Player, QStringLiteral("Next"));
-    ASSERT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"); }, 15000));
+    ASSERT_TRUE(
+        waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"); }, 15000));
     const QString host = QUrl(service->address()).authority();
     const QVariantMap first = qdbus_cast<QVariantMap>(listener.last(QStringLiteral("Metadata")));
-    EXPECT_EQ(first.value(QStringLiteral("xesam:url")).toString(), hotkeys::channelAddress(hotkeys::channelTable().constFirst(), host));
+    EXPECT_EQ(first.value(QStringLiteral("xesam:url")).toString(),
+              hotkeys::channelAddress(hotkeys::channelTable().constFirst(), host));
     EXPECT_TRUE(first.contains(QStringLiteral("mpris:trackid")));
     EXPECT_TRUE(property(Player, QStringLiteral("CanPause")).toBool());
     // A live channel is named after the table and has no length; nothing
     // about it changes while it plays, so nothing is told again.
-    ASSERT_TRUE(waitFor([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == hotkeys::channelTable().constFirst().name; }, 15000))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return metadata().value(QStringLiteral("xesam:title")).toString()
+                == hotkeys::channelTable().constFirst().name;
+        },
+        15000))
         << metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
     QTest::qWait(500);
     auto metadataTold = [&] {
-        return std::count_if(listener.changes.cbegin(), listener.changes.cend(), [](const QVariantMap &m) { return m.contains(QStringLiteral("Metadata")); });
+        return std::count_if(listener.changes.cbegin(), listener.changes.cend(),
+                             [](const QVariantMap &m) { return m.contains(QStringLiteral("Metadata")); });
     };
     const auto toldBefore = metadataTold();
     QTest::qWait(2500);
@@ -117,21 +122,28 @@ TEST_F(MprisBus, ZapPlayPauseAndStop)
     EXPECT_FALSE(metadata().contains(QStringLiteral("mpris:length")));
 
     call(Player, QStringLiteral("PlayPause"));
-    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));
+    EXPECT_TRUE(
+        waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
     call(Player, QStringLiteral("PlayPause"));
-    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"); }, 15000));
+    EXPECT_TRUE(
+        waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"); }, 15000));
     call(Player, QStringLiteral("Stop"));
-    EXPECT_TRUE(waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));
+    EXPECT_TRUE(
+        waitFor([&] { return listener.last(QStringLiteral("PlaybackStatus")) == QStringLiteral("Stopped"); }, 15000));
 
     // Previous from the first channel goes round to the last one.
     call(Player, QStringLiteral("Next"));
     call(Player, QStringLiteral("Previous"));
     call(Player, QStringLiteral("Previous"));
     const QString lastChannel = hotkeys::channelAddress(hotkeys::channelTable().constLast(), host);
-    EXPECT_TRUE(waitFor([&] {
-        return metadata().value(QStringLiteral("xesam:url")).toString() == lastChannel && status() == QStringLiteral("Playing");
-    }, 15000)) << metadata().value(QStringLiteral("xesam:url")).toString().toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return metadata().value(QStringLiteral("xesam:url")).toString() == lastChannel
+                && status() == QStringLiteral("Playing");
+        },
+        15000))
+        << metadata().value(QStringLiteral("xesam:url")).toString().toStdString();
     const QVariantMap last = metadata();
     EXPECT_NE(last.value(QStringLiteral("mpris:trackid")), first.value(QStringLiteral("mpris:trackid")));
 }
@@ -156,7 +168,11 @@ TEST_F(MprisBus, OpenAFileAndItsTitle)
     const QString clip = QDir(QStringLiteral(MIVONA_MEDIA_DIR)).filePath(QStringLiteral("titled.wmv"));
     ASSERT_TRUE(QFile::exists(clip));
     call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(clip).toString()});
-    ASSERT_TRUE(waitFor([&] { return metadata().value(QStringLiteral("xesam:title")).toString() == QStringLiteral("Mivona 시험 영상"); }, 15000))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return metadata().value(QStringLiteral("xesam:title")).toString() == QStringLiteral("Mivona 시험 영상");
+        },
+        15000))
         << metadata().value(QStringLiteral("xesam:title")).toString().toStdString();
     const QVariantMap m = metadata();
     EXPECT_NEAR(m.value(QStringLiteral("mpris:length")).toLongLong(), 5'000'000, 200'000);
@@ -170,7 +186,8 @@ TEST_F(MprisBus, OpenAFileAndItsTitle)
     EXPECT_EQ(listener.seeks, QList<qlonglong>{2'000'000});
     EXPECT_TRUE(waitFor([&] { return property(Player, QStringLiteral("Position")).toLongLong() >= 1'900'000; }, 5000));
     // A stale track id is ignored.
-    call(Player, QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mivona/track/0"))), qlonglong(0)});
+    call(Player, QStringLiteral("SetPosition"),
+         {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mivona/track/0"))), qlonglong(0)});
     EXPECT_EQ(listener.seeks.size(), 1);
 
     // What the program cannot play is not opened.
@@ -182,7 +199,8 @@ TEST_F(MprisBus, OpenAFileAndItsTitle)
     const QString mp4 = data.filePath(QStringLiteral("today.mp4"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(MIVONA_MEDIA_DIR "/clip.ts"), mp4));
     call(Player, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(mp4).toString()});
-    EXPECT_TRUE(waitFor([&] { return QUrl(metadata().value(QStringLiteral("xesam:url")).toString()).toLocalFile() == mp4; }, 15000))
+    EXPECT_TRUE(waitFor(
+        [&] { return QUrl(metadata().value(QStringLiteral("xesam:url")).toString()).toLocalFile() == mp4; }, 15000))
         << metadata().value(QStringLiteral("xesam:url")).toString().toStdString();
     EXPECT_EQ(metadata().value(QStringLiteral("xesam:title")).toString(), QStringLiteral("today.mp4"));
 }

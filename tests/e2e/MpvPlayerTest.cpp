@@ -44,7 +44,9 @@ struct Recorder {
             offThread |= QThread::currentThread() != qApp->thread();
             events.append(what);
         };
-        QObject::connect(p, &MediaPlayerControl::Buffering, p, [note](bool start) { note(start ? QStringLiteral("Buffering(true)") : QStringLiteral("Buffering(false)")); });
+        QObject::connect(p, &MediaPlayerControl::Buffering, p, [note](bool start) {
+            note(start ? QStringLiteral("Buffering(true)") : QStringLiteral("Buffering(false)"));
+        });
         QObject::connect(p, &MediaPlayerControl::Error, p, [note] { note(QStringLiteral("Error")); });
         QObject::connect(p, &MediaPlayerControl::NewStream, p, [note] { note(QStringLiteral("NewStream")); });
     }
@@ -62,7 +64,10 @@ protected:
 
     static MpvOptions options(int networkTimeout = 5)
     {
-        return MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2, .networkTimeoutSeconds = networkTimeout};
+        return MpvOptions{.vo = QStringLiteral("x11"),
+                          .ao = QStringLiteral("null"),
+                          .connectTimeoutSeconds = 2,
+                          .networkTimeoutSeconds = networkTimeout};
     }
     MpvMediaPlayer *makePlayer(int networkTimeout = 5) { return makePlayer(options(networkTimeout)); }
     MpvMediaPlayer *makePlayer(const MpvOptions &options)
@@ -150,13 +155,17 @@ TEST_F(MpvPlayers, DeadAddressRaisesError)
     const struct {
         QString address;
         int buffering;
-    } cases[] = {{QStringLiteral("http://127.0.0.1:9/none.asf"), 1}, {QStringLiteral("mms://127.0.0.1:9/live"), 1},
-                 {QStringLiteral("/no/such/file.mpg"), 0},         {server.url("/empty"), 1},
-                 {server.url("/gone"), 1},                          {server.url("/words.asx"), 1}};
+    } cases[] = {{QStringLiteral("http://127.0.0.1:9/none.asf"), 1},
+                 {QStringLiteral("mms://127.0.0.1:9/live"), 1},
+                 {QStringLiteral("/no/such/file.mpg"), 0},
+                 {server.url("/empty"), 1},
+                 {server.url("/gone"), 1},
+                 {server.url("/words.asx"), 1}};
     for (const auto &c : cases) {
         recorder.events.clear();
         p->Open(c.address);
-        ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 12000)) << c.address.toStdString();
+        ASSERT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 12000))
+            << c.address.toStdString();
         EXPECT_EQ(recorder.events.last(), QStringLiteral("Error"));
         EXPECT_EQ(recorder.count(QStringLiteral("Buffering(true)")), c.buffering) << c.address.toStdString();
         EXPECT_EQ(recorder.count(QStringLiteral("Buffering(false)")), c.buffering) << c.address.toStdString();
@@ -192,8 +201,11 @@ TEST_F(MpvPlayers, MpvErrorsComeAsDiagnosticLines)
         const QString text = captured.text();
         EXPECT_FALSE(text.contains(QStringLiteral("id=demo"))) << text.toStdString();
         if (on) {
-            EXPECT_TRUE(text.contains(QStringLiteral("mivona: mpv [ffmpeg] http: HTTP error 404"))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("mivona: mpv [stream] Failed to open http://127.0.0.1:%1/gone.mpg?id=***").arg(server.port())))
+            EXPECT_TRUE(text.contains(QStringLiteral("mivona: mpv [ffmpeg] http: HTTP error 404")))
+                << text.toStdString();
+            EXPECT_TRUE(
+                text.contains(QStringLiteral("mivona: mpv [stream] Failed to open http://127.0.0.1:%1/gone.mpg?id=***")
+                                  .arg(server.port())))
                 << text.toStdString();
         } else {
             EXPECT_FALSE(text.contains(QStringLiteral("gone.mpg"))) << text.toStdString();
@@ -228,8 +240,10 @@ TEST_F(MpvPlayers, OutputsThatFailedAreNotTriedAgain)
     const QStringList first = playOnce();
     const QStringList second = playOnce();
     diagnostics::setEnabled(false);
-    SCOPED_TRACE("outputs heard from, first: " + first.join(u',').toStdString() + "; second: " + second.join(u',').toStdString());
-    EXPECT_TRUE(first.contains(QStringLiteral("gpu")) || first.contains(QStringLiteral("xv"))) << "nothing failed here to begin with";
+    SCOPED_TRACE("outputs heard from, first: " + first.join(u',').toStdString()
+                 + "; second: " + second.join(u',').toStdString());
+    EXPECT_TRUE(first.contains(QStringLiteral("gpu")) || first.contains(QStringLiteral("xv")))
+        << "nothing failed here to begin with";
     EXPECT_FALSE(second.contains(QStringLiteral("gpu")));
     EXPECT_FALSE(second.contains(QStringLiteral("xv")));
 }
@@ -245,7 +259,10 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
     ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
     // About two seconds of the picture.
     const std::string start = ts.read(ts.size() / 10).toStdString();
-    struct Case { const char *name; bool comesBack; } cases[] = {{"comes back", true}, {"never comes back", false}};
+    struct Case {
+        const char *name;
+        bool comesBack;
+    } cases[] = {{"comes back", true}, {"never comes back", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int> asked{0};
@@ -271,7 +288,9 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
         ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 10000));
         if (c.comesBack) {
             ASSERT_TRUE(waitFor([&] { return asked >= 2; }, 10000)) << "the dropped stream was not asked for again";
-            EXPECT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.3; }, 10000));
+            EXPECT_TRUE(waitFor(
+                [&] { return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.3; },
+                10000));
             EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
             // A stop ends it, and nothing is opened again after it.
             p->Stop();
@@ -279,7 +298,8 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
             QTest::qWait(1500);
             EXPECT_EQ(asked, before);
         } else {
-            EXPECT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 15000)) << "asked " << asked.load();
+            EXPECT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 15000))
+                << "asked " << asked.load();
             EXPECT_EQ(asked, 4) << "the first answer and one for each pause";
         }
         delete p;
@@ -319,11 +339,13 @@ TEST_F(MpvPlayers, ChannelAddressesRollOverAndResolve)
 {
     MpvMediaPlayer *p = makePlayer();
     const QString host = service->hostPort();
-    for (const QString &address : {QStringLiteral("mms://%1/imbclivetv").arg(host), QStringLiteral("http://%1/onair/H_1TV.asx").arg(host)}) {
+    for (const QString &address :
+         {QStringLiteral("mms://%1/imbclivetv").arg(host), QStringLiteral("http://%1/onair/H_1TV.asx").arg(host)}) {
         recorder.events.clear();
         p->Open(address);
         ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; })) << address.toStdString();
-        EXPECT_TRUE(p->player()->currentAddress().startsWith(QStringLiteral("http://"))) << p->player()->currentAddress().toStdString();
+        EXPECT_TRUE(p->player()->currentAddress().startsWith(QStringLiteral("http://")))
+            << p->player()->currentAddress().toStdString();
         EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
     }
     EXPECT_EQ(p->ClipTitle(), QStringLiteral("KBS 1TV"));
@@ -351,7 +373,8 @@ TEST_F(MpvPlayers, FirstZapOnEachKindOfHost)
         MpvMediaPlayer *p = makePlayer();
         recorder.events.clear();
         p->Open(QStringLiteral("mms://%1/imbclivetv").arg(host));
-        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 20000)) << host.toStdString();
+        ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 20000))
+            << host.toStdString();
         EXPECT_EQ(p->player()->currentAddress(), QStringLiteral("http://%1/imbclivetv").arg(host));
         EXPECT_TRUE(waitFor([&] { return test::pictureIn(p->widget()); }, 5000));
         EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
@@ -376,11 +399,18 @@ TEST_F(MpvPlayers, RemoteListCannotUseMpvProtocols)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("written"));
     const QString good = url(QStringLiteral("/media/titled.wmv"));
-    const std::string asx = "<ASX version=\"3.0\">"
-        "<Entry><Ref href=\"av://lavfi:sine=f=440:d=1,astats=metadata=1:reset=1,ametadata=mode=print:key=lavfi.astats.Overall.Peak_level:file="
-        + target.toStdString() + "\"/></Entry>"
-        "<Entry><Ref href=\"file://" + target.toStdString() + "\"/></Entry>"
-        "<Entry><Ref href=\"" + good.toStdString() + "\"/></Entry></ASX>";
+    const std::string asx =
+        "<ASX version=\"3.0\">"
+        "<Entry><Ref "
+        "href=\"av://"
+        "lavfi:sine=f=440:d=1,astats=metadata=1:reset=1,ametadata=mode=print:key=lavfi.astats.Overall.Peak_level:file="
+        + target.toStdString()
+        + "\"/></Entry>"
+          "<Entry><Ref href=\"file://"
+        + target.toStdString()
+        + "\"/></Entry>"
+          "<Entry><Ref href=\""
+        + good.toStdString() + "\"/></Entry></ASX>";
     test::TestHttpServer server;
     server.reply("/onair/H_1TV.asx", 200, asx, "video/x-ms-asf");
     server.start();
@@ -502,9 +532,19 @@ TEST_F(MpvPlayers, LocalPlaylistsOfEachForm)
     QTemporaryDir dir;
     const QString clip = media(QStringLiteral("clip.mpg"));
     const QString titled = url(QStringLiteral("/media/titled.wmv"));
-    struct Case { const char *name; QByteArray text; QString expectAddress; } cases[] = {
-        {"standard.txt", "<ASX VERSION=\"3.0\">\n <ENTRY><TITLE>Rock & Roll</TITLE><REF HREF=\"" + titled.toUtf8() + "\"/></ENTRY>\n</ASX>\n", titled},
-        {"playplay", "<ASX version=\"3\">\r\n<entry> \r\n<ref href = \"" + clip.toUtf8() + "\" />\r\n<title>시험</title>\r\n</entry> \r\n</asx>\r\n", clip},
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QString expectAddress;
+    } cases[] = {
+        {"standard.txt",
+         "<ASX VERSION=\"3.0\">\n <ENTRY><TITLE>Rock & Roll</TITLE><REF HREF=\"" + titled.toUtf8()
+             + "\"/></ENTRY>\n</ASX>\n",
+         titled},
+        {"playplay",
+         "<ASX version=\"3\">\r\n<entry> \r\n<ref href = \"" + clip.toUtf8()
+             + "\" />\r\n<title>시험</title>\r\n</entry> \r\n</asx>\r\n",
+         clip},
         {"ref.asf", "[Reference]\r\nRef1=" + titled.toUtf8() + "\r\n", titled},
         {"list.ram", "# demo\n" + titled.toUtf8() + "\n--stop--\n", titled},
     };
@@ -600,7 +640,9 @@ TEST_F(MpvPlayers, FullScreenIsAskedAndLeft)
 // The RealAudio face: source, play, play state 3 while playing, stop.
 TEST_F(MpvPlayers, RealAudioFace)
 {
-    auto *ra = new MpvRealAudio(window.get(), MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2}, &sound);
+    auto *ra = new MpvRealAudio(
+        window.get(), MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2},
+        &sound);
     QList<int> states;
     int buffering = 0;
     QObject::connect(ra, &RealAudioControl::OnPlayStateChange, ra, [&](int s) { states.append(s); });

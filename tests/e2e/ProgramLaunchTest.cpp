@@ -64,7 +64,8 @@ TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
     // A desktop session has a runtime folder of its own (mode 0700); without
     // one Qt warns, about the machine rather than the program.
     QTemporaryDir runtime;
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
     QProcess program;
@@ -79,7 +80,8 @@ TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
     };
     EXPECT_TRUE(waitFor([&] { return banner() || program.state() != QProcess::Running; }, 30000));
     EXPECT_TRUE(banner());
-    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET /mivona/log/log.asp?id=demo") + QStringLiteral("%20").repeated(26)));
+    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET /mivona/log/log.asp?id=demo")
+                                               + QStringLiteral("%20").repeated(26)));
     QTest::qWait(1500);
     EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
     program.kill();
@@ -106,20 +108,31 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
                       {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path(),
                        QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
         ASSERT_TRUE(program.waitForStarted());
-        ASSERT_TRUE(waitFor([&] {
-            return service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
-        }, 30000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+            },
+            30000));
         // The windows' titles are their own, with nothing appended. (Only
         // this program's windows: other tests may share the display.)
         const QString pid = QString::number(program.processId());
         // Once seen, seen: a search can fail while another test's window
         // goes away, and waitFor asks once more at its end.
         bool mainWindowSeen = false;
-        EXPECT_TRUE(waitFor([&] {
-            mainWindowSeen = mainWindowSeen || !test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Mivona32a$")}).isEmpty();
-            return mainWindowSeen;
-        }, 15000));
-        EXPECT_TRUE(test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral(" — ")}).isEmpty());
+        EXPECT_TRUE(waitFor(
+            [&] {
+                mainWindowSeen = mainWindowSeen
+                    || !test::runXTool(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid,
+                                        QStringLiteral("--name"), QStringLiteral("^Mivona32a$")})
+                            .isEmpty();
+                return mainWindowSeen;
+            },
+            15000));
+        EXPECT_TRUE(test::runXTool(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"), pid,
+                                    QStringLiteral("--name"), QStringLiteral(" — ")})
+                        .isEmpty());
         // The main window is up; a list is being played from the jukebox.
         QFile playplay(data.filePath(QStringLiteral("playplay")));
         ASSERT_TRUE(playplay.open(QIODevice::WriteOnly));
@@ -143,9 +156,19 @@ TEST(ProgramWithoutDisplay, SaysSoAndEnds)
     QString gone = QStringLiteral(":97");
     for (int n = 97; QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++n)
         gone = QStringLiteral(":%1").arg(n + 1);
-    struct Case { QStringList arguments; QString display; int exitCode; QString out; QString err; } cases[] = {
+    struct Case {
+        QStringList arguments;
+        QString display;
+        int exitCode;
+        QString out;
+        QString err;
+    } cases[] = {
         {{}, {}, 1, {}, QStringLiteral("mivona: no X display (DISPLAY is not set); Mivona needs X11 or XWayland\n")},
-        {{}, gone, 1, {}, QStringLiteral("mivona: cannot open the X display \"%1\"; Mivona needs X11 or XWayland\n").arg(gone)},
+        {{},
+         gone,
+         1,
+         {},
+         QStringLiteral("mivona: cannot open the X display \"%1\"; Mivona needs X11 or XWayland\n").arg(gone)},
         {{QStringLiteral("--version")}, {}, 0, QStringLiteral("mivona "), {}},
         {{QStringLiteral("--help")}, {}, 0, QStringLiteral("--music-host"), {}},
     };

@@ -78,30 +78,37 @@ TEST_F(ProgramPages, TheBannerIsDrawnWithoutAnOpenGlDriver)
 
     // The banner's view: 141 × 67 at 8, 294 in the panel.
     QRect banner;
-    ASSERT_TRUE(waitFor([&] {
-        const QRect panel = onScreenWithRole(QStringLiteral("frmRemocon"));
-        banner = panel.isEmpty() ? QRect() : QRect(panel.topLeft() + QPoint(8, 294), QSize(141, 67));
-        return !banner.isEmpty() && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
-    }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QRect panel = onScreenWithRole(QStringLiteral("frmRemocon"));
+            banner = panel.isEmpty() ? QRect() : QRect(panel.topLeft() + QPoint(8, 294), QSize(141, 67));
+            return !banner.isEmpty()
+                && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+        },
+        30000));
     // A view that shows nothing is one colour; the page has text on a gradient.
     int colours = 0;
-    EXPECT_TRUE(waitFor([&] {
-        const QImage shot = WindowManager::grabScreen(banner);
-        QSet<QRgb> seen;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                seen.insert(shot.pixel(x, y));
-        colours = int(seen.size());
-        if (colours > 20)
-            test::screenshot(shot, "program-banner");
-        return colours > 20;
-    }, 15000)) << colours << " colours in the banner";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QImage shot = WindowManager::grabScreen(banner);
+            QSet<QRgb> seen;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    seen.insert(shot.pixel(x, y));
+            colours = int(seen.size());
+            if (colours > 20)
+                test::screenshot(shot, "program-banner");
+            return colours > 20;
+        },
+        15000))
+        << colours << " colours in the banner";
 
     ASSERT_EQ(program.state(), QProcess::Running);
     for (const qint64 pid : processTree(program.processId())) {
         const QByteArray maps = readProc(pid, "maps");
         for (const char *driver : {"libGLX_mesa", "_dri.so", "libLLVM"})
-            EXPECT_FALSE(maps.contains(driver)) << driver << " in " << readProc(pid, "cmdline").replace('\0', ' ').toStdString();
+            EXPECT_FALSE(maps.contains(driver))
+                << driver << " in " << readProc(pid, "cmdline").replace('\0', ' ').toStdString();
     }
     program.kill();
     program.waitForFinished();

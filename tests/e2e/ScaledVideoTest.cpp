@@ -33,7 +33,8 @@ TEST(ScaledVideo, ThePictureFillsTheVideoAreaAtScaleTwo)
     window.resize(320, 240);
     window.show();
     ProgramSoundDevice sound;
-    auto *player = new MpvMediaPlayer(&window, MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null")}, &sound);
+    auto *player =
+        new MpvMediaPlayer(&window, MpvOptions{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null")}, &sound);
     player->setWidth(295);
     player->setHeight(223);
     player->setSourceOrigin(SourceOrigin::Member);
@@ -43,11 +44,13 @@ TEST(ScaledVideo, ThePictureFillsTheVideoAreaAtScaleTwo)
 
     // The video area on the screen, in the screen's pixels, and its four
     // quarters: each shows the picture.
-    const QRect area = test::WindowManager::onScreen(test::xid(&window)) & test::WindowManager::onScreen(player->widget()->winId());
+    const QRect area =
+        test::WindowManager::onScreen(test::xid(&window)) & test::WindowManager::onScreen(player->widget()->winId());
     ASSERT_GE(area.width(), 2 * 295 - 2) << "the control is not twice its size on the screen";
     const QSize half = area.size() / 2;
-    for (const QPoint corner : {area.topLeft(), area.topLeft() + QPoint(half.width(), 0), area.topLeft() + QPoint(0, half.height()),
-                                area.topLeft() + QPoint(half.width(), half.height())}) {
+    for (const QPoint corner :
+         {area.topLeft(), area.topLeft() + QPoint(half.width(), 0), area.topLeft() + QPoint(0, half.height()),
+          area.topLeft() + QPoint(half.width(), half.height())}) {
         const QRect quarter(corner, half);
         EXPECT_TRUE(waitFor([&] { return test::isPicture(test::WindowManager::grabScreen(quarter)); }, 5000))
             << "no picture in the quarter at " << corner.x() << "," << corner.y();

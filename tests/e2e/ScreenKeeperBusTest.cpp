@@ -64,9 +64,11 @@ protected:
         ASSERT_TRUE(wm.isRunning()) << wm.problem().toStdString();
         calls.clear();
         ASSERT_TRUE(services.isConnected());
-        ASSERT_TRUE(services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &freedesktop, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &freedesktop,
+                                            QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        ASSERT_TRUE(services.registerObject(QStringLiteral("/org/gnome/SessionManager"), &gnome, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(services.registerObject(QStringLiteral("/org/gnome/SessionManager"), &gnome,
+                                            QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(services.registerService(QStringLiteral("org.gnome.SessionManager")));
         startProgram({QStringLiteral("--ao"), QStringLiteral("null")});
     }
@@ -84,7 +86,8 @@ protected:
     GnomeSessionManager gnome;
 };
 
-const QStringList Hold = {QStringLiteral("fd Inhibit Mivona"), QStringLiteral("gnome Inhibit org.mivona.Mivona flags 8")};
+const QStringList Hold = {QStringLiteral("fd Inhibit Mivona"),
+                          QStringLiteral("gnome Inhibit org.mivona.Mivona flags 8")};
 
 QStringList sorted(QStringList list)
 {
@@ -119,23 +122,27 @@ TEST_F(ScreenKeeperBus, HeldWhileAPicturePlaysInSight)
 
     // The main window's own minimise button, clicked through the X server.
     QString main;
-    waitFor([&] {
-        for (const test::WindowManager::WindowFacts &w : test::WindowManager::managedWindows())
-            if (w.mapped && w.role == QStringLiteral("frmMain1"))
-                main = QString::number(w.id);
-        return !main.isEmpty();
-    }, 5000);
+    waitFor(
+        [&] {
+            for (const test::WindowManager::WindowFacts &w : test::WindowManager::managedWindows())
+                if (w.mapped && w.role == QStringLiteral("frmMain1"))
+                    main = QString::number(w.id);
+            return !main.isEmpty();
+        },
+        5000);
     ASSERT_FALSE(main.isEmpty()) << "no main window on the screen";
     from = calls.size();
-    ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("260"), QStringLiteral("8"),
-                               QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitFor([&] { return calls.size() >= from + 2; }, 15000)) << "the minimised picture still holds the screen";
+    ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QStringLiteral("260"),
+                               QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= from + 2; }, 15000))
+        << "the minimised picture still holds the screen";
     EXPECT_EQ(sorted(calls.mid(from)), sorted({QStringLiteral("fd UnInhibit 2"), QStringLiteral("gnome Uninhibit 2")}));
 
     // Brought back, as a panel's raise does.
     from = calls.size();
     call(Root, QStringLiteral("Raise"));
-    ASSERT_TRUE(waitFor([&] { return calls.size() >= from + 2; }, 15000)) << "the restored picture does not hold the screen";
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= from + 2; }, 15000))
+        << "the restored picture does not hold the screen";
     EXPECT_EQ(sorted(calls.mid(from)), sorted(Hold));
 
     from = calls.size();

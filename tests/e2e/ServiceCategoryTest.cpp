@@ -153,10 +153,10 @@ TEST_F(ServiceCategories, KeysPointAtTheHostAsked)
 TEST_F(ServiceCategories, UnknownIndexGivesAnEmptyReply)
 {
     const char *const targets[] = {
-        "/mivona/tv/new_ramenu.asp?sub=0", "/mivona/tv/new_ralist.asp?list=1", "/mivona/tv/new_ramenu.asp?sub=5",
-        "/mivona/tv/new_ralist.asp?list=6", "/mivona/tv/new_ramenu.asp?sub=8", "/mivona/tv/new_ralist.asp?list=-1",
+        "/mivona/tv/new_ramenu.asp?sub=0",  "/mivona/tv/new_ralist.asp?list=1",    "/mivona/tv/new_ramenu.asp?sub=5",
+        "/mivona/tv/new_ralist.asp?list=6", "/mivona/tv/new_ramenu.asp?sub=8",     "/mivona/tv/new_ralist.asp?list=-1",
         "/mivona/tv/new_ramenu.asp?sub=02", "/mivona/tv/new_ralist.asp?list=%202", "/mivona/tv/new_ramenu.asp",
-        "/mivona/tv/new_ralist.asp?sub=2", "/mivona/tv/new_ramenu.asp?list=2",
+        "/mivona/tv/new_ralist.asp?sub=2",  "/mivona/tv/new_ramenu.asp?list=2",
     };
     for (const char *target : targets) {
         SCOPED_TRACE(target);
@@ -170,8 +170,8 @@ TEST_F(ServiceCategories, UnknownIndexGivesAnEmptyReply)
 // declared for the browser by their meta element.
 TEST_F(ServiceCategories, WebCategoryPagesComeInTheCodePage)
 {
-    const char *const pages[] = {"/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html",
-                                 "/mivona/musicasp/mv.asp", "/mivona/musicasp/new_kmusic.asp"};
+    const char *const pages[] = {"/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html", "/mivona/musicasp/mv.asp",
+                                 "/mivona/musicasp/new_kmusic.asp"};
     for (const char *page : pages) {
         SCOPED_TRACE(page);
         QFile file(QStringLiteral(MIVONA_CONTENT_DIR) + QString::fromLatin1(page));
@@ -192,7 +192,8 @@ TEST_F(ServiceCategories, WebCategoryPagesComeInTheCodePage)
 TEST(ServiceLargeLists, HundredCategoriesWithTheRecordsSpreadEvenly)
 {
     test::LocalService service;
-    ASSERT_TRUE(service.start(QString::fromUtf8(MIVONA_CONTENT_DIR), {QStringLiteral("--list-records"), QStringLiteral("1000")}));
+    ASSERT_TRUE(service.start(QString::fromUtf8(MIVONA_CONTENT_DIR),
+                              {QStringLiteral("--list-records"), QStringLiteral("1000")}));
     const std::string hosts[] = {"tv.mivona.test:8417", service.hostPort().toStdString()};
     for (const TreeCase &c : treeCases) {
         for (const std::string &host : hosts) {

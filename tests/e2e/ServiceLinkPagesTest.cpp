@@ -293,13 +293,13 @@ TEST_F(ServiceLinkPages, ListLoadPagesCarryTheirIdsUpToTheFirstTag)
                 ASSERT_GE(list.size(), 2) << r.text.toStdString();
                 for (const Record &record : list) {
                     EXPECT_FALSE(record.title.isEmpty());
-                    EXPECT_TRUE(std::any_of(record.title.begin(), record.title.end(),
-                                            [](QChar ch) { return ch.unicode() >= 0xAC00 && ch.unicode() <= 0xD7A3; }))
-                        << record.title.toStdString();
-                    const QString address = c.liveMusic ? overHttp(QStringLiteral("mms://") + host()
-                                                                   + QStringLiteral("/music/") + record.address
-                                                                   + QStringLiteral(".wma"))
-                                                        : record.address;
+                    EXPECT_TRUE(std::any_of(record.title.begin(), record.title.end(), [](QChar ch) {
+                        return ch.unicode() >= 0xAC00 && ch.unicode() <= 0xD7A3;
+                    })) << record.title.toStdString();
+                    const QString address = c.liveMusic
+                        ? overHttp(QStringLiteral("mms://") + host() + QStringLiteral("/music/") + record.address
+                                   + QStringLiteral(".wma"))
+                        : record.address;
                     EXPECT_EQ(headOf(address).first, 200) << address.toStdString();
                 }
             }

@@ -54,7 +54,8 @@ public:
 
     bool send(const QByteArray &bytes)
     {
-        return connected_ && ::send(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        return connected_
+            && ::send(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     }
 
     // Reads the status line and the headers (of the next reply, on a
@@ -176,8 +177,7 @@ private:
 QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &host,
                    const QByteArray &extraHeaders = {})
 {
-    return method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders
-         + "Connection: close\r\n\r\n";
+    return method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders + "Connection: close\r\n\r\n";
 }
 
 struct Reply {
@@ -220,9 +220,9 @@ std::pair<int, QByteArray> fetch(quint16 port, const QByteArray &target)
 }
 
 // Every built-in channel path.
-const char *const channelPaths[] = {"/imbclivetv", "/park", "/tv", "/live/h1tv", "/live/h2tv", "/ebssat1_300k",
-                                    "/psbraktv", "/tbctv", "/sbs_soccer", "/golf", "/sbs_sports", "/catv",
-                                    "/kmtv", "/mbnlive", "/mbnslive", "/YTNLIVE1"};
+const char *const channelPaths[] = {
+    "/imbclivetv", "/park", "/tv",         "/live/h1tv", "/live/h2tv", "/ebssat1_300k", "/psbraktv", "/tbctv",
+    "/sbs_soccer", "/golf", "/sbs_sports", "/catv",      "/kmtv",      "/mbnlive",      "/mbnslive", "/YTNLIVE1"};
 
 // The two marks of MMS over HTTP: the player's agent and its client id.
 const QByteArray mmsOverHttpHeaders[] = {
@@ -242,8 +242,7 @@ class Service : public test::WithLocalService {
 protected:
     static QByteArray hostPort() { return service->hostPort().toLatin1(); }
 
-    static Reply get(const QByteArray &target, const QByteArray &extraHeaders = {},
-                     const QByteArray &host = hostPort())
+    static Reply get(const QByteArray &target, const QByteArray &extraHeaders = {}, const QByteArray &host = hostPort())
     {
         RawConnection c(service->port());
         Reply r;
@@ -516,8 +515,8 @@ TEST(ServiceContent, LinksLeadingOutOfTheContentAreRefused)
     page.close();
     ASSERT_TRUE(QFile::link(QStringLiteral(MIVONA_CONTENT_DIR "/../CMakeLists.txt"),
                             content.filePath(QStringLiteral("leak.txt"))));
-    ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("page.txt")),
-                            content.filePath(QStringLiteral("alias.txt"))));
+    ASSERT_TRUE(
+        QFile::link(content.filePath(QStringLiteral("page.txt")), content.filePath(QStringLiteral("alias.txt"))));
 
     test::LocalService service;
     ASSERT_TRUE(service.start(content.path()));
@@ -536,7 +535,8 @@ TEST(ServiceContent, LinksLeadingOutOfTheContentAreRefused)
 // A missing page, folder page or media file is a plain 404.
 TEST_F(Service, MissingFilesAre404)
 {
-    for (const QByteArray target : {"/nope.html", "/mivona/banner/", "/mivona/banner/none.asp?x=1", "/media/none.mpg"}) {
+    for (const QByteArray target :
+         {"/nope.html", "/mivona/banner/", "/mivona/banner/none.asp?x=1", "/media/none.mpg"}) {
         SCOPED_TRACE(target.constData());
         EXPECT_EQ(get(target).status, 404);
     }
@@ -592,7 +592,8 @@ TEST_F(Service, LogRecordsRequestsAsReceived)
     ASSERT_TRUE(head.readHead());
 
     const QStringList log = service->requestLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("GET /mivona/log/log.asp?id=abc%20&pw=%ED%95%9C"))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("GET /mivona/log/log.asp?id=abc%20&pw=%ED%95%9C")))
+        << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("GET /tv")));
     EXPECT_TRUE(log.contains(QStringLiteral("HEAD /nope?x=1+2")));
 }
@@ -758,8 +759,8 @@ TEST_F(ServiceMembers, HashPasswordPrintsASaltedLine)
         const QRegularExpressionMatch match = form.match(line);
         ASSERT_TRUE(match.hasMatch()) << line.toStdString();
         EXPECT_EQ(match.captured(1), m.id);
-        const QByteArray digest = QCryptographicHash::hash(match.captured(2).toLatin1() + m.password.toUtf8(),
-                                                           QCryptographicHash::Sha256);
+        const QByteArray digest =
+            QCryptographicHash::hash(match.captured(2).toLatin1() + m.password.toUtf8(), QCryptographicHash::Sha256);
         EXPECT_EQ(match.captured(3).toLatin1(), digest.toHex());
         EXPECT_NE(form.match(memberLine(m.id, m.password, m.onStdin)).captured(2), match.captured(2));
     }
@@ -806,7 +807,8 @@ TEST_F(ServiceMembers, EncodedIdsAndPasswordsAreReadBackExactly)
         EXPECT_EQ(fetch(service.port(), "/mivona/whoiwon/login.asp?" + c.query),
                   std::make_pair(200, "\r\n" + QByteArray(c.code) + "\r\n"));
     }
-    EXPECT_TRUE(service.requestLog().contains(QStringLiteral("GET /mivona/whoiwon/login.asp?id=a%26b%3Dc&password=***")));
+    EXPECT_TRUE(
+        service.requestLog().contains(QStringLiteral("GET /mivona/whoiwon/login.asp?id=a%26b%3Dc&password=***")));
 }
 
 // Links elsewhere in the content that lead into the private folder do not
@@ -816,7 +818,8 @@ TEST_F(ServiceMembers, LinksIntoThePrivateFolderAreMissing)
     QTemporaryDir content;
     ASSERT_TRUE(content.isValid());
     ASSERT_TRUE(writeMembers(content, {memberLine(QStringLiteral("demo"), QStringLiteral("pw"))}));
-    ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("_private/users.txt")), content.filePath(QStringLiteral("users.txt"))));
+    ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("_private/users.txt")),
+                            content.filePath(QStringLiteral("users.txt"))));
     ASSERT_TRUE(QFile::link(content.filePath(QStringLiteral("_private")), content.filePath(QStringLiteral("open"))));
     test::LocalService service;
     ASSERT_TRUE(service.start(content.path()));

@@ -75,8 +75,9 @@ TEST_F(SlowCommandPage, AChannelPageTunesWhileItsPictureIsAwaited)
     down->WebBrowser1->Navigate(site.url("/mivona/brod/tune.html"));
     auto *view = qobject_cast<QWebEngineView *>(down->WebBrowser1->widget());
     ASSERT_NE(view, nullptr);
-    QObject::connect(view->page(), &QWebEnginePage::loadFinished, down,
-                     [&, view] { pageLoadEnded = pageLoadEnded || view->url().path().endsWith(QLatin1String("tune.html")); });
+    QObject::connect(view->page(), &QWebEnginePage::loadFinished, down, [&, view] {
+        pageLoadEnded = pageLoadEnded || view->url().path().endsWith(QLatin1String("tune.html"));
+    });
 
     ASSERT_TRUE(waitFor([&] { return site.requestsTo("/mivona/tv/new_tvdo.asp") == 1; }, 15000))
         << site.requests().join(u'\n').toStdString();
@@ -85,11 +86,14 @@ TEST_F(SlowCommandPage, AChannelPageTunesWhileItsPictureIsAwaited)
     const QString value = QStringLiteral("KBS<img src=\"/never.png\">");
     EXPECT_EQ(down->Text1->text(), value);
     MediaPlayerControl *player = nullptr;
-    EXPECT_TRUE(waitFor([&] {
-        player = real.forms->isLoaded(Form::frmWM) ? real.forms->frmWM()->MediaPlayer1 : nullptr;
-        return player && player->PlayState() == MediaPlayerControl::Playing;
-    }, 15000));
-    EXPECT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL() == site.url("/mivona/brod/new_brod.html"); }, 15000))
+    EXPECT_TRUE(waitFor(
+        [&] {
+            player = real.forms->isLoaded(Form::frmWM) ? real.forms->frmWM()->MediaPlayer1 : nullptr;
+            return player && player->PlayState() == MediaPlayerControl::Playing;
+        },
+        15000));
+    EXPECT_TRUE(
+        waitFor([&] { return down->WebBrowser1->LocationURL() == site.url("/mivona/brod/new_brod.html"); }, 15000))
         << down->WebBrowser1->LocationURL().toStdString();
     EXPECT_EQ(site.requestsTo("/mivona/tv/new_tvdo.asp"), 1);
 }

@@ -101,8 +101,11 @@ protected:
     // A player of its own for each case: it knows nothing of the host yet.
     MpvMediaPlayer *makePlayer()
     {
-        MpvOptions options{.vo = QStringLiteral("x11"), .ao = QStringLiteral("null"), .connectTimeoutSeconds = 2,
-                           .networkTimeoutSeconds = FetchTimeout, .protocolTimeoutSeconds = ProtocolTimeout};
+        MpvOptions options{.vo = QStringLiteral("x11"),
+                           .ao = QStringLiteral("null"),
+                           .connectTimeoutSeconds = 2,
+                           .networkTimeoutSeconds = FetchTimeout,
+                           .protocolTimeoutSeconds = ProtocolTimeout};
         auto *p = new MpvMediaPlayer(window.get(), options, &sound);
         p->setWidth(295);
         p->setHeight(223);

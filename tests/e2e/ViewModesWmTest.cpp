@@ -34,15 +34,14 @@ using mivona::test::onTheScreen;
 using mivona::test::pointerTo;
 using mivona::test::settle;
 using mivona::test::waitFor;
+using mivona::test::WindowManager;
 using mivona::test::xdotool;
 using mivona::test::xid;
-using mivona::test::WindowManager;
 
 namespace {
 
 class ViewModes : public test::WindowsUnderWm {
 protected:
-
     // The 10 s clip through the play dispatcher, until it plays.
     void playClip()
     {
@@ -51,7 +50,9 @@ protected:
         QString mark = QStringLiteral("티");
         main->PlayCH(clip, kind, mark);
         player = forms->frmWM()->MediaPlayer1;
-        ASSERT_TRUE(waitFor([&] { return player->PlayState() == MediaPlayerControl::Playing && player->CurrentPosition().value_or(0) > 0.2; }));
+        ASSERT_TRUE(waitFor([&] {
+            return player->PlayState() == MediaPlayerControl::Playing && player->CurrentPosition().value_or(0) > 0.2;
+        }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmWM()));
     }
 
@@ -74,7 +75,8 @@ protected:
         const QRect r = WindowManager::onScreen(xid(player->widget()));
         if (r.isEmpty())
             return false;
-        return test::isPicture(QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage());
+        return test::isPicture(
+            QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage());
     }
 
     // Whether the window stands on the screen where the program has put it
@@ -89,9 +91,9 @@ protected:
     // program has put it (twips), for a failure message.
     static std::string whereIs(const FormWindow *w)
     {
-        return "on the screen " + ::testing::PrintToString(WindowManager::onScreen(xid(w))) + ", Qt " + ::testing::PrintToString(w->geometry()) + ", twips "
-            + std::to_string(w->Left()) + "," + std::to_string(w->Top()) + " " + std::to_string(w->Width()) + "x"
-            + std::to_string(w->Height());
+        return "on the screen " + ::testing::PrintToString(WindowManager::onScreen(xid(w))) + ", Qt "
+            + ::testing::PrintToString(w->geometry()) + ", twips " + std::to_string(w->Left()) + ","
+            + std::to_string(w->Top()) + " " + std::to_string(w->Width()) + "x" + std::to_string(w->Height());
     }
 
     // In the window manager's stacking order (bottom first).
@@ -224,12 +226,19 @@ TEST_F(ViewModes, FullScreenFillsTheScreenAndEscLeavesIt)
     const QRect normal = playerRect();
     EXPECT_EQ(normal, QRect(14, 19, 294, 222));
     const QRect screenRect = video->screen()->geometry();
-    auto fullScreenState = [&] { return WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); };
+    auto fullScreenState = [&] {
+        return WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"));
+    };
 
     main->imgFull_Click();
-    EXPECT_TRUE(waitFor([&] {
-        return WindowManager::onScreen(xid(video)) == screenRect && WindowManager::onScreen(xid(player->widget())).size() == screenRect.size();
-    }, 5000)) << "window " << whereIs(video) << ", video " << ::testing::PrintToString(WindowManager::onScreen(xid(player->widget())));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return WindowManager::onScreen(xid(video)) == screenRect
+                && WindowManager::onScreen(xid(player->widget())).size() == screenRect.size();
+        },
+        5000))
+        << "window " << whereIs(video) << ", video "
+        << ::testing::PrintToString(WindowManager::onScreen(xid(player->widget())));
     EXPECT_TRUE(waitFor(fullScreenState, 3000))
         << "_NET_WM_STATE: " << WindowManager::netWmState(xid(video)).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
@@ -237,8 +246,13 @@ TEST_F(ViewModes, FullScreenFillsTheScreenAndEscLeavesIt)
 
     ASSERT_TRUE(waitFor([&] { return video->isActiveWindow(); }, 3000)) << "the video window has no keyboard focus";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    EXPECT_TRUE(waitFor([&] { return playerRect() == normal && WindowManager::onScreen(xid(player->widget())).size() == QSize(295, 223); }, 5000))
-        << "window " << ::testing::PrintToString(playerRect()) << ", video " << ::testing::PrintToString(WindowManager::onScreen(xid(player->widget())));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return playerRect() == normal && WindowManager::onScreen(xid(player->widget())).size() == QSize(295, 223);
+        },
+        5000))
+        << "window " << ::testing::PrintToString(playerRect()) << ", video "
+        << ::testing::PrintToString(WindowManager::onScreen(xid(player->widget())));
     EXPECT_FALSE(fullScreenState());
     EXPECT_TRUE(video->isVisible());
     EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
@@ -254,7 +268,8 @@ TEST_F(ViewModes, MinimiseAndRestoreBringTheVideoBack)
     const QRect normal = playerRect();
 
     main->imgMini_Click();
-    EXPECT_TRUE(waitFor([&] { return main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
+    EXPECT_TRUE(waitFor(
+        [&] { return main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
         << "WM_STATE " << WindowManager::wmState(xid(main));
     settle(300);
     EXPECT_TRUE(main->isMinimized());
@@ -266,7 +281,8 @@ TEST_F(ViewModes, MinimiseAndRestoreBringTheVideoBack)
     EXPECT_FALSE(forms->isLoaded(Form::frmRemocon) && forms->frmRemocon()->isVisible());
 
     main->showNormal();
-    EXPECT_TRUE(waitFor([&] { return !main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Normal; }, 5000));
+    EXPECT_TRUE(waitFor(
+        [&] { return !main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Normal; }, 5000));
     ASSERT_TRUE(waitFor([&] { return forms->frmWM()->isVisible(); }, 5000));
     frmWM *video = forms->frmWM();
     EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(xid(video)) == WindowManager::Normal; }, 5000));
@@ -294,7 +310,9 @@ TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
     other.setGeometry(main->geometry().adjusted(60, 60, 60, 60));
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    auto topmost = [](const QWidget *w) { return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); };
+    auto topmost = [](const QWidget *w) {
+        return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+    };
 
     main->imgTv_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
@@ -333,7 +351,8 @@ TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.raise();
     other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, panel) && above(&other, bar); }, 5000)) << order();
+    ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, panel) && above(&other, bar); }, 5000))
+        << order();
 
     ASSERT_TRUE(test::xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
     EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(bar, &other); }, 5000)) << order();
@@ -372,7 +391,8 @@ TEST_F(ViewModes, LayoutOnTheScreenAtBothScalesAndCompact)
     EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);
     EXPECT_EQ(WindowManager::onScreen(xid(main)).size(), QSize(642, 514));
     EXPECT_TRUE(waitFor([&] { return playerRect() == expectedPlayer(2); }, 3000))
-        << ::testing::PrintToString(playerRect()) << "; main " << whereIs(main) << "; player " << whereIs(forms->frmWM());
+        << ::testing::PrintToString(playerRect()) << "; main " << whereIs(main) << "; player "
+        << whereIs(forms->frmWM());
     EXPECT_EQ(WindowManager::onScreen(xid(player->widget())).size(), QSize(590, 446));
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000));
     const QRect remocon = WindowManager::onScreen(xid(forms->frmRemocon()));
@@ -405,10 +425,7 @@ namespace {
 
 // The window's WM_WINDOW_ROLE as the X server has it (its WM_NAME when it
 // has no role).
-QString roleOnTheServer(const QWidget *w)
-{
-    return WindowManager::role(xid(w));
-}
+QString roleOnTheServer(const QWidget *w) { return WindowManager::role(xid(w)); }
 
 // A restore as a task bar gives it: _NET_ACTIVE_WINDOW to the window manager.
 bool activateByTheDesktop(const QWidget *w)
@@ -428,7 +445,8 @@ protected:
             << "WM_STATE " << WindowManager::wmState(xid(main));
         settle(300);
         ASSERT_TRUE(activateByTheDesktop(main));
-        ASSERT_TRUE(waitFor([&] { return !main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Normal; }, 5000))
+        ASSERT_TRUE(waitFor(
+            [&] { return !main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Normal; }, 5000))
             << "WM_STATE " << WindowManager::wmState(xid(main));
         ASSERT_TRUE(waitFor([&] { return forms->frmWM()->isVisible(); }, 5000));
     }
@@ -436,12 +454,15 @@ protected:
     // The main window on the screen, not minimised, where the program put it.
     void expectMainShown(QSize size)
     {
-        EXPECT_TRUE(waitFor([&] {
-            return WindowManager::wmState(xid(main)) == WindowManager::Normal
-                && !WindowManager::netWmState(xid(main)).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))
-                && WindowManager::onScreen(xid(main)).size() == size;
-        }, 5000)) << "WM_STATE " << WindowManager::wmState(xid(main)) << ", _NET_WM_STATE "
-                  << WindowManager::netWmState(xid(main)).join(QLatin1Char(' ')).toStdString() << ", " << whereIs(main);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return WindowManager::wmState(xid(main)) == WindowManager::Normal
+                    && !WindowManager::netWmState(xid(main)).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))
+                    && WindowManager::onScreen(xid(main)).size() == size;
+            },
+            5000))
+            << "WM_STATE " << WindowManager::wmState(xid(main)) << ", _NET_WM_STATE "
+            << WindowManager::netWmState(xid(main)).join(QLatin1Char(' ')).toStdString() << ", " << whereIs(main);
         EXPECT_FALSE(main->isMinimized());
     }
 
@@ -454,18 +475,24 @@ protected:
         EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(xid(video)) == WindowManager::Normal; }, 5000));
         EXPECT_EQ(player->PlayState(), MediaPlayerControl::Playing);
         EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
-        EXPECT_TRUE(waitFor([&] {
-            return roleOnTheServer(main) == QStringLiteral("frmMain1") && roleOnTheServer(video) == QStringLiteral("frmWM")
-                && roleOnTheServer(forms->frmDown2()) == QStringLiteral("frmDown2");
-        }, 3000)) << "roles: " << roleOnTheServer(main).toStdString() << ' ' << roleOnTheServer(video).toStdString() << ' '
-                  << roleOnTheServer(forms->frmDown2()).toStdString();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return roleOnTheServer(main) == QStringLiteral("frmMain1")
+                    && roleOnTheServer(video) == QStringLiteral("frmWM")
+                    && roleOnTheServer(forms->frmDown2()) == QStringLiteral("frmDown2");
+            },
+            3000))
+            << "roles: " << roleOnTheServer(main).toStdString() << ' ' << roleOnTheServer(video).toStdString() << ' '
+            << roleOnTheServer(forms->frmDown2()).toStdString();
     }
 
     // Always-on-top still on for the main window, the video and the bar.
     void expectKeptOnTop(const char *after)
     {
         SCOPED_TRACE(after);
-        auto above = [](const QWidget *w) { return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); };
+        auto above = [](const QWidget *w) {
+            return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+        };
         EXPECT_TRUE(waitFor([&] { return above(main) && above(forms->frmWM()) && above(forms->frmDown2()); }, 3000))
             << above(main) << above(forms->frmWM()) << above(forms->frmDown2());
     }
@@ -541,10 +568,14 @@ TEST_F(ViewModesRestore, FullScreenThenMinimiseKeepsTheVideo)
     playClip();
     frmWM *video = forms->frmWM();
     main->imgFull_Click();
-    ASSERT_TRUE(waitFor([&] { return WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] { return WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); },
+        5000));
     ASSERT_TRUE(waitFor([&] { return video->isActiveWindow(); }, 3000));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(waitFor([&] { return !WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] { return !WindowManager::netWmState(xid(video)).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")); },
+        5000));
     settle(300);
 
     minimiseAndRestore();
@@ -563,12 +594,15 @@ TEST_F(ViewModesRestore, MinimiseByTheWindowManagerIsTheButtonsMinimise)
 {
     playClip();
     ASSERT_TRUE(xdotool({QStringLiteral("windowminimize"), QString::number(xid(main))}));
-    ASSERT_TRUE(waitFor([&] { return main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
+    ASSERT_TRUE(waitFor(
+        [&] { return main->isMinimized() && WindowManager::wmState(xid(main)) == WindowManager::Iconic; }, 5000))
         << "WM_STATE " << WindowManager::wmState(xid(main));
-    EXPECT_TRUE(waitFor([&] {
-        return !forms->frmWM()->isVisible() && !(forms->isLoaded(Form::frmDown2) && forms->frmDown2()->isVisible())
-            && !(forms->isLoaded(Form::frmRemocon) && forms->frmRemocon()->isVisible());
-    }, 3000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return !forms->frmWM()->isVisible() && !(forms->isLoaded(Form::frmDown2) && forms->frmDown2()->isVisible())
+                && !(forms->isLoaded(Form::frmRemocon) && forms->frmRemocon()->isVisible());
+        },
+        3000));
     EXPECT_NE(WindowManager::wmState(xid(forms->frmWM())), WindowManager::Normal);
     EXPECT_TRUE(main->Mini_flag);
     test::screenshot("minimised-by-the-window-manager");
@@ -581,7 +615,8 @@ TEST_F(ViewModesRestore, MinimiseByTheWindowManagerIsTheButtonsMinimise)
     minimiseAndRestore();
     expectMainShown(QSize(321, 257));
     expectVideoAndRoles("then the button's minimise and a restore");
-    EXPECT_TRUE(waitFor([&] { return WindowManager::wmState(xid(forms->frmRemocon())) == WindowManager::Normal; }, 3000))
+    EXPECT_TRUE(
+        waitFor([&] { return WindowManager::wmState(xid(forms->frmRemocon())) == WindowManager::Normal; }, 3000))
         << "the panel is not on the screen";
     test::screenshot("restored-after-both-minimises");
 }

@@ -29,7 +29,12 @@ using VolumeKnob = test::PanelUnderWm;
 // drag within the track rests where it was let go.
 TEST_F(VolumeKnob, LetGoRightAfterAFlingPastAnEndItRestsAtTheEnd)
 {
-    struct Case { const char *name; int pixels; double rests; quint32 volume; } cases[] = {
+    struct Case {
+        const char *name;
+        int pixels;
+        double rests;
+        quint32 volume;
+    } cases[] = {
         {"right", 40, volume::KnobRightLimit, 0xF8D4F8D4u},
         {"left", -40, volume::KnobLeftLimit, (1820u << 16) | 1820u},
         {"within", 6, 128, volume::deviceVolumeForKnob(128)},

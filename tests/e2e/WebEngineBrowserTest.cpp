@@ -83,7 +83,8 @@ TEST(WebEngineBrowser, LoadsAServicePageAndGivesItsText)
     EXPECT_TRUE(text.endsWith(QStringLiteral("</html>")));
     EXPECT_TRUE(text.contains(QStringLiteral("Mivona")));
     // Korean comes back as text, not as mis-decoded bytes.
-    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }));
+    EXPECT_TRUE(
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }));
     EXPECT_FALSE(text.contains(QChar(0xFFFD)));
 
     // A second navigation completes again.
@@ -194,14 +195,13 @@ const char *const readyWhenShown =
 // A page of the test server with the view's whole area as one target (#pad).
 std::string padPage(const std::string &head, const std::string &script)
 {
-    return "<html><head>" + head + readyWhenShown + "</head><body style='margin:0'>"
-           "<div id='pad' style='width:300px;height:200px'>pad</div><script>" + script + "</script></body></html>";
+    return "<html><head>" + head + readyWhenShown
+        + "</head><body style='margin:0'>"
+          "<div id='pad' style='width:300px;height:200px'>pad</div><script>"
+        + script + "</script></body></html>";
 }
 
-QString title(View &v)
-{
-    return v.browser->view()->title();
-}
+QString title(View &v) { return v.browser->view()->title(); }
 
 // A left click in the middle of the view, given to the widget that takes
 // the view's input as the window system gives it.
@@ -230,15 +230,16 @@ TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
     test::TestHttpServer server;
     server.reply("/links", 200,
                  "<html><body style='margin:0'><a href='/elsewhere' target='_blank' "
-                 "style='display:block;width:300px;height:200px'>go</a>" + std::string(readyWhenShown) +
-                 "</body></html>",
+                 "style='display:block;width:300px;height:200px'>go</a>"
+                     + std::string(readyWhenShown) + "</body></html>",
                  "text/html");
     server.start();
 
     View v;
     loadAndWaitUntilReady(v, server.url("/links"));
 
-    v.browser->Navigate(QStringLiteral("http://127.0.0.1:8417/"), QStringLiteral("navOpenInNewWindow"), QStringLiteral("_BLANK"));
+    v.browser->Navigate(QStringLiteral("http://127.0.0.1:8417/"), QStringLiteral("navOpenInNewWindow"),
+                        QStringLiteral("_BLANK"));
     EXPECT_EQ(v.shell.opened, QStringList{QStringLiteral("http://127.0.0.1:8417/")});
     v.browser->Navigate(QStringLiteral("http://127.0.0.1:8417/terms"), {}, QStringLiteral("_blank"));
     EXPECT_EQ(v.shell.opened.size(), 2);
@@ -300,10 +301,13 @@ TEST(WebEngineBrowser, APageOpensNoWindowWithoutTheMembersAction)
 
     View v;
     v.browser->Navigate(server.url("/flood"));
-    ASSERT_TRUE(waitFor([&] {
-        const QString t = title(v);
-        return t.startsWith(QLatin1String("opened ")) && t.mid(7).toInt() >= 200;
-    }, 20000)) << title(v).toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QString t = title(v);
+            return t.startsWith(QLatin1String("opened ")) && t.mid(7).toInt() >= 200;
+        },
+        20000))
+        << title(v).toStdString();
     v.browser->view()->page()->runJavaScript(QStringLiteral("window.open('/by-the-program')"));
     QTest::qWait(1000);
 
@@ -335,11 +339,14 @@ TEST(WebEngineBrowser, AClickOpensOneHttpWindowAtTheMost)
         SCOPED_TRACE(c.name);
         test::TestHttpServer server;
         server.reply("/page", 200,
-                     padPage("", std::string("let clicks = 0;"
-                                             "pad.onclick = () => {"
-                                             "  if (clicks++ == 0) { ") + c.firstClick + " } else window.open('/next');"
-                                             "  document.title = 'clicked ' + clicks;"
-                                             "};"),
+                     padPage("",
+                             std::string("let clicks = 0;"
+                                         "pad.onclick = () => {"
+                                         "  if (clicks++ == 0) { ")
+                                 + c.firstClick
+                                 + " } else window.open('/next');"
+                                   "  document.title = 'clicked ' + clicks;"
+                                   "};"),
                      "text/html");
         server.start();
         SchemeHandler scheme;
@@ -367,19 +374,21 @@ TEST(WebEngineBrowser, AClickOpensOneHttpWindowAtTheMost)
 TEST(WebEngineBrowser, APageShowsNoDialogs)
 {
     test::TestHttpServer server;
-    server.reply("/dialogs", 200,
-                 padPage("<script>"
-                         "let answers = [];"
-                         "for (let i = 0; i < 20; ++i) { alert('alert ' + i); answers = [confirm('confirm?'), prompt('prompt?', 'default')]; }"
-                         "window.dialogAnswers = answers.map(String).join(' ');"
-                         "window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
-                         "</script>",
-                         "const file = document.createElement('input');"
-                         "file.type = 'file';"
-                         "document.body.appendChild(file);"
-                         "pad.onclick = () => { alert('clicked'); file.click(); document.title = 'clicked'; };"
-                         "setInterval(() => alert('again'), 20);"),
-                 "text/html");
+    server.reply(
+        "/dialogs", 200,
+        padPage("<script>"
+                "let answers = [];"
+                "for (let i = 0; i < 20; ++i) { alert('alert ' + i); answers = [confirm('confirm?'), prompt('prompt?', "
+                "'default')]; }"
+                "window.dialogAnswers = answers.map(String).join(' ');"
+                "window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
+                "</script>",
+                "const file = document.createElement('input');"
+                "file.type = 'file';"
+                "document.body.appendChild(file);"
+                "pad.onclick = () => { alert('clicked'); file.click(); document.title = 'clicked'; };"
+                "setInterval(() => alert('again'), 20);"),
+        "text/html");
     server.reply("/after", 200, "<html><body>after</body></html>", "text/html");
     server.start();
 
@@ -437,7 +446,9 @@ TEST(WebEngineBrowser, FailedLoadRaisesNoNavigateCompleteAndSaysSo)
 TEST(WebEngineBrowser, NoPageReachesTheProgramsResources)
 {
     test::TestHttpServer server;
-    server.reply("/page", 200, "<html><body onload=\"setTimeout(function(){location.href='qrc:/skins/frmMain1.svg';},200)\">page</body></html>",
+    server.reply("/page", 200,
+                 "<html><body "
+                 "onload=\"setTimeout(function(){location.href='qrc:/skins/frmMain1.svg';},200)\">page</body></html>",
                  "text/html");
     server.start();
     View v;
@@ -460,7 +471,8 @@ TEST(WebEngineBrowser, EachPageKnowsWhoLedThere)
     service.start();
     const std::string target = service.url("/command").toStdString();
     test::TestHttpServer foreign;
-    foreign.reply("/script", 200, padPage("", "setTimeout(() => { location.href = '" + target + "'; }, 300);"), "text/html");
+    foreign.reply("/script", 200, padPage("", "setTimeout(() => { location.href = '" + target + "'; }, 300);"),
+                  "text/html");
     foreign.route("/redirect", [target](const httplib::Request &, httplib::Response &res) {
         res.status = 302;
         res.set_header("Location", target);
@@ -522,12 +534,15 @@ TEST(WebEngineBrowser, APageThatNeverEndsIsStoppedAtTheBound)
     View endless;
     endless.browser->Navigate(server.url("/endless"));
     ASSERT_TRUE(waitFor([&] { return endless.browser->view()->page()->renderProcessPid() > 0; }, 15000));
-    EXPECT_EQ(endless.browser->view()->page()->renderProcessPid(), neighbour.browser->view()->page()->renderProcessPid());
+    EXPECT_EQ(endless.browser->view()->page()->renderProcessPid(),
+              neighbour.browser->view()->page()->renderProcessPid());
 
-    ASSERT_TRUE(waitFor([&] { return endless.text().contains(QStringLiteral("페이지가 너무 커서 멈추었습니다")); }, 120000))
+    ASSERT_TRUE(
+        waitFor([&] { return endless.text().contains(QStringLiteral("페이지가 너무 커서 멈추었습니다")); }, 120000))
         << "the endless page goes on";
     EXPECT_TRUE(endless.completed.isEmpty()) << ::testing::PrintToString(endless.completed);
-    ASSERT_TRUE(waitFor([&] { return neighbour.completed.size() == 2; }, 15000)) << "the neighbour was not loaded again";
+    ASSERT_TRUE(waitFor([&] { return neighbour.completed.size() == 2; }, 15000))
+        << "the neighbour was not loaded again";
     EXPECT_EQ(neighbour.completed.last(), server.url("/small"));
     EXPECT_TRUE(neighbour.text().contains(QLatin1String("small")));
 

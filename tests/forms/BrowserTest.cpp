@@ -48,14 +48,18 @@ protected:
     }
 
     QString url(const QString &path) const { return env.context.settings.service + path; }
-    void reply(const QString &path, const QString &text) { env.components.transfer.replies.insert(url(path), FetchResult{true, text, {}, 200}); }
+    void reply(const QString &path, const QString &text)
+    {
+        env.components.transfer.replies.insert(url(path), FetchResult{true, text, {}, 200});
+    }
     qsizetype fetches(const QString &path) const { return env.components.transfer.requested.count(url(path)); }
 
     // The films' pages: two categories, four programmes (one of them under
     // a category the menu does not have, one under no category name).
     void serveFilms()
     {
-        reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"), menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
+        reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"),
+              menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
         reply(QStringLiteral("/mivona/tv/new_ralist.asp?list=2"),
               record(QStringLiteral("명화"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/roma.mpgM티"))
                   + record(QStringLiteral("애니"), QStringLiteral("토토로"), QStringLiteral("http://h/toto.wmvM티"))
@@ -180,9 +184,14 @@ TEST_F(Browser, WebCategoriesAndOtherIndices)
 {
     serveFilms();
     panel->imgCN_Click(2);
-    const struct { qint16 index; const char *page; } pages[] = {
-        {0, "/mivona/brod/new_brod.html"}, {1, "/mivona/brod/new_cabl.html"},
-        {5, "/mivona/musicasp/mv.asp"},    {6, "/mivona/musicasp/new_kmusic.asp"},
+    const struct {
+        qint16 index;
+        const char *page;
+    } pages[] = {
+        {0, "/mivona/brod/new_brod.html"},
+        {1, "/mivona/brod/new_cabl.html"},
+        {5, "/mivona/musicasp/mv.asp"},
+        {6, "/mivona/musicasp/new_kmusic.asp"},
     };
     for (const auto &p : pages) {
         panel->imgCN_Click(p.index);
@@ -229,7 +238,12 @@ TEST_F(Browser, ClickAndDoubleClickPlayOrOpen)
     down->TreeView1_DblClick();
     EXPECT_EQ(wmPlayer(forms)->calls, before) << "a double-click after a category played";
 
-    struct Case { qint16 ch; const char *key; const char *played; const char *opened; } cases[] = {
+    struct Case {
+        qint16 ch;
+        const char *key;
+        const char *played;
+        const char *opened;
+    } cases[] = {
         {3, "http://h/tone.mp3R라", "R http://h/tone.mp3", nullptr},
         {2, "x", nullptr, nullptr},
         {4, "https://example.com/a", nullptr, "https://example.com/a"},
@@ -267,7 +281,8 @@ TEST_F(Browser, ArrowKeysSelectAsAClickDoes)
     frmDown *down = forms.frmDown();
     TreeView *t = tree();
     t->expandAll();
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->node(QStringLiteral("http://h/roma.mpgM티"))).center());
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                      t->visualItemRect(t->node(QStringLiteral("http://h/roma.mpgM티"))).center());
     EXPECT_EQ(down->selectedKey(), QStringLiteral("http://h/roma.mpgM티"));
     QTest::keyClick(t, Qt::Key_Down); // 애니
     EXPECT_EQ(down->selectedKey(), QString());
@@ -346,7 +361,12 @@ TEST_F(Browser, ExpandReloadsTheCategory)
 // The faces light by their rectangles, edges included, one at a time.
 TEST_F(Browser, FacesLightByTheirRectangles)
 {
-    struct Case { FormWindow *w; QList<ImageControl *> faces; QList<QPointF> inside; QPointF outside; };
+    struct Case {
+        FormWindow *w;
+        QList<ImageControl *> faces;
+        QList<QPointF> inside;
+        QPointF outside;
+    };
     frmDown *down = forms.frmDown();
     frmDown2 *bar = forms.frmDown2();
     const Case cases[] = {
@@ -363,7 +383,8 @@ TEST_F(Browser, FacesLightByTheirRectangles)
         for (int i = 0; i < 3; ++i) {
             moveTo(c.inside[i]);
             for (int j = 0; j < 3; ++j)
-                EXPECT_EQ(!c.faces[j]->isHidden(), i == j) << c.w->objectName().toStdString() << " at " << i << " face " << j;
+                EXPECT_EQ(!c.faces[j]->isHidden(), i == j)
+                    << c.w->objectName().toStdString() << " at " << i << " face " << j;
         }
         moveTo(c.outside);
         for (ImageControl *f : c.faces)

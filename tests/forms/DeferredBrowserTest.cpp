@@ -63,12 +63,14 @@ TEST_F(Deferred, FirstPageInPlaceMakesTheViewInTheStandInsPlace)
     QPointer<QWidget> stand = browser->widget();
 
     QStringList completed;
-    QObject::connect(browser, &WebBrowserControl::NavigateComplete2, [&](const QString &url) { completed.append(url); });
+    QObject::connect(browser, &WebBrowserControl::NavigateComplete2,
+                     [&](const QString &url) { completed.append(url); });
     browser->Navigate(QStringLiteral("http://banner/1"));
     browser->Navigate(QStringLiteral("http://banner/2"));
     ASSERT_EQ(views.size(), 1);
     test::FakeWebBrowser *view = views.first();
-    EXPECT_EQ(view->calls, (QStringList{QStringLiteral("Navigate http://banner/1"), QStringLiteral("Navigate http://banner/2")}));
+    EXPECT_EQ(view->calls,
+              (QStringList{QStringLiteral("Navigate http://banner/1"), QStringLiteral("Navigate http://banner/2")}));
     EXPECT_EQ(browser->widget(), view->widget());
     EXPECT_EQ(view->widget()->geometry(), QRect(8, 294, 141, 67));
     EXPECT_FALSE(view->widget()->isHidden());

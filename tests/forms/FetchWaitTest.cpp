@@ -41,7 +41,10 @@ protected:
     void hold(const QString &pathAndQuery) { transfer().held.append(url(pathAndQuery)); }
     bool release(const QString &pathAndQuery) { return transfer().release(url(pathAndQuery)); }
     test::FakeTransfer &transfer() { return env.components.transfer; }
-    int requests(const QString &pathAndQuery) { return static_cast<int>(transfer().requested.count(url(pathAndQuery))); }
+    int requests(const QString &pathAndQuery)
+    {
+        return static_cast<int>(transfer().requested.count(url(pathAndQuery)));
+    }
     bool cancelled(const QString &pathAndQuery) { return transfer().cancelled.contains(url(pathAndQuery)); }
 
     static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
@@ -205,10 +208,7 @@ protected:
         login->txtUserName->setText(QStringLiteral("demo"));
         login->txtPassword->setText(QStringLiteral("pw"));
     }
-    QString loginPath() const
-    {
-        return QStringLiteral("/mivona/whoiwon/login.asp?id=demo&password=pw");
-    }
+    QString loginPath() const { return QStringLiteral("/mivona/whoiwon/login.asp?id=demo&password=pw"); }
     frmLogin *login = nullptr;
 };
 
@@ -335,7 +335,8 @@ protected:
             ids += QString::number(i) + u'-';
         auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
         view->Navigate(url(QStringLiteral("/mivona/musicasp/juke.asp")));
-        view->completeNavigation(QString(45, u'x') + QStringLiteral("숫자1") + ids + QStringLiteral("<") + QString(30, u'z'));
+        view->completeNavigation(QString(45, u'x') + QStringLiteral("숫자1") + ids + QStringLiteral("<")
+                                 + QString(30, u'z'));
     }
     QStringList keysInFile()
     {

@@ -229,7 +229,8 @@ TEST_F(FileChooser, ChosenFileJoinsTheListOnce)
 // own bytes.
 TEST_F(FileChooser, NamesInTheCodePageAreListedAndAdded)
 {
-    const QByteArray folderBytes = QFile::encodeName(music.root()) + '/' + text::encode(QStringLiteral("옛 노래"), "CP949");
+    const QByteArray folderBytes =
+        QFile::encodeName(music.root()) + '/' + text::encode(QStringLiteral("옛 노래"), "CP949");
     ASSERT_EQ(::mkdir(folderBytes.constData(), 0755), 0);
     const QByteArray songName = text::encode(QStringLiteral("거짓말.mp3"), "CP949");
     {
@@ -253,7 +254,8 @@ TEST_F(FileChooser, NamesInTheCodePageAreListedAndAdded)
     select(chooser, QStringLiteral("거짓말.mp3"));
     QTest::mouseClick(chooser->Command1, Qt::LeftButton);
     const QString key = folder + QStringLiteral("/거짓말.mp3") + p3;
-    ASSERT_EQ(juke->entries(), (QList<jukebox::Entry>{{key, QStringLiteral("거짓말") + QString(24, u' ')}})); // 6 bytes and 24 blanks
+    ASSERT_EQ(juke->entries(),
+              (QList<jukebox::Entry>{{key, QStringLiteral("거짓말") + QString(24, u' ')}})); // 6 bytes and 24 blanks
 
     env.folderPicker.answer = folder;
     juke->Toolbar1_Click(5);
@@ -407,7 +409,9 @@ TEST(QtFolderPicker, OpensOnTheStartFolder)
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000));
         EXPECT_FALSE(scope.isBusy());
-        EXPECT_EQ(chosen, answer == 1 ? dir.filePath(QStringLiteral("Music"))
-                          : answer == 0 ? QString() : QStringLiteral("(waiting)"));
+        EXPECT_EQ(chosen,
+                  answer == 1       ? dir.filePath(QStringLiteral("Music"))
+                      : answer == 0 ? QString()
+                                    : QStringLiteral("(waiting)"));
     }
 }

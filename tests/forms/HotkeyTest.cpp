@@ -39,7 +39,8 @@ protected:
         QKeyEvent event(type, k, mods, text, autoRepeat);
         QCoreApplication::sendEvent(w->windowHandle(), &event);
     }
-    static void press(QWidget *w, int k, Qt::KeyboardModifiers mods = {}, bool autoRepeat = false, const QString &text = {})
+    static void press(QWidget *w, int k, Qt::KeyboardModifiers mods = {}, bool autoRepeat = false,
+                      const QString &text = {})
     {
         key(w, QEvent::KeyPress, k, mods, autoRepeat, text);
     }
@@ -47,7 +48,12 @@ protected:
     {
         key(w, QEvent::KeyRelease, k, mods, autoRepeat);
     }
-    int opens() { return forms.isLoaded(Form::frmWM) ? static_cast<int>(wmPlayer(forms)->calls.filter(QStringLiteral("Open ")).size()) : 0; }
+    int opens()
+    {
+        return forms.isLoaded(Form::frmWM)
+            ? static_cast<int>(wmPlayer(forms)->calls.filter(QStringLiteral("Open ")).size())
+            : 0;
+    }
 
     test::FakeEnvironment env;
     Forms forms{env.context};

@@ -70,8 +70,15 @@ protected:
 // left of the main window and on top; the MP3 list alone may add files.
 TEST_F(Jukebox, PadButtonsOpenItAnewOnTheirList)
 {
-    struct Case { int pad; qint16 ch; const char *label; bool adding; } cases[] = {
-        {2, 9, "(MP3)", true}, {1, 6, "(Live음악)", false}, {2, 9, "(MP3)", true},
+    struct Case {
+        int pad;
+        qint16 ch;
+        const char *label;
+        bool adding;
+    } cases[] = {
+        {2, 9, "(MP3)", true},
+        {1, 6, "(Live음악)", false},
+        {2, 9, "(MP3)", true},
     };
     QPointer<frmJuke> before;
     for (const Case &c : cases) {
@@ -87,8 +94,10 @@ TEST_F(Jukebox, PadButtonsOpenItAnewOnTheirList)
         EXPECT_DOUBLE_EQ(juke->Top(), main->Top() + 700);
         EXPECT_EQ(juke->Toolbar1[3]->isEnabled(), c.adding);
         EXPECT_EQ(juke->Toolbar1[4]->isEnabled(), c.adding);
-        EXPECT_EQ(juke->Toolbar1[3]->ToolTipText(), c.adding ? QStringLiteral("추가") : QStringLiteral("MP3에서만 됩니다."));
-        EXPECT_EQ(juke->Toolbar1[4]->ToolTipText(), c.adding ? QStringLiteral("폴더추가") : QStringLiteral("MP3에서만 됩니다."));
+        EXPECT_EQ(juke->Toolbar1[3]->ToolTipText(),
+                  c.adding ? QStringLiteral("추가") : QStringLiteral("MP3에서만 됩니다."));
+        EXPECT_EQ(juke->Toolbar1[4]->ToolTipText(),
+                  c.adding ? QStringLiteral("폴더추가") : QStringLiteral("MP3에서만 됩니다."));
     }
 }
 
@@ -152,7 +161,8 @@ TEST_F(Jukebox, APanelCategoryPressedMeanwhileLosesNoList)
     EXPECT_EQ(panel->Ch_Num, 6);
     juke->TreeView1_NodeClick(juke->TreeView1->roots().first());
     juke->TreeView1_DblClick();
-    EXPECT_EQ(main->lastSource, QStringLiteral("/music/a.mp3")) << "the MP3 entry plays without its two trailing characters";
+    EXPECT_EQ(main->lastSource, QStringLiteral("/music/a.mp3"))
+        << "the MP3 entry plays without its two trailing characters";
 
     juke->Toolbar1_Click(1);
     ASSERT_TRUE(live.open(QIODevice::ReadOnly));
@@ -227,9 +237,13 @@ TEST_F(Jukebox, ToolbarFacesAndTheirAreas)
     frmJuke *juke = openWith(1);
     ImageControl *skin = juke->imgMain();
     auto moveTo = [&](double x, double y) {
-        test::sendMouse(skin, QEvent::MouseMove, Qt::NoButton, QPointF(skin->mapToGlobal(QPoint(0, 0))) + QPointF(x, y) / 15.0);
+        test::sendMouse(skin, QEvent::MouseMove, Qt::NoButton,
+                        QPointF(skin->mapToGlobal(QPoint(0, 0))) + QPointF(x, y) / 15.0);
     };
-    struct Case { double x, y; int lit; } cases[] = {
+    struct Case {
+        double x, y;
+        int lit;
+    } cases[] = {
         {210, 570, 0}, {465, 765, 0}, {585, 600, 1}, {3975, 700, 7}, {3120, 570, 6}, {500, 600, -1}, {300, 780, -1},
     };
     for (const Case &c : cases) {
@@ -278,10 +292,7 @@ TEST_F(Jukebox, AListHoldsNoMoreThanItsBound)
 
 namespace {
 
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 QByteArray bytesOf(const QString &path)
 {
@@ -303,7 +314,10 @@ TEST_F(Jukebox, EveryWayOfClosingKeepsTheListShown)
     const QByteArray liveFile = bytesOf(file("\\music"));
     ASSERT_TRUE(liveFile.size() > 40);
 
-    struct Way { const char *what; std::function<void(frmJuke *)> close; } ways[] = {
+    struct Way {
+        const char *what;
+        std::function<void(frmJuke *)> close;
+    } ways[] = {
         {"the pad's MP3 button", [&](frmJuke *) { click(panel->imgS[2]); }},
         {"the pad's jukebox button", [&](frmJuke *) { click(panel->imgS[1]); }},
         {"the desktop's close", [](frmJuke *juke) { juke->close(); }},

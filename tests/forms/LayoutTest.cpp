@@ -17,10 +17,10 @@
 #include <QLabel>
 
 using namespace mivona;
-using mivona::test::wmPlayer;
-using mivona::test::raPlayer;
 using mivona::test::flushDeletes;
 using mivona::test::play;
+using mivona::test::raPlayer;
+using mivona::test::wmPlayer;
 
 namespace {
 
@@ -31,7 +31,6 @@ protected:
         main = forms.frmMain1();
         main->show();
     }
-
 
     static QRectF rect(const ImageControl *c) { return QRectF(c->Left(), c->Top(), c->Width(), c->Height()); }
 
@@ -69,12 +68,26 @@ TEST_F(Layout, FormReSizeScalesEverything)
         float s;
         QSizeF window;
         QRectF imgEnd, imgPro, imgTv;
-        QRectF player;   // relative to the main window's corner, twips
-        QSizeF control;  // pixels
+        QRectF player;  // relative to the main window's corner, twips
+        QSizeF control; // pixels
         int corner;
     } cases[] = {
-        {1.0f, {4815, 3855}, {292, 0, 17, 17}, {14, 242, 18, 8}, {143, 0, 30, 19}, {210, 280, 4410, 3330}, {295, 223}, 15},
-        {2.0f, {9630, 7710}, {584, 0, 34, 34}, {28, 484, 36, 16}, {286, 0, 60, 38}, {420, 560, 8820, 6660}, {590, 446}, 30},
+        {1.0f,
+         {4815, 3855},
+         {292, 0, 17, 17},
+         {14, 242, 18, 8},
+         {143, 0, 30, 19},
+         {210, 280, 4410, 3330},
+         {295, 223},
+         15},
+        {2.0f,
+         {9630, 7710},
+         {584, 0, 34, 34},
+         {28, 484, 36, 16},
+         {286, 0, 60, 38},
+         {420, 560, 8820, 6660},
+         {590, 446},
+         30},
     };
     for (const Case &c : cases) {
         main->FormReSize(c.s);

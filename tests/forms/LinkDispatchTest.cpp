@@ -87,7 +87,8 @@ TEST_F(LinkDispatch, ChannelLinkTunesAndShowsTheIndexAgain)
 // port or scheme, does nothing at all.
 TEST_F(LinkDispatch, PagesOfOtherOriginsDoNothing)
 {
-    const QString page = QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
+    const QString page =
+        QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
     const QUrl service(env.context.settings.service);
     const QString others[] = {
         QStringLiteral("http://evil.example/x"),
@@ -109,7 +110,8 @@ TEST_F(LinkDispatch, PagesOfOtherOriginsDoNothing)
 // list file and the working playlist; loaded again, nothing is added twice.
 TEST_F(LinkDispatch, ListPageFillsTheJukeboxOnce)
 {
-    const QString page = document(46, QStringLiteral("숫자"), QStringLiteral("a") + QStringLiteral("11-22-") + QStringLiteral("<"));
+    const QString page =
+        document(46, QStringLiteral("숫자"), QStringLiteral("a") + QStringLiteral("11-22-") + QStringLiteral("<"));
     reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=11&sel=a"), QStringLiteral("봄;spring$..여름;summer$.."));
     reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=22&sel=a"), QStringLiteral("가을;autumn$.."));
     for (int round = 0; round < 2; ++round) {
@@ -154,7 +156,8 @@ TEST_F(LinkDispatch, AListCommandShowsItsListUnderItsLabel)
     juke->TreeView1_Click(); // "summer" goes as well: the live list is empty
 
     reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=7&sel=b"), QStringLiteral("뮤비;http://h/mv.asf$.."));
-    complete(url(QStringLiteral("/mivona/musicasp/mv.asp")), document(46, QStringLiteral("넘버"), QStringLiteral("b7-<")));
+    complete(url(QStringLiteral("/mivona/musicasp/mv.asp")),
+             document(46, QStringLiteral("넘버"), QStringLiteral("b7-<")));
     flushDeletes();
     EXPECT_EQ(panel->Ch_Num, 5);
     EXPECT_EQ(juke->Label1->text(), QStringLiteral("(뮤직비디오)"));
@@ -177,7 +180,8 @@ TEST_F(LinkDispatch, SingleTrackPlaysAndAFailedFetchDoesNot)
     EXPECT_EQ(main->str라티, QStringLiteral("라"));
 
     const QStringList calls = wmPlayer(forms)->calls;
-    complete(url(QStringLiteral("/mivona/musicasp/one.asp")), document(46, QStringLiteral("정인"), QStringLiteral("b288")));
+    complete(url(QStringLiteral("/mivona/musicasp/one.asp")),
+             document(46, QStringLiteral("정인"), QStringLiteral("b288")));
     EXPECT_EQ(wmPlayer(forms)->calls, calls) << "a failed fetch started a playback";
 }
 
@@ -192,7 +196,8 @@ TEST_F(LinkDispatch, VideoAndCablePaths)
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/mv.wmv"));
     EXPECT_EQ(main->str라티, QStringLiteral("티"));
 
-    reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=v1&sel=c"), QStringLiteral("첫눈;http://h/a.wmv$..비;http://h/b.wmv$.."));
+    reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=v1&sel=c"),
+          QStringLiteral("첫눈;http://h/a.wmv$..비;http://h/b.wmv$.."));
     complete(url(QStringLiteral("/mv/list.asp")), document(46, QStringLiteral("넘버"), QStringLiteral("cv1-<")));
     flushDeletes();
     EXPECT_EQ(panel->Ch_Num, 5);
@@ -202,7 +207,8 @@ TEST_F(LinkDispatch, VideoAndCablePaths)
     EXPECT_EQ(juke->entries().at(1).key, QStringLiteral("http://h/b.wmv"));
     EXPECT_TRUE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\mvlist"))));
 
-    const QString cable = QString(47, QLatin1Char('x')) + QStringLiteral("@@") + QStringLiteral("ytn") + QString(22, QLatin1Char('z'));
+    const QString cable =
+        QString(47, QLatin1Char('x')) + QStringLiteral("@@") + QStringLiteral("ytn") + QString(22, QLatin1Char('z'));
     reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=ytn"), QStringLiteral("http://h/catv...M...티..."));
     complete(url(QStringLiteral("/mivona/brod/ca.asp")), cable);
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/catv"));
@@ -220,7 +226,8 @@ TEST_F(LinkDispatch, VideoAndCablePaths)
 // the service led to does.
 TEST_F(LinkDispatch, OnlyPagesLedToByTheMemberOrTheServiceCarryCommands)
 {
-    const QString page = QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
+    const QString page =
+        QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
     reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=KBS"), QStringLiteral("http://h/live/kbs...M...티..."));
     const struct {
         QString initiator;

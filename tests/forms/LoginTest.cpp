@@ -24,7 +24,11 @@ const QString Service = QStringLiteral("http://127.0.0.1:8417");
 
 class Login : public ::testing::Test {
 protected:
-    Login() { window = forms.frmLogin(); window->show(); }
+    Login()
+    {
+        window = forms.frmLogin();
+        window->show();
+    }
 
     QString loginUrl(const QString &id, const QString &pw) const
     {
@@ -47,10 +51,7 @@ protected:
         QFile f(env.context.settings.dataFile(QStringLiteral("\\login")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
     }
-    void tick()
-    {
-        QTest::mouseClick(window->Check1, Qt::LeftButton);
-    }
+    void tick() { QTest::mouseClick(window->Check1, Qt::LeftButton); }
     bool stillOpen() { return forms.isLoaded(Form::frmLogin) && forms.frmLogin()->isVisible(); }
 
     test::FakeEnvironment env;
@@ -66,7 +67,10 @@ QByteArray padded(const QByteArray &s) { return s.leftJustified(30, ' '); }
 // "ok" is; empty, binary and huge replies change nothing.
 TEST_F(Login, AnswerCodeIsCharactersThreeAndFour)
 {
-    struct Case { QString reply; bool success; } cases[] = {
+    struct Case {
+        QString reply;
+        bool success;
+    } cases[] = {
         {QStringLiteral("ok"), false},
         {QStringLiteral("\r\nok"), true},
         {QStringLiteral("xxok and more"), true},
@@ -97,11 +101,13 @@ TEST_F(Login, QueryValuesAreEncoded)
 {
     type(QStringLiteral("a&b=c"), QStringLiteral("p&password=x"));
     window->cmdOK_Click();
-    EXPECT_EQ(env.components.transfer.requested.first(), loginUrl(QStringLiteral("a%26b%3Dc"), QStringLiteral("p%26password%3Dx")));
+    EXPECT_EQ(env.components.transfer.requested.first(),
+              loginUrl(QStringLiteral("a%26b%3Dc"), QStringLiteral("p%26password%3Dx")));
     env.components.transfer.requested.clear();
     type(QStringLiteral("시청자"), QStringLiteral("pw"));
     window->cmdOK_Click();
-    EXPECT_EQ(env.components.transfer.requested.first(), loginUrl(QStringLiteral("%BD%C3%C3%BB%C0%DA"), QStringLiteral("pw")));
+    EXPECT_EQ(env.components.transfer.requested.first(),
+              loginUrl(QStringLiteral("%BD%C3%C3%BB%C0%DA"), QStringLiteral("pw")));
 }
 
 // Wrong password: its message, the password emptied; unknown ID: its
@@ -118,7 +124,8 @@ TEST_F(Login, WrongPasswordAndUnknownId)
     type(QStringLiteral("nobody"), QStringLiteral("pw"));
     reply(loginUrl(QStringLiteral("nobody"), QStringLiteral("pw")), QStringLiteral("\r\nno"));
     window->cmdOK_Click();
-    EXPECT_EQ(env.messageBox.shown.last(), QStringLiteral("ID가 맞지 않습니다. 새로 입력하시거나 회원 가입을 해주십시요"));
+    EXPECT_EQ(env.messageBox.shown.last(),
+              QStringLiteral("ID가 맞지 않습니다. 새로 입력하시거나 회원 가입을 해주십시요"));
     EXPECT_EQ(window->txtUserName->text(), QStringLiteral("nobody"));
     EXPECT_TRUE(stillOpen());
     EXPECT_EQ(loginFile(), QByteArray("(none)"));
@@ -148,10 +155,10 @@ struct SavedRecordCase {
     const char *name;
     QString id;
     QString password;
-    QString answer;    // the service's reply, a success
-    bool ticked;       // the remember box ticked before the login
-    QByteArray field;  // the ID field as saved
-    QString visitId;   // the visit log's id value
+    QString answer;   // the service's reply, a success
+    bool ticked;      // the remember box ticked before the login
+    QByteArray field; // the ID field as saved
+    QString visitId;  // the visit log's id value
 };
 
 void PrintTo(const SavedRecordCase &c, std::ostream *os) { *os << c.name; }
@@ -191,23 +198,25 @@ TEST_P(SavedRecord, IsWrittenOnSuccess)
     // The member's alone, however it was made.
     EXPECT_EQ(QFile::permissions(env.context.settings.dataFile(QStringLiteral("\\login"))),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    EXPECT_EQ(env.components.transfer.requested.last(), Service + QStringLiteral("/mivona/log/log.asp?id=") + c.visitId);
+    EXPECT_EQ(env.components.transfer.requested.last(),
+              Service + QStringLiteral("/mivona/log/log.asp?id=") + c.visitId);
     EXPECT_TRUE(forms.isLoaded(Form::frmMain1) && forms.frmMain1()->isVisible());
     EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Logins, SavedRecord,
-    ::testing::Values(
-        SavedRecordCase{"SuccessSavesTheRecordWithoutThePassword", QStringLiteral("demo"), QStringLiteral("secret"),
-                        QStringLiteral("\r\nok"), false, padded("demo"),
-                        QStringLiteral("demo") + QStringLiteral("%20").repeated(26)},
-        // A 31-character ID is stored cut to 30, and the visit log carries the cut field.
-        SavedRecordCase{"LongIdIsCutToThirty", QStringLiteral("abcdefghij").repeated(3) + QStringLiteral("Z"),
-                        QStringLiteral("pw"), QStringLiteral("--ok"), false, QByteArray("abcdefghij").repeated(3),
-                        QStringLiteral("abcdefghij").repeated(3)},
-        SavedRecordCase{"RememberBox", QStringLiteral("demo"), QStringLiteral("pw"), QStringLiteral("\r\nok"), true,
-                        padded("demo"), QStringLiteral("demo") + QStringLiteral("%20").repeated(26)}),
+    ::testing::Values(SavedRecordCase{"SuccessSavesTheRecordWithoutThePassword", QStringLiteral("demo"),
+                                      QStringLiteral("secret"), QStringLiteral("\r\nok"), false, padded("demo"),
+                                      QStringLiteral("demo") + QStringLiteral("%20").repeated(26)},
+                      // A 31-character ID is stored cut to 30, and the visit log carries the cut field.
+                      SavedRecordCase{"LongIdIsCutToThirty",
+                                      QStringLiteral("abcdefghij").repeated(3) + QStringLiteral("Z"),
+                                      QStringLiteral("pw"), QStringLiteral("--ok"), false,
+                                      QByteArray("abcdefghij").repeated(3), QStringLiteral("abcdefghij").repeated(3)},
+                      SavedRecordCase{"RememberBox", QStringLiteral("demo"), QStringLiteral("pw"),
+                                      QStringLiteral("\r\nok"), true, padded("demo"),
+                                      QStringLiteral("demo") + QStringLiteral("%20").repeated(26)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Ticking after a rejected attempt keeps no ID: the record names nobody,
@@ -259,7 +268,8 @@ TEST_F(Login, ARecordNotWrittenIsToldWhenAskedFor)
     diagnostics::setEnabled(true);
     tick();
     diagnostics::setEnabled(false);
-    EXPECT_TRUE(captured.text().startsWith(QStringLiteral("mivona: file %1 not written: ").arg(path))) << captured.text().toStdString();
+    EXPECT_TRUE(captured.text().startsWith(QStringLiteral("mivona: file %1 not written: ").arg(path)))
+        << captured.text().toStdString();
     EXPECT_EQ(captured.text().count(u'\n'), 1);
 }
 
@@ -276,7 +286,8 @@ TEST_F(Login, EnterQuitAndTerms)
     window->Command1_Click();
     ASSERT_FALSE(env.components.webBrowsers.isEmpty());
     EXPECT_EQ(env.components.webBrowsers.last()->calls,
-              QStringList{QStringLiteral("Navigate ") + Service + QStringLiteral("/mivona/whoiwon/yak.htm navOpenInNewWindow _BLANK")});
+              QStringList{QStringLiteral("Navigate ") + Service
+                          + QStringLiteral("/mivona/whoiwon/yak.htm navOpenInNewWindow _BLANK")});
     EXPECT_TRUE(stillOpen());
 
     window->cmdCanCel_Click();

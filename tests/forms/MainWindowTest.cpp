@@ -17,9 +17,9 @@
 #include <QFile>
 
 using namespace mivona;
-using mivona::test::wmPlayer;
-using mivona::test::raPlayer;
 using mivona::test::flushDeletes;
+using mivona::test::raPlayer;
+using mivona::test::wmPlayer;
 
 namespace {
 
@@ -41,7 +41,6 @@ protected:
     QString playplay() const { return env.context.settings.dataFile(QStringLiteral("\\playplay")); }
 
     void play(QString source, QString kind, QString mark) { main->PlayCH(source, kind, mark); }
-
 
     test::FakeEnvironment env;
     Forms forms{env.context};

@@ -140,7 +140,12 @@ TEST_F(Session, TheTitleIsOfWhatPlaysNow)
 {
     logIn();
     forms.frmDown2()->Text1->setText(QStringLiteral("KBS 2TV"));
-    struct Case { QString source; QString clipTitle; QString title; bool length; } cases[] = {
+    struct Case {
+        QString source;
+        QString clipTitle;
+        QString title;
+        bool length;
+    } cases[] = {
         {channel(5), {}, QStringLiteral("EBS 위성 1"), false},
         {channel(1), {}, QStringLiteral("채널 I"), false},
         {channel(0), QStringLiteral("MBC 뉴스"), QStringLiteral("MBC 뉴스"), false},
@@ -172,7 +177,11 @@ TEST_F(Session, NextAndPreviousZapInTheTablesOrder)
     logIn();
     const int count = static_cast<int>(hotkeys::channelTable().size());
     ASSERT_EQ(count, 16);
-    struct Case { int from; bool next; int to; } cases[] = {
+    struct Case {
+        int from;
+        bool next;
+        int to;
+    } cases[] = {
         {-1, true, 0}, {-1, false, 15}, {0, true, 1}, {7, true, 8}, {15, true, 0}, {0, false, 15}, {9, false, 8},
     };
     for (const Case &c : cases) {
@@ -215,7 +224,10 @@ TEST_F(Session, VolumeAndThePanelsSlider)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NEAR(session.snapshot().volume, 0.5, 1e-4);
 
-    struct Case { double asked; quint32 device; } cases[] = {{1.5, 0xFFFFFFFFu}, {-1, 0}, {0.0, 0}, {1.0, 0xFFFFFFFFu}};
+    struct Case {
+        double asked;
+        quint32 device;
+    } cases[] = {{1.5, 0xFFFFFFFFu}, {-1, 0}, {0.0, 0}, {1.0, 0xFFFFFFFFu}};
     for (const Case &c : cases) {
         session.setVolume(c.asked);
         EXPECT_EQ(env.sound.volume(), c.device) << c.asked;

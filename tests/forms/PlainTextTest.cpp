@@ -56,9 +56,12 @@ protected:
     // is gone, so it is tried only once the others showed as written.
     QStringList titles() const
     {
-        return {QStringLiteral("<img src=\"%1\">").arg(picture), QStringLiteral("<b>굵게</b>"),
-                QStringLiteral("첫 줄<br>둘째 줄"), QStringLiteral("A &amp; B"),
-                QStringLiteral("<font size=7>큰 글씨</font>"), QString(400, u'가'),
+        return {QStringLiteral("<img src=\"%1\">").arg(picture),
+                QStringLiteral("<b>굵게</b>"),
+                QStringLiteral("첫 줄<br>둘째 줄"),
+                QStringLiteral("A &amp; B"),
+                QStringLiteral("<font size=7>큰 글씨</font>"),
+                QString(400, u'가'),
                 QStringLiteral("<img src=\"/dev/zero\">")};
     }
 

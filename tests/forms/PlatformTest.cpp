@@ -29,7 +29,8 @@ TEST(InstanceLock, RefusesWhileHeldAndSurvivesACrash)
 
     QProcess holder;
     // -o: only flock itself holds the lock, not the command it runs.
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 20")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), path, QStringLiteral("-c"), QStringLiteral("echo locked; exec sleep 20")});
     ASSERT_TRUE(holder.waitForReadyRead(5000));
     ASSERT_EQ(holder.readAll().trimmed(), QByteArray("locked"));
 
@@ -115,11 +116,15 @@ TEST(FileDialog, ShowsTheDescriptionsAsGiven)
     for (int i = 0; i < list->count(); ++i)
         shown.append(list->itemText(i));
     const QStringList expected = {
-        QStringLiteral("동영상파일"), QStringLiteral("mpeg동영상(*.mpeg,*.mpg,*.dat)"),
-        QStringLiteral("Window Media 파일(*.asf,*.asx)"), QStringLiteral("AVI 파일(*.avi)"),
-        QStringLiteral("동영상CD 파일(*.dat)"), QStringLiteral("리얼플레이어 파일(*.ra,*.rm,*.ram)"),
+        QStringLiteral("동영상파일"),
+        QStringLiteral("mpeg동영상(*.mpeg,*.mpg,*.dat)"),
+        QStringLiteral("Window Media 파일(*.asf,*.asx)"),
+        QStringLiteral("AVI 파일(*.avi)"),
+        QStringLiteral("동영상CD 파일(*.dat)"),
+        QStringLiteral("리얼플레이어 파일(*.ra,*.rm,*.ram)"),
         QStringLiteral("요즘 동영상 파일(*.mp4,*.m4v,*.mkv,*.webm,*.mov,*.ts)"),
-        QStringLiteral("음악 파일(*.m4a,*.aac,*.flac,*.ogg,*.oga,*.opus)"), QStringLiteral("모든파일(*.*)"),
+        QStringLiteral("음악 파일(*.m4a,*.aac,*.flac,*.ogg,*.oga,*.opus)"),
+        QStringLiteral("모든파일(*.*)"),
     };
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(list->currentIndex(), 0);
@@ -127,13 +132,14 @@ TEST(FileDialog, ShowsTheDescriptionsAsGiven)
     // "All files" filters by "*", so names without a dot are listed too.
     auto *model = dialog.findChild<QFileSystemModel *>();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->nameFilters(), (QStringList{QStringLiteral("*.mpeg"), QStringLiteral("*.mpg"), QStringLiteral("*.asf"),
-                                                 QStringLiteral("*asx"), QStringLiteral("*.avi"), QStringLiteral("*.dat"),
-                                                 QStringLiteral("*.ra"), QStringLiteral("*.ram"), QStringLiteral("*.mp4"),
-                                                 QStringLiteral("*.m4v"), QStringLiteral("*.mkv"), QStringLiteral("*.webm"),
-                                                 QStringLiteral("*.mov"), QStringLiteral("*.ts"), QStringLiteral("*.m4a"),
-                                                 QStringLiteral("*.aac"), QStringLiteral("*.flac"), QStringLiteral("*.ogg"),
-                                                 QStringLiteral("*.oga"), QStringLiteral("*.opus")}));
+    EXPECT_EQ(model->nameFilters(),
+              (QStringList{QStringLiteral("*.mpeg"), QStringLiteral("*.mpg"),  QStringLiteral("*.asf"),
+                           QStringLiteral("*asx"),   QStringLiteral("*.avi"),  QStringLiteral("*.dat"),
+                           QStringLiteral("*.ra"),   QStringLiteral("*.ram"),  QStringLiteral("*.mp4"),
+                           QStringLiteral("*.m4v"),  QStringLiteral("*.mkv"),  QStringLiteral("*.webm"),
+                           QStringLiteral("*.mov"),  QStringLiteral("*.ts"),   QStringLiteral("*.m4a"),
+                           QStringLiteral("*.aac"),  QStringLiteral("*.flac"), QStringLiteral("*.ogg"),
+                           QStringLiteral("*.oga"),  QStringLiteral("*.opus")}));
     dialog.selectNameFilter(filters.last());
     EXPECT_EQ(list->currentIndex(), 8);
     EXPECT_EQ(model->nameFilters(), QStringList{QStringLiteral("*")});
@@ -168,12 +174,14 @@ TEST(StandardDialogs, SpeakKorean)
     Async<> message = platform.messageBox->show(nullptr, QStringLiteral("알림"));
     QMessageBox *box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shown(static_cast<QMessageBox *>(nullptr))) != nullptr; }, 3000));
-    EXPECT_EQ(texts(box), (QStringList{QStringLiteral("확인"), QStringLiteral("알림")})) << texts(box).join(u'|').toStdString();
+    EXPECT_EQ(texts(box), (QStringList{QStringLiteral("확인"), QStringLiteral("알림")}))
+        << texts(box).join(u'|').toStdString();
     box->accept();
 
     Async<QString> folder = platform.folderPicker->pickFolder(nullptr, QStringLiteral("폴더"), QDir::tempPath());
     QFileDialog *picker = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (picker = shown(static_cast<QFileDialog *>(nullptr))) != nullptr; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (picker = shown(static_cast<QFileDialog *>(nullptr))) != nullptr; }, 3000));
     const QStringList words = texts(picker);
     for (const char *english : {"Look in", "Choose", "Cancel", "Open", "Directory:", "Files of type:"})
         EXPECT_FALSE(words.contains(QLatin1String(english))) << english << " in " << words.join(u'|').toStdString();

@@ -17,10 +17,10 @@
 #include <cmath>
 
 using namespace mivona;
-using mivona::test::wmPlayer;
-using mivona::test::raPlayer;
 using mivona::test::flushDeletes;
 using mivona::test::play;
+using mivona::test::raPlayer;
+using mivona::test::wmPlayer;
 
 namespace {
 
@@ -125,7 +125,9 @@ TEST_F(PlayerEvents, TimerPlacesTheKnob)
     EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 210.0f);
 
     const double before = main->imgPro->Left();
-    struct Case { std::optional<double> position, duration; } cases[] = {
+    struct Case {
+        std::optional<double> position, duration;
+    } cases[] = {
         {std::nullopt, 120}, {0, 120}, {-1, 120}, {30, 0}, {30, std::nullopt}, {std::nan(""), 120}, {30, std::nan("")},
     };
     for (const Case &c : cases) {
@@ -157,9 +159,9 @@ TEST_F(PlayerEvents, KnobSeeksHalfWay)
     for (float s : {1.0f, 2.0f}) {
         main->FormReSize(s);
         main->imgPro->setLeft(157 * s - 3);
-        knob.press(75);       // Seek_X = 5
+        knob.press(75); // Seek_X = 5
         EXPECT_FALSE(main->Tm1.isActive());
-        knob.move(120);       // +3 pixels
+        knob.move(120); // +3 pixels
         EXPECT_FLOAT_EQ(static_cast<float>(main->imgPro->Left()), 157 * s);
         ASSERT_TRUE(wmPlayer(forms)->position.has_value());
         EXPECT_DOUBLE_EQ(*wmPlayer(forms)->position, 50.0);

@@ -52,7 +52,8 @@ protected:
         auto *p = new MpvPlayer(window.get(), o, nullptr);
         QObject::connect(p, &MpvPlayer::failed, p, [this] { events.append(u"failed"_s); });
         QObject::connect(p, &MpvPlayer::streamStarted, p, [this] { events.append(u"started"_s); });
-        QObject::connect(p, &MpvPlayer::bufferingChanged, p, [this](bool on) { events.append(on ? u"buffering"_s : u"buffered"_s); });
+        QObject::connect(p, &MpvPlayer::bufferingChanged, p,
+                         [this](bool on) { events.append(on ? u"buffering"_s : u"buffered"_s); });
         return p;
     }
     bool settled() const { return events.contains(u"failed"_s) || events.contains(u"started"_s); }
@@ -92,18 +93,53 @@ TEST_F(PlayerWithFakeMpv, RolloverByKindOfHost)
 {
     struct Case {
         const char *name;
-        int status;                 // of the host's plain HTTP answer; 0 = no HTTP server
+        int status; // of the host's plain HTTP answer; 0 = no HTTP server
         const char *contentType;
         FakeMpv::Outcome mmsh, mmst, http;
         QStringList schemesTried;
         bool plays;
     } cases[] = {
-        {"plain web server", 200, "video/mp2t", FakeMpv::Fails, FakeMpv::Plays, FakeMpv::Plays, {u"mmsh"_s, u"http"_s}, true},
-        {"web server refusing MMS", 400, "text/html", FakeMpv::Fails, FakeMpv::Plays, FakeMpv::Plays, {u"mmsh"_s, u"http"_s}, true},
-        {"web server, nothing plays", 404, "text/html", FakeMpv::Fails, FakeMpv::Plays, FakeMpv::Fails, {u"mmsh"_s, u"http"_s}, false},
-        {"MMS server over HTTP", 200, "application/x-mms-framed", FakeMpv::Plays, FakeMpv::Plays, FakeMpv::Plays, {u"mmsh"_s}, true},
+        {"plain web server",
+         200,
+         "video/mp2t",
+         FakeMpv::Fails,
+         FakeMpv::Plays,
+         FakeMpv::Plays,
+         {u"mmsh"_s, u"http"_s},
+         true},
+        {"web server refusing MMS",
+         400,
+         "text/html",
+         FakeMpv::Fails,
+         FakeMpv::Plays,
+         FakeMpv::Plays,
+         {u"mmsh"_s, u"http"_s},
+         true},
+        {"web server, nothing plays",
+         404,
+         "text/html",
+         FakeMpv::Fails,
+         FakeMpv::Plays,
+         FakeMpv::Fails,
+         {u"mmsh"_s, u"http"_s},
+         false},
+        {"MMS server over HTTP",
+         200,
+         "application/x-mms-framed",
+         FakeMpv::Plays,
+         FakeMpv::Plays,
+         FakeMpv::Plays,
+         {u"mmsh"_s},
+         true},
         {"MMS over TCP only", 0, "", FakeMpv::Fails, FakeMpv::Plays, FakeMpv::Plays, {u"mmsh"_s, u"mmst"_s}, true},
-        {"silent host", -1, "", FakeMpv::Hangs, FakeMpv::Hangs, FakeMpv::Hangs, {u"mmsh"_s, u"mmst"_s, u"http"_s}, false},
+        {"silent host",
+         -1,
+         "",
+         FakeMpv::Hangs,
+         FakeMpv::Hangs,
+         FakeMpv::Hangs,
+         {u"mmsh"_s, u"mmst"_s, u"http"_s},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,8 +196,13 @@ TEST_F(PlayerWithFakeMpv, RemoteListsNameOnlyNetworkAddresses)
     const QString good = server.url("/good.ts");
     const QStringList hostile = {
         u"av://lavfi:sine=f=440:d=1,astats=metadata=1:reset=1,ametadata=mode=print:key=lavfi.astats.Overall.Peak_level:file=/tmp/mivona-overwritten"_s,
-        u"lavfi://sine"_s, u"fd://3"_s, u"memory://abc"_s, u"edl://clip.mpg,0,1"_s, u"file:///etc/passwd"_s,
-        u"file:///proc/self/fd/3"_s, u"C:\\media\\x.mpg"_s,
+        u"lavfi://sine"_s,
+        u"fd://3"_s,
+        u"memory://abc"_s,
+        u"edl://clip.mpg,0,1"_s,
+        u"file:///etc/passwd"_s,
+        u"file:///proc/self/fd/3"_s,
+        u"C:\\media\\x.mpg"_s,
     };
     QByteArray asx = "<ASX version=\"3.0\">\r\n";
     QByteArray ref = "[Reference]\r\n";
@@ -224,12 +265,16 @@ TEST_F(PlayerWithFakeMpv, DiagnosticsTellEachAttempt)
     for (const char *scheme : {"mmsh", "mmst", "http"}) {
         const QString address = u"%1://%2/tv?id=***"_s.arg(QLatin1String(scheme), host);
         EXPECT_TRUE(text.contains(u"mivona: play %1 rolls over: trying %2 (%3 of 3)\n"_s.arg(source, address).arg(++n)))
-            << scheme << "\n" << text.toStdString();
+            << scheme << "\n"
+            << text.toStdString();
         EXPECT_TRUE(text.contains(u"mivona: play %1 failed to open\n"_s.arg(address))) << scheme;
     }
     const QString end = u"mivona: play: nothing of the source could be played\n"_s;
-    EXPECT_TRUE(text.contains(u"(3 of 3)\n"_s + u"mivona: play http://%1/tv?id=*** failed to open\n"_s.arg(host) + end));
-    EXPECT_TRUE(text.endsWith(u"mivona: play lavfi://sine refused: not a media address, or a local file named by a list from the network\n"_s + end))
+    EXPECT_TRUE(
+        text.contains(u"(3 of 3)\n"_s + u"mivona: play http://%1/tv?id=*** failed to open\n"_s.arg(host) + end));
+    EXPECT_TRUE(text.endsWith(
+        u"mivona: play lavfi://sine refused: not a media address, or a local file named by a list from the network\n"_s
+        + end))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"id=demo"_s));
 }
@@ -307,7 +352,8 @@ TEST_F(PlayerWithFakeMpv, LateLookAtAnEarlierSourceIsDropped)
     const QString late = server.url("/late.ts");
     server.route("/slow.asx", [late](const httplib::Request &, httplib::Response &res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + late.toStdString() + "\"/></Entry></ASX>", "video/x-ms-asf");
+        res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + late.toStdString() + "\"/></Entry></ASX>",
+                        "video/x-ms-asf");
     });
     server.reply("/next.ts", 200, media.toStdString(), "video/mp2t");
     server.start();
@@ -432,7 +478,8 @@ TEST_F(PlayerWithFakeMpv, AddressKnownAsPlaylistIsLookedAtBeforeMpvGetsIt)
     auto asList = std::make_shared<std::atomic<bool>>(true);
     server.route("/channel.asx", [entry, asList](const httplib::Request &, httplib::Response &res) {
         if (*asList)
-            res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + entry.toStdString() + "\"/></Entry></ASX>", "video/x-ms-asf");
+            res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + entry.toStdString() + "\"/></Entry></ASX>",
+                            "video/x-ms-asf");
         else
             res.set_content(media.toStdString(), "video/mp2t");
     });
@@ -491,8 +538,10 @@ TEST_F(PlayerWithFakeMpv, WhereASourceCameFromDecidesWhatItMayName)
     const QString network = web.url("/clip.mpg");
     const QString list = dir.filePath(u"playplay"_s);
     const auto listOf = [&](const QString &entry) {
-        writeFile(list, (u"<ASX version = \"3.0\">\r\n<entry>\r\n<ref href = \""_s + entry
-                         + u"\" />\r\n</entry>\r\n</asx>\r\n"_s).toUtf8());
+        writeFile(
+            list,
+            (u"<ASX version = \"3.0\">\r\n<entry>\r\n<ref href = \""_s + entry + u"\" />\r\n</entry>\r\n</asx>\r\n"_s)
+                .toUtf8());
         return list;
     };
     const QStringList localForms = {clip, u"file://"_s + clip, u"clip.mpg"_s, u"./clip.mpg"_s,
@@ -509,7 +558,9 @@ TEST_F(PlayerWithFakeMpv, WhereASourceCameFromDecidesWhatItMayName)
     MpvPlayer *p = makePlayer();
     for (const Case &c : cases) {
         for (const QString &local : localForms) {
-            SCOPED_TRACE(u"origin %1, %2, %3"_s.arg(int(c.origin)).arg(c.asListEntry ? u"in a list"_s : u"alone"_s, local).toStdString());
+            SCOPED_TRACE(u"origin %1, %2, %3"_s.arg(int(c.origin))
+                             .arg(c.asListEntry ? u"in a list"_s : u"alone"_s, local)
+                             .toStdString());
             events.clear();
             mpv.loads.clear();
             p->open(c.asListEntry ? listOf(local) : local, c.origin);

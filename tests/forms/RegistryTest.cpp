@@ -45,7 +45,8 @@ protected:
 
     void useCounting(Form id, std::function<void(Forms &)> onLoad = {})
     {
-        forms.setFactory(id, [this, id, onLoad](Forms &f) { return new CountingWindow(f, id, loads, unloads, onLoad); });
+        forms.setFactory(id,
+                         [this, id, onLoad](Forms &f) { return new CountingWindow(f, id, loads, unloads, onLoad); });
     }
 };
 

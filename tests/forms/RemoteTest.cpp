@@ -11,13 +11,12 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace mivona;
-using mivona::test::wmPlayer;
-using mivona::test::raPlayer;
 using mivona::test::flushDeletes;
 using mivona::test::play;
+using mivona::test::raPlayer;
 using mivona::test::sendMouse;
+using mivona::test::wmPlayer;
 
 namespace {
 
@@ -34,9 +33,13 @@ protected:
     // A pointer move over the skin at (x, y) twips from its corner.
     void hover(double x, double y)
     {
-        sendMouse(panel->imgMain(), QEvent::MouseMove, Qt::NoButton, QPointF((panel->Left() + x) / 15, (panel->Top() + y) / 15));
+        sendMouse(panel->imgMain(), QEvent::MouseMove, Qt::NoButton,
+                  QPointF((panel->Left() + x) / 15, (panel->Top() + y) / 15));
     }
-    QList<ImageControl *> faces() const { return QList<ImageControl *>{panel->imgPower} + panel->imgCN + panel->imgR + panel->imgS; }
+    QList<ImageControl *> faces() const
+    {
+        return QList<ImageControl *>{panel->imgPower} + panel->imgCN + panel->imgR + panel->imgS;
+    }
     QStringList lit() const
     {
         QStringList names;
@@ -58,21 +61,44 @@ protected:
 // button to the next exactly one stays lit.
 TEST_F(Remote, HighlightRectanglesEdgesAndGaps)
 {
-    struct Case { double x, y; const char *lit; } cases[] = {
-        {180, 105, "imgPower"},   {495, 405, "imgPower"},   {600, 300, ""},
-        {255, 900, "imgCN(0)"},   {825, 1155, "imgCN(0)"},  {870, 1000, ""},
-        {930, 900, "imgCN(1)"},   {2145, 1155, "imgCN(2)"}, {2160, 1000, ""},
-        {255, 1320, "imgCN(3)"},  {1455, 1560, "imgCN(4)"}, {1200, 1700, ""},
-        {405, 1920, "imgCN(6)"},  {1980, 1590, "imgCN(7)"},
-        {1000, 2175, "imgS(0)"},  {780, 3630, "imgS(1)"},   {375, 3000, "imgS(2)"},
-        {1410, 3120, "imgS(3)"},  {1890, 2565, "imgS(4)"},  {1500, 2600, ""},
-        {225, 3825, "imgR(0)"},   {690, 4035, "imgR(1)"},   {615, 4305, "imgR(2)"},
-        {2100, 4125, "imgR(5)"},  {1200, 4305, "imgR(4)"},  {1650, 4200, ""},
+    struct Case {
+        double x, y;
+        const char *lit;
+    } cases[] = {
+        {180, 105, "imgPower"},
+        {495, 405, "imgPower"},
+        {600, 300, ""},
+        {255, 900, "imgCN(0)"},
+        {825, 1155, "imgCN(0)"},
+        {870, 1000, ""},
+        {930, 900, "imgCN(1)"},
+        {2145, 1155, "imgCN(2)"},
+        {2160, 1000, ""},
+        {255, 1320, "imgCN(3)"},
+        {1455, 1560, "imgCN(4)"},
+        {1200, 1700, ""},
+        {405, 1920, "imgCN(6)"},
+        {1980, 1590, "imgCN(7)"},
+        {1000, 2175, "imgS(0)"},
+        {780, 3630, "imgS(1)"},
+        {375, 3000, "imgS(2)"},
+        {1410, 3120, "imgS(3)"},
+        {1890, 2565, "imgS(4)"},
+        {1500, 2600, ""},
+        {225, 3825, "imgR(0)"},
+        {690, 4035, "imgR(1)"},
+        {615, 4305, "imgR(2)"},
+        {2100, 4125, "imgR(5)"},
+        {1200, 4305, "imgR(4)"},
+        {1650, 4200, ""},
         {60, 60, ""},
         // Where faces share an edge or overlap only one is lit: the one the
         // pointer is inside rather than on the edge of, else the later.
-        {600, 1575, "imgCN(6)"},  {1300, 1575, "imgCN(7)"}, {825, 1575, "imgCN(6)"},
-        {700, 2500, "imgS(2)"},   {795, 2520, "imgS(2)"},
+        {600, 1575, "imgCN(6)"},
+        {1300, 1575, "imgCN(7)"},
+        {825, 1575, "imgCN(6)"},
+        {700, 2500, "imgS(2)"},
+        {795, 2520, "imgS(2)"},
     };
     for (const Case &c : cases) {
         hover(c.x, c.y);
@@ -93,7 +119,10 @@ TEST_F(Remote, HighlightRectanglesEdgesAndGaps)
 // face is lit, and at the end the lower one.
 TEST_F(Remote, OneFaceLitWhileCrossingIntoTheNextRow)
 {
-    struct Walk { int column, fromRow, toRow; const char *from, *to; } walks[] = {
+    struct Walk {
+        int column, fromRow, toRow;
+        const char *from, *to;
+    } walks[] = {
         {40, 95, 115, "imgCN(3)", "imgCN(6)"}, // 라디오 into MUSIC
         {90, 95, 115, "imgCN(4)", "imgCN(7)"}, // 링크 into 외국방송
         {40, 115, 95, "imgCN(6)", "imgCN(3)"}, // and back up
@@ -111,7 +140,8 @@ TEST_F(Remote, OneFaceLitWhileCrossingIntoTheNextRow)
             QWidget *under = panel->childAt(local);
             ASSERT_NE(under, nullptr);
             sendMouse(under, QEvent::MouseMove, Qt::NoButton, QPointF(corner + local));
-            EXPECT_EQ(lit().size(), 1) << w.from << " row " << row << ": " << lit().join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(lit().size(), 1) << w.from << " row " << row << ": "
+                                       << lit().join(QLatin1Char(' ')).toStdString();
         }
         EXPECT_EQ(lit(), QStringList{QString::fromLatin1(w.to)});
     }
@@ -135,7 +165,10 @@ TEST_F(Remote, PointerTwipsAtAFractionalWindowPosition)
 TEST_F(Remote, ClampAndNoDragFromAButton)
 {
     const double screenW = env.screen.size.width(), screenH = env.screen.size.height();
-    struct Case { QPointF to; QPointF expected; } cases[] = {
+    struct Case {
+        QPointF to;
+        QPointF expected;
+    } cases[] = {
         {{-900, 1500}, {0, 1500}},
         {{4500, -900}, {4500, 0}},
         {{screenW, 1500}, {screenW - 2355, 1500}},
@@ -146,7 +179,8 @@ TEST_F(Remote, ClampAndNoDragFromAButton)
         const QPointF start((4500 + 1200.0) / 15, (1500 + 4800.0) / 15); // over the banner area of the skin
         sendMouse(panel->imgMain(), QEvent::MouseButtonPress, Qt::LeftButton, start);
         sendMouse(panel->imgMain(), QEvent::MouseMove, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
-        sendMouse(panel->imgMain(), QEvent::MouseButtonRelease, Qt::LeftButton, start + (c.to - QPointF(4500, 1500)) / 15);
+        sendMouse(panel->imgMain(), QEvent::MouseButtonRelease, Qt::LeftButton,
+                  start + (c.to - QPointF(4500, 1500)) / 15);
         EXPECT_EQ(QPointF(panel->Left(), panel->Top()), c.expected) << c.to.x() << "," << c.to.y();
     }
     panel->Move(4500, 1500);

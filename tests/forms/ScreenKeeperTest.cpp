@@ -45,13 +45,17 @@ TEST_F(Keeper, APictureInSightHoldsAndNothingElse)
     turn();
     EXPECT_FALSE(keeper.holding());
 
-    struct Case { const char *kind; const char *mark; bool picture; bool holds; } cases[] = {
-        {"M", "티", true, true},   // television, a music video
-        {"M", "동", true, true},   // a video file
-        {"R", "티", true, true},   // a film for the RealAudio player
-        {"M", "라", true, false},  // radio, live music, MP3s: sound only
-        {"R", "라", true, false},
-        {"R", "티", false, false}, // a sound file opened as RealAudio's
+    struct Case {
+        const char *kind;
+        const char *mark;
+        bool picture;
+        bool holds;
+    } cases[] = {
+        {"M", "티", true, true},                              // television, a music video
+        {"M", "동", true, true},                              // a video file
+        {"R", "티", true, true},                              // a film for the RealAudio player
+        {"M", "라", true, false},                             // radio, live music, MP3s: sound only
+        {"R", "라", true, false},  {"R", "티", false, false}, // a sound file opened as RealAudio's
         {"M", "동", false, false},
     };
     for (const Case &c : cases) {

@@ -21,7 +21,8 @@ namespace {
 // highlight, and two highlight rectangles that share an edge.
 class TestWindow final : public SkinnedWindow {
 public:
-    TestWindow(Forms &forms, DragRule rule) : SkinnedWindow(forms, Form::frmMain1, QStringLiteral(":/skins/frmLoding.svg"), rule)
+    TestWindow(Forms &forms, DragRule rule)
+        : SkinnedWindow(forms, Form::frmMain1, QStringLiteral(":/skins/frmLoding.svg"), rule)
     {
         Move(5000, 2000, 4815, 3855);
         imgMain()->Move(0, 0, 321, 257);
@@ -57,7 +58,6 @@ protected:
         w->show();
         return w;
     }
-
 
     // Press on the skin, move by (dx, dy) pixels in `steps` steps, release.
     static void drag(TestWindow *w, QPoint dpx, Qt::MouseButton button = Qt::LeftButton, int steps = 3)
@@ -110,7 +110,10 @@ TEST_F(Skinned, DragMovesByPointerTravelWithAnyButton)
 TEST_F(Skinned, ReleaseClampsToEachScreenEdge)
 {
     const double screenW = 1024 * 15, screenH = 768 * 15;
-    struct Case { QPoint travel; double left, top; } cases[] = {
+    struct Case {
+        QPoint travel;
+        double left, top;
+    } cases[] = {
         {{-400, 0}, 0, 2000},
         {{0, -200}, 5000, 0},
         {{800, 0}, screenW - 4815, 2000},
@@ -133,7 +136,10 @@ TEST_F(Skinned, ReleaseClampsToEachScreenEdge)
 TEST_F(Skinned, ReleaseOnASecondMonitorIsHeldByThatMonitor)
 {
     env.screen.monitors = {QRectF(0, 0, 1024 * 15, 768 * 15), QRectF(1024 * 15, 0, 1280 * 15, 1024 * 15)};
-    struct Case { QPoint travel; double left, top; } cases[] = {
+    struct Case {
+        QPoint travel;
+        double left, top;
+    } cases[] = {
         {{900, 300}, 5000 + 900 * 15, 2000 + 300 * 15},
         {{1700, 0}, (1024 + 1280) * 15 - 4815, 2000},
         {{900, 800}, 5000 + 900 * 15, 1024 * 15 - 3855},
@@ -194,10 +200,12 @@ TEST_F(Skinned, RectangleHighlightWithEdges)
         const QPointF global(w->Left() / 15.0 + x / 15.0, w->Top() / 15.0 + y / 15.0);
         sendMouse(w->imgMain(), QEvent::MouseMove, Qt::NoButton, global);
     };
-    struct Case { double x, y; bool left, right; } cases[] = {
-        {300, 600, true, false},  {600, 750, true, false}, {900, 900, true, true},
-        {1500, 900, false, true}, {1515, 900, false, false}, {600, 585, false, false},
-        {100, 100, false, false},
+    struct Case {
+        double x, y;
+        bool left, right;
+    } cases[] = {
+        {300, 600, true, false},   {600, 750, true, false},  {900, 900, true, true},   {1500, 900, false, true},
+        {1515, 900, false, false}, {600, 585, false, false}, {100, 100, false, false},
     };
     for (const Case &c : cases) {
         moveToTwips(c.x, c.y);
@@ -246,9 +254,11 @@ TEST(SkinText, KoreanRendersWithTheCjkFont)
     font.setPixelSize(20);
     EXPECT_TRUE(QFontMetrics(font).inFontUcs4(0xD55C)); // 한
 
-    const QByteArray svg = QStringLiteral(
-        "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='40'>"
-        "<text x='4' y='28' font-family='Noto Sans CJK KR' font-size='20' fill='#000'>한글 화면</text></svg>").toUtf8();
+    const QByteArray svg =
+        QStringLiteral(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='40'>"
+            "<text x='4' y='28' font-family='Noto Sans CJK KR' font-size='20' fill='#000'>한글 화면</text></svg>")
+            .toUtf8();
     QSvgRenderer renderer(svg);
     QImage fromSkin(120, 40, QImage::Format_ARGB32);
     fromSkin.fill(Qt::white);

@@ -49,13 +49,15 @@ TEST_F(SourceOrigins, EachWayToPlayTellsWhereItsSourceCameFrom)
     panel->imgCN_Click(2);
     frmDown *down = forms.frmDown();
     down->TreeView1->add(QString(), QStringLiteral("분류"), QStringLiteral("분류"), 1, 2);
-    down->TreeView1_NodeClick(down->TreeView1->add(QStringLiteral("분류"), QStringLiteral("/etc/passwdM티"), QStringLiteral("t"), 3, 4));
+    down->TreeView1_NodeClick(
+        down->TreeView1->add(QStringLiteral("분류"), QStringLiteral("/etc/passwdM티"), QStringLiteral("t"), 3, 4));
     down->TreeView1_DblClick();
     EXPECT_EQ(opened(), std::make_pair(QStringLiteral("/etc/passwd"), SourceOrigin::Service));
 
     // A video command's reply.
     panel->imgCN_Click(5);
-    env.components.transfer.replies.insert(env.context.settings.service + QStringLiteral("/mivona/musicasp/mvjukeone.asp?list=1&sel=s"),
+    env.components.transfer.replies.insert(env.context.settings.service
+                                               + QStringLiteral("/mivona/musicasp/mvjukeone.asp?list=1&sel=s"),
                                            FetchResult{true, QStringLiteral("file:///etc/passwd"), {}, 200});
     auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
     view->Navigate(env.context.settings.service + QStringLiteral("/mivona/musicasp/mv.asp"));
@@ -67,7 +69,8 @@ TEST_F(SourceOrigins, EachWayToPlayTellsWhereItsSourceCameFrom)
     const struct {
         int padButton; // 1: live music, 2: MP3
         SourceOrigin single, whole;
-    } lists[] = {{1, SourceOrigin::Service, SourceOrigin::ServiceList}, {2, SourceOrigin::Member, SourceOrigin::Member}};
+    } lists[] = {{1, SourceOrigin::Service, SourceOrigin::ServiceList},
+                 {2, SourceOrigin::Member, SourceOrigin::Member}};
     for (const auto &l : lists) {
         panel->imgS_Click(l.padButton);
         flushDeletes();
@@ -77,7 +80,8 @@ TEST_F(SourceOrigins, EachWayToPlayTellsWhereItsSourceCameFrom)
         juke->TreeView1_DblClick();
         EXPECT_EQ(opened().second, l.single) << l.padButton;
         juke->Toolbar1_Click(6); // play the list
-        EXPECT_EQ(opened(), std::make_pair(env.context.settings.dataFile(QStringLiteral("\\playplay")), l.whole)) << l.padButton;
+        EXPECT_EQ(opened(), std::make_pair(env.context.settings.dataFile(QStringLiteral("\\playplay")), l.whole))
+            << l.padButton;
     }
 
     // A file the member chose with the pad's 동영상 button.

@@ -120,18 +120,17 @@ TEST_P(SavedLogin, DecidesTheFirstWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SavedLogin,
-    ::testing::Values(
-        SavedLoginCase{"RememberedLoginOpensTheMainWindow", record("demo", 'Y'), true},
-        SavedLoginCase{"FailedVisitLogStillOpensTheMainWindow", record("demo", 'Y'), true, true},
-        SavedLoginCase{"FlagN", record("demo", 'N'), false},
-        SavedLoginCase{"FlagLowerCaseY", record("demo", 'y'), false},
-        SavedLoginCase{"FlagBlank", record("demo", ' '), false},
-        SavedLoginCase{"IdOfBlanks", record("", 'Y'), false},
-        SavedLoginCase{"ShortFile", record("demo", 'Y').left(60), false},
-        SavedLoginCase{"EmptyFile", QByteArray(), false},
-        SavedLoginCase{"BinaryFile", binaryFile(), false},
-        SavedLoginCase{"LongFileOfFF", QByteArray(5000, '\xff'), false},
-        SavedLoginCase{"NoSavedLoginShowsTheLoginWindow", std::nullopt, false}),
+    ::testing::Values(SavedLoginCase{"RememberedLoginOpensTheMainWindow", record("demo", 'Y'), true},
+                      SavedLoginCase{"FailedVisitLogStillOpensTheMainWindow", record("demo", 'Y'), true, true},
+                      SavedLoginCase{"FlagN", record("demo", 'N'), false},
+                      SavedLoginCase{"FlagLowerCaseY", record("demo", 'y'), false},
+                      SavedLoginCase{"FlagBlank", record("demo", ' '), false},
+                      SavedLoginCase{"IdOfBlanks", record("", 'Y'), false},
+                      SavedLoginCase{"ShortFile", record("demo", 'Y').left(60), false},
+                      SavedLoginCase{"EmptyFile", QByteArray(), false},
+                      SavedLoginCase{"BinaryFile", binaryFile(), false},
+                      SavedLoginCase{"LongFileOfFF", QByteArray(5000, '\xff'), false},
+                      SavedLoginCase{"NoSavedLoginShowsTheLoginWindow", std::nullopt, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The update's leftover goes from the program's folder; nothing is deleted
@@ -141,7 +140,8 @@ TEST_F(Startup, LeftoverUpdateFileIsRemovedFromTheProgramsFolderOnly)
     const QString data = env.context.settings.dataDir;
     const QStringList gone = {data + QStringLiteral("/grade.exe")};
     const QStringList kept = {data + QStringLiteral("/Mivona.exe"), root.filePath(QStringLiteral("grade.exe")),
-                              root.filePath(QStringLiteral("Mivona.exe")), root.filePath(QStringLiteral("other/grade.exe")),
+                              root.filePath(QStringLiteral("Mivona.exe")),
+                              root.filePath(QStringLiteral("other/grade.exe")),
                               data + QStringLiteral("/sub/grade.exe")};
     for (const QString &f : gone + kept)
         touch(f);

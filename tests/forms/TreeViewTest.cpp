@@ -22,7 +22,8 @@ QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 // shows which image it carries.
 const QList<QColor> &colours()
 {
-    static const QList<QColor> c = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta, QColor(255, 128, 0), QColor(0, 128, 64)};
+    static const QList<QColor> c = {Qt::red,     Qt::green,           Qt::blue,          Qt::yellow, Qt::cyan,
+                                    Qt::magenta, QColor(255, 128, 0), QColor(0, 128, 64)};
     return c;
 }
 
@@ -50,7 +51,8 @@ protected:
     QStringList shape() const
     {
         QStringList out;
-        std::function<void(QTreeWidgetItem *, const QString &)> walk = [&](QTreeWidgetItem *item, const QString &parent) {
+        std::function<void(QTreeWidgetItem *, const QString &)> walk = [&](QTreeWidgetItem *item,
+                                                                           const QString &parent) {
             for (int i = 0; i < item->childCount(); ++i) {
                 auto *n = static_cast<TreeNode *>(item->child(i));
                 out.append(tree.key(n) + u'<' + parent);
@@ -71,7 +73,10 @@ protected:
 // character for character. Also while an update holds the nodes back.
 TEST_F(TreeViewNodes, KeysAreUniqueAcrossTheTree)
 {
-    struct Case { const char *parent, *key; bool added; } cases[] = {
+    struct Case {
+        const char *parent, *key;
+        bool added;
+    } cases[] = {
         {"", "뉴스", false},     // a root's key again, as a root
         {"뉴스", "뉴스", false}, // ... as a child of itself
         {"교양", "뉴스", false}, // ... as a child of another root
@@ -102,7 +107,8 @@ TEST_F(TreeViewNodes, KeysAreUniqueAcrossTheTree)
         EXPECT_EQ(tree.text(tree.node(s("뉴스"))), s("뉴스"));
         if (bulk)
             tree.endUpdate();
-        EXPECT_EQ(shape(), (QStringList{s("뉴스<"), s("a1<뉴스"), s("A1<a1"), s("교양<"), s("<교양"), s("뉴스 <")})) << bulk;
+        EXPECT_EQ(shape(), (QStringList{s("뉴스<"), s("a1<뉴스"), s("A1<a1"), s("교양<"), s("<교양"), s("뉴스 <")}))
+            << bulk;
         EXPECT_EQ(tree.count(), 6);
     }
 }
@@ -212,7 +218,8 @@ TEST_F(TreeViewNodes, UpdateHoldsNodesBackUntilItsEnd)
     EXPECT_EQ(shape(), (QStringList{s("old<"), s("o1<old")}));
     delete tree.node(s("gone"));
     tree.endUpdate();
-    EXPECT_EQ(shape(), (QStringList{s("old<"), s("o1<old"), s("o2<old"), s("o3<old"), s("new<"), s("n1<new"), s("n1a<n1")}));
+    EXPECT_EQ(shape(),
+              (QStringList{s("old<"), s("o1<old"), s("o2<old"), s("o3<old"), s("new<"), s("n1<new"), s("n1a<n1")}));
     EXPECT_EQ(tree.count(), 7);
     EXPECT_EQ(tree.tag(tree.node(s("new"))), s("1"));
     EXPECT_EQ(tree.node(s("g1")), nullptr);
@@ -226,7 +233,9 @@ TEST_F(TreeViewNodes, UpdateHoldsNodesBackUntilItsEnd)
 // none.
 TEST_F(TreeViewNodes, ImagesByNumberAndSelectedImage)
 {
-    struct Case { int image, selected; } cases[] = {{1, 2}, {3, 4}, {5, 8}, {8, 1}, {0, 6}, {7, 0}, {9, -1}, {2, 2}};
+    struct Case {
+        int image, selected;
+    } cases[] = {{1, 2}, {3, 4}, {5, 8}, {8, 1}, {0, 6}, {7, 0}, {9, -1}, {2, 2}};
     QList<TreeNode *> nodes;
     for (const Case &c : cases)
         nodes.append(tree.add(QString(), QString::number(nodes.size()), s("항목"), c.image, c.selected));
@@ -363,15 +372,10 @@ TEST_F(TreeViewMouse, KeyboardSelectionIsANodeClick)
         const char *clicked; // nullptr: no node click
     } steps[] = {
         {Qt::Key_Right, nullptr}, // opens 뉴스
-        {Qt::Key_Down, "aM티"},
-        {Qt::Key_Down, "bM티"},
-        {Qt::Key_Down, "교양"},
-        {Qt::Key_Down, nullptr},
-        {Qt::Key_Up, "bM티"},
-        {Qt::Key_Left, "뉴스"}, // from a programme to its category
-        {Qt::Key_Left, nullptr}, // closes it
-        {Qt::Key_End, "교양"},
-        {Qt::Key_Home, "뉴스"},
+        {Qt::Key_Down, "aM티"},   {Qt::Key_Down, "bM티"}, {Qt::Key_Down, "교양"},
+        {Qt::Key_Down, nullptr},  {Qt::Key_Up, "bM티"},   {Qt::Key_Left, "뉴스"}, // from a programme to its category
+        {Qt::Key_Left, nullptr},                                                  // closes it
+        {Qt::Key_End, "교양"},    {Qt::Key_Home, "뉴스"},
     };
     QStringList expected;
     for (const auto &step : steps) {

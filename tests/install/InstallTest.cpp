@@ -50,10 +50,7 @@ Outcome run(const QString &program, const QStringList &arguments, int timeoutMs 
     return r;
 }
 
-QString text(const Outcome &r)
-{
-    return QString::fromUtf8(r.out + r.err);
-}
+QString text(const Outcome &r) { return QString::fromUtf8(r.out + r.err); }
 
 // The build's install manifest is what a member uninstalls with; an install
 // into a scratch prefix must not replace it.
@@ -88,7 +85,9 @@ protected:
         prefix = new QTemporaryDir;
         ASSERT_TRUE(prefix->isValid());
         KeptFile manifest(BuildDir + QStringLiteral("/install_manifest.txt"));
-        const Outcome install = run(QStringLiteral(MIVONA_CMAKE), {QStringLiteral("--install"), BuildDir, QStringLiteral("--prefix"), prefix->path()});
+        const Outcome install =
+            run(QStringLiteral(MIVONA_CMAKE),
+                {QStringLiteral("--install"), BuildDir, QStringLiteral("--prefix"), prefix->path()});
         ASSERT_TRUE(install.finished && install.exitCode == 0) << text(install).toStdString();
     }
     static void TearDownTestSuite()
@@ -123,8 +122,10 @@ protected:
         p.process.setProcessEnvironment(environment);
         p.process.setProcessChannelMode(QProcess::ForwardedChannels);
         p.process.setWorkingDirectory(p.data.path());
-        p.process.start(program(), {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), p.data.path(),
-                                    QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
+        p.process.start(program(),
+                        {QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), p.data.path(),
+                         QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"),
+                         QStringLiteral("null")});
     }
 
     static inline QTemporaryDir *prefix = nullptr;
@@ -151,7 +152,11 @@ QMap<QString, QString> desktopEntry(const QString &file)
 // The program's window of `role`, when the process `pid` shows one.
 std::optional<test::WindowManager::WindowFacts> windowOf(qint64 pid, const QString &role)
 {
-    const QList<QByteArray> ids = test::runXTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral(".*")}).split('\n');
+    const QList<QByteArray> ids =
+        test::runXTool(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral(".*")})
+            .split('\n');
     for (const test::WindowManager::WindowFacts &w : test::WindowManager::topLevelWindows()) {
         if (w.role == role && ids.contains(QByteArray::number(w.id)))
             return w;
@@ -203,10 +208,12 @@ TEST_F(Installed, DesktopEntryAndMetainfoPassTheirCheckers)
     // Its hints too: what it prints is a complaint.
     EXPECT_EQ(text(desktop), QString());
 
-    const Outcome metainfo = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfoFile()});
+    const Outcome metainfo =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfoFile()});
     EXPECT_TRUE(metainfo.finished && metainfo.exitCode == 0) << text(metainfo).toStdString();
     // The same with what the prefix holds: the desktop entry it launches.
-    const Outcome tree = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix->path()});
+    const Outcome tree = run(QStringLiteral("appstreamcli"),
+                             {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix->path()});
     EXPECT_TRUE(tree.finished && tree.exitCode == 0) << text(tree).toStdString();
     EXPECT_TRUE(text(tree).contains(AppId + QStringLiteral(".metainfo.xml"))) << text(tree).toStdString();
 }
@@ -226,7 +233,8 @@ TEST_F(Installed, EntryAndMetainfoDescribeThisProgram)
     EXPECT_EQ(entry.value(QStringLiteral("Name")), QStringLiteral("Mivona"));
     EXPECT_EQ(entry.value(QStringLiteral("Name[ko]")), QString::fromUtf8("미보나"));
     for (const char *category : {"AudioVideo", "Player", "TV"})
-        EXPECT_TRUE(entry.value(QStringLiteral("Categories")).split(u';').contains(QLatin1String(category))) << category;
+        EXPECT_TRUE(entry.value(QStringLiteral("Categories")).split(u';').contains(QLatin1String(category)))
+            << category;
 
     // The theme's scalable icon of that name, a picture Qt can draw.
     const QString icon = prefix->filePath(QStringLiteral(MIVONA_INSTALL_DATADIR "/icons/hicolor/scalable/apps/")
@@ -254,14 +262,17 @@ TEST_F(Installed, EntryAndMetainfoDescribeThisProgram)
     // Once found, kept: a search can fail while another test's window goes
     // away, and waitFor asks once more at its end.
     std::optional<test::WindowManager::WindowFacts> login;
-    EXPECT_TRUE(waitFor([&] {
-        if (!login)
-            login = windowOf(p.process.processId(), QStringLiteral("frmLogin"));
-        return login || p.process.state() != QProcess::Running;
-    }, 30000));
-    ASSERT_TRUE(login) << "no login window; the program " << (p.process.state() == QProcess::Running ? "runs" : "ended with ")
-                       << p.process.exitCode();
-    EXPECT_EQ(login->wmClass.split(u' ').value(1), entry.value(QStringLiteral("StartupWMClass"))) << login->wmClass.toStdString();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (!login)
+                login = windowOf(p.process.processId(), QStringLiteral("frmLogin"));
+            return login || p.process.state() != QProcess::Running;
+        },
+        30000));
+    ASSERT_TRUE(login) << "no login window; the program "
+                       << (p.process.state() == QProcess::Running ? "runs" : "ended with ") << p.process.exitCode();
+    EXPECT_EQ(login->wmClass.split(u' ').value(1), entry.value(QStringLiteral("StartupWMClass")))
+        << login->wmClass.toStdString();
 }
 
 // Nothing installed names the build or the source tree: no library search
@@ -273,7 +284,8 @@ TEST_F(Installed, InstalledFilesNameNoBuildFolder)
     for (const QString &file : {program(), plugin(), path(MIVONA_INSTALL_PRIVATE_LIBDIR "/libmivona_controls.so")}) {
         SCOPED_TRACE(file.toStdString());
         const QString stripped = scratch.filePath(QStringLiteral("stripped"));
-        const Outcome strip = run(QStringLiteral("strip"), {QStringLiteral("--strip-debug"), QStringLiteral("-o"), stripped, file});
+        const Outcome strip =
+            run(QStringLiteral("strip"), {QStringLiteral("--strip-debug"), QStringLiteral("-o"), stripped, file});
         ASSERT_TRUE(strip.finished && strip.exitCode == 0) << text(strip).toStdString();
         QFile f(stripped);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -303,15 +315,19 @@ TEST_F(Installed, ProgramRunsFromThePrefixAlone)
                 return true;
         return false;
     };
-    EXPECT_TRUE(waitFor([&] {
-        return (pluginMapped() && service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp")))
-            || p.process.state() != QProcess::Running;
-    }, 30000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return (pluginMapped()
+                    && service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp")))
+                || p.process.state() != QProcess::Running;
+        },
+        30000));
     ASSERT_EQ(p.process.state(), QProcess::Running);
 
     const QStringList files = mappedFiles(pid);
     EXPECT_TRUE(files.contains(QFileInfo(plugin()).canonicalFilePath())) << files.join(u'\n').toStdString();
-    EXPECT_TRUE(files.contains(QFileInfo(path(MIVONA_INSTALL_PRIVATE_LIBDIR "/libmivona_controls.so")).canonicalFilePath()));
+    EXPECT_TRUE(
+        files.contains(QFileInfo(path(MIVONA_INSTALL_PRIVATE_LIBDIR "/libmivona_controls.so")).canonicalFilePath()));
     for (const QString &file : files) {
         EXPECT_FALSE(file.startsWith(SourceDir + QLatin1Char('/'))) << file.toStdString();
         EXPECT_FALSE(file.startsWith(BuildDir + QLatin1Char('/'))) << file.toStdString();

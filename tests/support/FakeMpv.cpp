@@ -88,7 +88,8 @@ struct FakeMpvCalls {
         reply->event.reply_userdata = userdata;
         reply->property.name = name;
         const auto title = f->titles.constFind(f->m_currentAddress);
-        if (std::strcmp(name, "metadata/by-key/title") == 0 && format == MPV_FORMAT_STRING && title != f->titles.constEnd()) {
+        if (std::strcmp(name, "metadata/by-key/title") == 0 && format == MPV_FORMAT_STRING
+            && title != f->titles.constEnd()) {
             reply->text = title->toUtf8();
             reply->textPointer = reply->text.data();
             reply->property.format = MPV_FORMAT_STRING;
@@ -164,10 +165,7 @@ struct FakeMpvCalls {
     static int request_log_messages(mpv_handle *, const char *) { return 0; }
 };
 
-FakeMpv::FakeMpv() : uiThread(std::this_thread::get_id())
-{
-    current = this;
-}
+FakeMpv::FakeMpv() : uiThread(std::this_thread::get_id()) { current = this; }
 
 FakeMpv::~FakeMpv()
 {
@@ -178,19 +176,24 @@ FakeMpv::~FakeMpv()
 const MpvApi *FakeMpv::api()
 {
     static const MpvApi table = {
-        &FakeMpvCalls::create,           &FakeMpvCalls::initialize,         &FakeMpvCalls::terminate_destroy,
-        &FakeMpvCalls::set_option_string, &FakeMpvCalls::observe_property,  &FakeMpvCalls::set_wakeup_callback,
-        &FakeMpvCalls::wait_event,       &FakeMpvCalls::get_property,       &FakeMpvCalls::get_property_async,
+        &FakeMpvCalls::create,
+        &FakeMpvCalls::initialize,
+        &FakeMpvCalls::terminate_destroy,
+        &FakeMpvCalls::set_option_string,
+        &FakeMpvCalls::observe_property,
+        &FakeMpvCalls::set_wakeup_callback,
+        &FakeMpvCalls::wait_event,
+        &FakeMpvCalls::get_property,
+        &FakeMpvCalls::get_property_async,
         &FakeMpvCalls::set_property_async,
-        &FakeMpvCalls::command_async,    &FakeMpvCalls::free,             &FakeMpvCalls::request_log_messages,
+        &FakeMpvCalls::command_async,
+        &FakeMpvCalls::free,
+        &FakeMpvCalls::request_log_messages,
     };
     return current ? &table : nullptr;
 }
 
-void FakeMpv::queue(std::unique_ptr<Event> e)
-{
-    m_events.push_back(std::move(e));
-}
+void FakeMpv::queue(std::unique_ptr<Event> e) { m_events.push_back(std::move(e)); }
 
 void FakeMpv::fileEvent(int id, int64_t entry)
 {

@@ -40,9 +40,9 @@ public:
 
     std::function<Outcome(const QString &address)> script = [](const QString &) { return Plays; };
 
-    QStringList loads;                 // every loadfile, in order
-    QHash<QString, QString> titles;    // the title tag of an address, none when missing
-    QHash<QString, QString> options;   // set before initialize
+    QStringList loads;               // every loadfile, in order
+    QHash<QString, QString> titles;  // the title tag of an address, none when missing
+    QHash<QString, QString> options; // set before initialize
     int created = 0;
     std::atomic<int> destroyed{0};
     std::atomic<bool> destroyedOffUiThread{false};
@@ -50,6 +50,7 @@ public:
 
 private:
     friend struct FakeMpvCalls;
+
 public:
     struct Event; // one queued libmpv event with what it points to
 

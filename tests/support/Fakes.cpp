@@ -81,10 +81,7 @@ void FakeWebBrowser::Navigate(const QString &url, const QString &flags, const QS
         location = url;
 }
 
-void FakeWebBrowser::documentText(std::function<void(const QString &)> done)
-{
-    done(document);
-}
+void FakeWebBrowser::documentText(std::function<void(const QString &)> done) { done(document); }
 
 void FakeWebBrowser::completeNavigation(const QString &doc)
 {
@@ -164,7 +161,8 @@ bool FakeMessageBox::close()
 
 int FakeMessageBox::open() const
 {
-    return static_cast<int>(std::count_if(m_open.cbegin(), m_open.cend(), [](const Async<>::Completer &d) { return d.isWanted(); }));
+    return static_cast<int>(
+        std::count_if(m_open.cbegin(), m_open.cend(), [](const Async<>::Completer &d) { return d.isWanted(); }));
 }
 
 namespace {

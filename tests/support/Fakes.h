@@ -154,14 +154,23 @@ public:
 
 class FakeShell final : public ShellService {
 public:
-    bool open(const QString &address) override { opened.append(address); return true; }
+    bool open(const QString &address) override
+    {
+        opened.append(address);
+        return true;
+    }
     QStringList opened;
 };
 
 class FakeSoundDevice final : public SoundDevice {
     Q_OBJECT
 public:
-    void setVolume(quint32 v) override { history.append(v); m_volume = v; emit volumeChanged(v); }
+    void setVolume(quint32 v) override
+    {
+        history.append(v);
+        m_volume = v;
+        emit volumeChanged(v);
+    }
     quint32 volume() const override { return m_volume; }
     QList<quint32> history;
 

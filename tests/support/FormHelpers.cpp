@@ -12,15 +12,9 @@
 
 namespace mivona::test {
 
-FakeMediaPlayer *wmPlayer(Forms &forms)
-{
-    return static_cast<FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1);
-}
+FakeMediaPlayer *wmPlayer(Forms &forms) { return static_cast<FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
 
-FakeRealAudio *raPlayer(Forms &forms)
-{
-    return static_cast<FakeRealAudio *>(forms.frmRP()->RealAudio1);
-}
+FakeRealAudio *raPlayer(Forms &forms) { return static_cast<FakeRealAudio *>(forms.frmRP()->RealAudio1); }
 
 void play(frmMain1 *main, const char *kind, const char *mark)
 {
@@ -28,10 +22,7 @@ void play(frmMain1 *main, const char *kind, const char *mark)
     main->PlayCH(source, k, m);
 }
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPointF global)
 {

@@ -20,16 +20,26 @@ namespace {
 std::string reasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -148,15 +158,9 @@ void HostileServer::clearFaults()
     m_otherwise = Fault::relay();
 }
 
-QString HostileServer::hostPort() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
-}
+QString HostileServer::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-QString HostileServer::url(const std::string &path) const
-{
-    return loopbackUrl(m_port, path);
-}
+QString HostileServer::url(const std::string &path) const { return loopbackUrl(m_port, path); }
 
 QStringList HostileServer::requests() const
 {
@@ -168,7 +172,8 @@ int HostileServer::requestsTo(const std::string &targetPrefix) const
 {
     const QString prefix = QString::fromStdString(targetPrefix);
     const QStringList all = requests();
-    return static_cast<int>(std::count_if(all.cbegin(), all.cend(), [&](const QString &r) { return r.startsWith(prefix); }));
+    return static_cast<int>(
+        std::count_if(all.cbegin(), all.cend(), [&](const QString &r) { return r.startsWith(prefix); }));
 }
 
 Fault HostileServer::faultFor(const std::string &target) const

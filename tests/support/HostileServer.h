@@ -72,7 +72,7 @@ public:
     void clearFaults();
 
     int port() const { return m_port; }
-    QString hostPort() const;                  // "127.0.0.1:PORT"
+    QString hostPort() const;                   // "127.0.0.1:PORT"
     QString url(const std::string &path) const; // "http://127.0.0.1:PORT" + path
 
     // The request targets received so far, in order; "" for a connection

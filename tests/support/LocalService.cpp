@@ -16,10 +16,7 @@ const char logName[] = "requests.log";
 
 LocalService::LocalService() = default;
 
-LocalService::~LocalService()
-{
-    stop();
-}
+LocalService::~LocalService() { stop(); }
 
 bool LocalService::start(const QString &contentDir, const QStringList &extraArguments)
 {
@@ -31,11 +28,16 @@ bool LocalService::start(const QString &contentDir, const QStringList &extraArgu
     process_ = std::make_unique<QProcess>();
     process_->setProgram(QString::fromUtf8(MIVONA_SERVICE_BIN));
     process_->setArguments(QStringList{
-        QStringLiteral("--port"), QStringLiteral("0"),
-        QStringLiteral("--content"), contentDir,
-        QStringLiteral("--media"), QString::fromUtf8(MIVONA_MEDIA_DIR),
-        QStringLiteral("--log"), logDir_->filePath(QString::fromLatin1(logName)),
-    } + extraArguments);
+                               QStringLiteral("--port"),
+                               QStringLiteral("0"),
+                               QStringLiteral("--content"),
+                               contentDir,
+                               QStringLiteral("--media"),
+                               QString::fromUtf8(MIVONA_MEDIA_DIR),
+                               QStringLiteral("--log"),
+                               logDir_->filePath(QString::fromLatin1(logName)),
+                           }
+                           + extraArguments);
     // The service's complaints belong in the test's output.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes or is killed by its time limit takes the service
@@ -89,20 +91,11 @@ bool LocalService::stop()
     return ended;
 }
 
-QString LocalService::address() const
-{
-    return QStringLiteral("http://") + hostPort();
-}
+QString LocalService::address() const { return QStringLiteral("http://") + hostPort(); }
 
-QString LocalService::hostPort() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(port_);
-}
+QString LocalService::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 
-quint16 LocalService::port() const
-{
-    return port_;
-}
+quint16 LocalService::port() const { return port_; }
 
 QString LocalService::requestLogPath() const
 {

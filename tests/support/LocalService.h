@@ -50,7 +50,10 @@ private:
     quint16 port_ = 0;
 };
 
-enum class ServiceMode { Default, PlainHttp };
+enum class ServiceMode {
+    Default,
+    PlainHttp
+};
 
 // A test suite that shares one running service among its tests.
 template <ServiceMode Mode>

@@ -5,10 +5,7 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 void PrintTo(const QByteArray &b, std::ostream *os)
 {
@@ -26,15 +23,9 @@ void PrintTo(const QStringList &l, std::ostream *os)
     *os << ']';
 }
 
-void PrintTo(const QPoint &p, std::ostream *os)
-{
-    *os << p.x() << ',' << p.y();
-}
+void PrintTo(const QPoint &p, std::ostream *os) { *os << p.x() << ',' << p.y(); }
 
-void PrintTo(const QSize &s, std::ostream *os)
-{
-    *os << s.width() << 'x' << s.height();
-}
+void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << 'x' << s.height(); }
 
 void PrintTo(const QRect &r, std::ostream *os)
 {

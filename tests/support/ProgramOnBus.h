@@ -29,7 +29,6 @@ public:
     static inline const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 protected:
-
     // Starts the program and waits until it is logged in.
     void startProgram(const QStringList &more = {})
     {
@@ -39,8 +38,10 @@ protected:
         login.write(QByteArray("demo").leftJustified(60, ' ') + "Y");
         login.close();
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(MIVONA_PROGRAM_BIN),
-                      QStringList{QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path()} + more);
+        program.start(
+            QStringLiteral(MIVONA_PROGRAM_BIN),
+            QStringList{QStringLiteral("--service"), service->address(), QStringLiteral("--data-dir"), data.path()}
+                + more);
         ASSERT_TRUE(program.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return bus.interface()->isServiceRegistered(Service).value(); }, 30000));
         // Logged in automatically: the main window is there.

@@ -17,10 +17,7 @@ QString loopbackUrl(int port, const std::string &path, const std::string &host)
     return QStringLiteral("http://%1:%2").arg(QString::fromStdString(host)).arg(port) + QString::fromStdString(path);
 }
 
-void fail(const char *what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
+void fail(const char *what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
 
 int boundLoopbackSocket(int &port, const std::string &host)
 {

@@ -33,10 +33,7 @@ std::string regexEscape(const std::string &s)
 
 // Reads up to the blank line that ends the request head; false when the
 // peer left or the server is stopping before that.
-bool readRequestHead(int fd, const std::atomic<bool> &stopping)
-{
-    return readHead(fd, stopping).has_value();
-}
+bool readRequestHead(int fd, const std::atomic<bool> &stopping) { return readHead(fd, stopping).has_value(); }
 
 } // namespace
 
@@ -54,10 +51,7 @@ TestHttpServer::TestHttpServer()
     });
 }
 
-TestHttpServer::~TestHttpServer()
-{
-    stop();
-}
+TestHttpServer::~TestHttpServer() { stop(); }
 
 TestHttpServer &TestHttpServer::route(const std::string &path, Handler handler)
 {
@@ -65,16 +59,16 @@ TestHttpServer &TestHttpServer::route(const std::string &path, Handler handler)
     return *this;
 }
 
-TestHttpServer &TestHttpServer::reply(const std::string &path, int status, std::string body,
-                                      std::string contentType)
+TestHttpServer &TestHttpServer::reply(const std::string &path, int status, std::string body, std::string contentType)
 {
-    return route(path, [status, body = std::move(body), contentType = std::move(contentType)](
-                           const httplib::Request &, httplib::Response &res) {
-        res.status = status;
-        res.body = body;
-        if (!contentType.empty())
-            res.set_header("Content-Type", contentType);
-    });
+    return route(path,
+                 [status, body = std::move(body), contentType = std::move(contentType)](const httplib::Request &,
+                                                                                        httplib::Response &res) {
+                     res.status = status;
+                     res.body = body;
+                     if (!contentType.empty())
+                         res.set_header("Content-Type", contentType);
+                 });
 }
 
 TestHttpServer &TestHttpServer::stallAfterHeaders(const std::string &path, int seconds)
@@ -149,10 +143,7 @@ void TestHttpServer::stop()
     }
 }
 
-QString TestHttpServer::url(const std::string &path) const
-{
-    return loopbackUrl(m_port, path, m_host);
-}
+QString TestHttpServer::url(const std::string &path) const { return loopbackUrl(m_port, path, m_host); }
 
 QStringList TestHttpServer::requests() const
 {
@@ -204,10 +195,7 @@ void RawTcpServer::run()
     }
 }
 
-QString RawTcpServer::url(const std::string &path) const
-{
-    return loopbackUrl(m_port, path, m_host);
-}
+QString RawTcpServer::url(const std::string &path) const { return loopbackUrl(m_port, path, m_host); }
 
 RawTcpServer::Session RawTcpServer::resetAfterRequest(std::string bytes)
 {
@@ -247,19 +235,10 @@ RawTcpServer::Session RawTcpServer::neverAnswer(int seconds)
 
 // --- ClosedPort -------------------------------------------------------------
 
-ClosedPort::ClosedPort()
-{
-    m_fd = boundLoopbackSocket(m_port);
-}
+ClosedPort::ClosedPort() { m_fd = boundLoopbackSocket(m_port); }
 
-ClosedPort::~ClosedPort()
-{
-    ::close(m_fd);
-}
+ClosedPort::~ClosedPort() { ::close(m_fd); }
 
-QString ClosedPort::url(const std::string &path) const
-{
-    return loopbackUrl(m_port, path);
-}
+QString ClosedPort::url(const std::string &path) const { return loopbackUrl(m_port, path); }
 
 } // namespace mivona::test

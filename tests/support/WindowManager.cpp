@@ -54,7 +54,9 @@ public:
     xcb_atom_t atom(const char *name)
     {
         XReply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+            xcb_intern_atom_reply(m_connection,
+                                  xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                                  nullptr),
             &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -62,11 +64,14 @@ public:
     QByteArray property(xcb_window_t window, xcb_atom_t property)
     {
         XReply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr),
+            xcb_get_property_reply(
+                m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+                nullptr),
             &std::free);
         if (!reply || reply->type == XCB_ATOM_NONE)
             return {};
-        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
     }
 
     // A property that lists windows (_NET_CLIENT_LIST and the like).
@@ -84,7 +89,8 @@ public:
 
     QList<quint32> children(xcb_window_t window)
     {
-        XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
+        XReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
         if (!tree)
             return {};
         const xcb_window_t *ids = xcb_query_tree_children(tree.get());
@@ -95,7 +101,8 @@ public:
     std::optional<WindowManager::WindowFacts> facts(xcb_window_t window)
     {
         XReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr), &std::free);
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+            &std::free);
         if (!attributes)
             return std::nullopt;
         WindowManager::WindowFacts f;
@@ -137,10 +144,7 @@ QList<quint64> windowIds(const QByteArray &line)
     return ids;
 }
 
-QString hex(quint64 window)
-{
-    return QStringLiteral("0x") + QString::number(window, 16);
-}
+QString hex(quint64 window) { return QStringLiteral("0x") + QString::number(window, 16); }
 
 } // namespace
 
@@ -161,12 +165,14 @@ QString WindowManager::managerName()
 {
     // A window manager keeps a window of its own named on the root window,
     // which names itself again; a stale root property points at nothing.
-    const QList<quint64> check =
-        windowIds(runXTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}));
+    const QList<quint64> check = windowIds(
+        runXTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}));
     if (check.size() != 1)
         return {};
-    const QByteArray own = runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(check[0]), QStringLiteral("-notype"),
-                                                              QStringLiteral("_NET_SUPPORTING_WM_CHECK"), QStringLiteral("_NET_WM_NAME")});
+    const QByteArray own = runXTool(QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), hex(check[0]), QStringLiteral("-notype"),
+                                     QStringLiteral("_NET_SUPPORTING_WM_CHECK"), QStringLiteral("_NET_WM_NAME")});
     const QList<QByteArray> lines = own.split('\n');
     if (lines.isEmpty() || windowIds(lines[0]) != check)
         return {};
@@ -219,7 +225,9 @@ WindowManager::~WindowManager()
 
 QStringList WindowManager::netWmState(quint64 window)
 {
-    const QByteArray out = runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(window), QStringLiteral("-notype"), QStringLiteral("_NET_WM_STATE")});
+    const QByteArray out =
+        runXTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), hex(window), QStringLiteral("-notype"), QStringLiteral("_NET_WM_STATE")});
     const int eq = out.indexOf('=');
     if (eq < 0)
         return {};
@@ -234,12 +242,16 @@ QStringList WindowManager::netWmState(quint64 window)
 
 QList<quint64> WindowManager::stacking()
 {
-    return windowIds(runXTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+    return windowIds(
+        runXTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
 }
 
 WindowManager::State WindowManager::wmState(quint64 window)
 {
-    const QByteArray out = runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(window), QStringLiteral("-notype"), QStringLiteral("WM_STATE")});
+    const QByteArray out =
+        runXTool(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), hex(window), QStringLiteral("-notype"), QStringLiteral("WM_STATE")});
     if (out.contains("window state: Normal"))
         return Normal;
     if (out.contains("window state: Iconic"))
@@ -249,9 +261,11 @@ WindowManager::State WindowManager::wmState(quint64 window)
 
 QString WindowManager::role(quint64 window)
 {
-    const QByteArray out = runXTool(QStringLiteral("xprop"), {QStringLiteral("-id"), hex(window), QStringLiteral("-notype"),
-                                                              QStringLiteral("WM_WINDOW_ROLE"), QStringLiteral("WM_NAME")});
-    static const QRegularExpression value(QStringLiteral("^(WM_WINDOW_ROLE|WM_NAME) = \"(.*)\"$"), QRegularExpression::MultilineOption);
+    const QByteArray out = runXTool(QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), hex(window), QStringLiteral("-notype"),
+                                     QStringLiteral("WM_WINDOW_ROLE"), QStringLiteral("WM_NAME")});
+    static const QRegularExpression value(QStringLiteral("^(WM_WINDOW_ROLE|WM_NAME) = \"(.*)\"$"),
+                                          QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = value.match(QString::fromUtf8(out));
     return m.hasMatch() ? m.captured(2) : hex(window);
 }
@@ -303,7 +317,8 @@ bool WindowManager::answersPing(quint64 window, int timeoutMs)
     message.data.data32[0] = ping;
     message.data.data32[1] = stamp;
     message.data.data32[2] = static_cast<uint32_t>(window);
-    xcb_send_event(c, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_send_event(c, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&message));
     xcb_flush(c);
 
     using Clock = std::chrono::steady_clock;
@@ -415,20 +430,14 @@ quint64 activeWindow()
     return runXTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong();
 }
 
-quint64 xid(const QWidget *w)
-{
-    return w->windowHandle() ? w->windowHandle()->winId() : 0;
-}
+quint64 xid(const QWidget *w) { return w->windowHandle() ? w->windowHandle()->winId() : 0; }
 
 QPoint onTheScreen(const QWidget *w, QPoint p)
 {
     return WindowManager::onScreen(xid(w->window())).topLeft() + w->mapTo(w->window(), p);
 }
 
-void settle(int ms)
-{
-    QTest::qWait(ms);
-}
+void settle(int ms) { QTest::qWait(ms); }
 
 bool isPicture(const QImage &shot)
 {

@@ -49,7 +49,11 @@ public:
     // _NET_CLIENT_LIST_STACKING: the managed windows, bottom first.
     static QList<quint64> stacking();
     // WM_STATE, as the window manager keeps it.
-    enum State { Withdrawn = 0, Normal = 1, Iconic = 3 };
+    enum State {
+        Withdrawn = 0,
+        Normal = 1,
+        Iconic = 3
+    };
     static State wmState(quint64 window); // Withdrawn also when unknown
     // Where the X server shows the window: its position on the screen and
     // its size (xwininfo); empty when it is not known.

@@ -44,8 +44,8 @@ protected:
         if (!pointerTo(global + QPoint(1, 0)) || !pointerTo(global))
             return false;
         settle(150);
-        return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
-                        QStringLiteral("60"), QStringLiteral("1")});
+        return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                        QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
     }
     // The middle of a rectangle of `w`'s skin given in twips, on the screen.
     static QPoint skinPoint(const QWidget *w, QRect twips)

@@ -50,10 +50,7 @@ class MenuPage : public ::testing::TestWithParam<MenuCase> {};
 // Catches an off-by-one in the dropped or skipped characters, a name made
 // from text that no ";" ends, a separator read inside the skipped pair, and
 // a pending text too short to lose two characters turned into a name.
-TEST_P(MenuPage, GivesTheNamesInPageOrder)
-{
-    EXPECT_EQ(menuNames(GetParam().reply), GetParam().names);
-}
+TEST_P(MenuPage, GivesTheNamesInPageOrder) { EXPECT_EQ(menuNames(GetParam().reply), GetParam().names); }
 
 INSTANTIATE_TEST_SUITE_P(
     CategoryPages, MenuPage,
@@ -68,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"ends right after the separator", u8("뉴스  ;"), {u8("뉴스")}},
         MenuCase{"ends inside the skipped pair", u8("뉴스  ;\r"), {u8("뉴스")}},
         MenuCase{"repeated name kept", entry("뉴스") + entry("뉴스"), {u8("뉴스"), u8("뉴스")}},
-        MenuCase{"no separator", u8("뉴스 교양 영화"), {}},
-        MenuCase{"empty reply", QString(), {}},
+        MenuCase{"no separator", u8("뉴스 교양 영화"), {}}, MenuCase{"empty reply", QString(), {}},
         // Characters are UTF-16 units: one outside the basic plane is two.
         MenuCase{"a surrogate pair is the two dropped characters", u8("한국 영화😀;\r\n"), {u8("한국 영화")}}));
 
@@ -86,10 +82,7 @@ class ListPage : public ::testing::TestWithParam<ListCase> {};
 // Catches fields cut at the wrong place, a separator taken in the wrong
 // state, a record kept that its "$" never closed, and a skip running past
 // the end of the reply.
-TEST_P(ListPage, GivesTheCompleteRecordsInPageOrder)
-{
-    EXPECT_EQ(listRecords(GetParam().reply), GetParam().records);
-}
+TEST_P(ListPage, GivesTheCompleteRecordsInPageOrder) { EXPECT_EQ(listRecords(GetParam().reply), GetParam().records); }
 
 INSTANTIATE_TEST_SUITE_P(
     CategoryPages, ListPage,
@@ -99,31 +92,39 @@ INSTANTIATE_TEST_SUITE_P(
                  record("교양", "다큐 세상", "b") + record("뉴스", "아침 뉴스", "a"),
                  {{u8("교양"), u8("다큐 세상"), u8("b")}, {u8("뉴스"), u8("아침 뉴스"), u8("a")}}},
         // The tree drops it; the scanner does not know the names.
-        ListCase{"category of no menu name", record("없는 분류", "제목", "k"), {{u8("없는 분류"), u8("제목"), u8("k")}}},
+        ListCase{
+            "category of no menu name", record("없는 분류", "제목", "k"), {{u8("없는 분류"), u8("제목"), u8("k")}}},
         ListCase{"incomplete last record",
                  record("뉴스", "하나", "a") + u8("뉴스#<br>\r\n둘;<br>\r\nhttp://127.0.0.1/x"),
                  {{u8("뉴스"), u8("하나"), u8("a")}}},
-        ListCase{"ends right after the key's separator", u8("뉴스#123456제목;123456키$"), {{u8("뉴스"), u8("제목"), u8("키")}}},
-        ListCase{"ends right after the category's separator", record("뉴스", "하나", "a") + u8("교양#"),
+        ListCase{"ends right after the key's separator",
+                 u8("뉴스#123456제목;123456키$"),
+                 {{u8("뉴스"), u8("제목"), u8("키")}}},
+        ListCase{"ends right after the category's separator",
+                 record("뉴스", "하나", "a") + u8("교양#"),
                  {{u8("뉴스"), u8("하나"), u8("a")}}},
         ListCase{"ends right after the title's separator", u8("뉴스#123456제목;"), {}},
         ListCase{"ends inside the skipped six", u8("뉴스#12"), {}},
         // Each state looks only for its own separator.
-        ListCase{"other states' separators are text", u8("a;b$c#123456d#e$f;123456g#h;i$123456"),
+        ListCase{"other states' separators are text",
+                 u8("a;b$c#123456d#e$f;123456g#h;i$123456"),
                  {{u8("a;b$c"), u8("d#e$f"), u8("g#h;i")}}},
-        ListCase{"separators inside the skipped six", u8("뉴스#######제목;;;;;;;키$$$$$$$"), {{u8("뉴스"), u8("제목"), u8("키")}}},
+        ListCase{"separators inside the skipped six",
+                 u8("뉴스#######제목;;;;;;;키$$$$$$$"),
+                 {{u8("뉴스"), u8("제목"), u8("키")}}},
         ListCase{"empty title and key", u8("뉴스#123456;123456$123456"), {{u8("뉴스"), QString(), QString()}}},
         // It would be a root among the categories, and one that plays.
         ListCase{"empty category name",
                  record("뉴스", "하나", "a") + record("", "떠돌이", "http://h/x.mpgM티") + u8("#123456;123456$123456")
                      + record("뉴스", "둘", "b"),
                  {{u8("뉴스"), u8("하나"), u8("a")}, {u8("뉴스"), u8("둘"), u8("b")}}},
-        ListCase{"a title that is another record's key", record("뉴스", "하나", "둘") + record("뉴스", "둘", "셋"),
+        ListCase{"a title that is another record's key",
+                 record("뉴스", "하나", "둘") + record("뉴스", "둘", "셋"),
                  {{u8("뉴스"), u8("하나"), u8("둘")}, {u8("뉴스"), u8("둘"), u8("셋")}}},
         ListCase{"no record separator", u8("뉴스#<br>\r\n제목;<br>\r\n키"), {}},
-        ListCase{"a menu page", entry("뉴스") + entry("교양"), {}},
-        ListCase{"empty reply", QString(), {}},
-        ListCase{"surrogate pairs in the skipped six", u8("외국방송#😀😀😀해외 뉴스;😀😀😀키$😀😀😀"),
+        ListCase{"a menu page", entry("뉴스") + entry("교양"), {}}, ListCase{"empty reply", QString(), {}},
+        ListCase{"surrogate pairs in the skipped six",
+                 u8("외국방송#😀😀😀해외 뉴스;😀😀😀키$😀😀😀"),
                  {{u8("외국방송"), u8("해외 뉴스"), u8("키")}}}));
 
 // The service tells the categories apart by the query value alone.

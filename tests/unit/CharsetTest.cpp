@@ -33,10 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentTypeCase{"text/plain; charset=\"utf-8\"; format=flowed", "utf-8"},
                       // a quoted value of another parameter may hold ';' and "charset="
                       ContentTypeCase{"text/plain; title=\"a;charset=x\"; charset=cp949", "cp949"},
-                      ContentTypeCase{"text/plain; xcharset=latin1", ""},
-                      ContentTypeCase{"text/plain; charset=", ""},
-                      ContentTypeCase{"text/plain; charset", ""},
-                      ContentTypeCase{"text/plain", ""},
+                      ContentTypeCase{"text/plain; xcharset=latin1", ""}, ContentTypeCase{"text/plain; charset=", ""},
+                      ContentTypeCase{"text/plain; charset", ""}, ContentTypeCase{"text/plain", ""},
                       ContentTypeCase{"charset=utf-8", ""}, // no media type: no parameters
                       ContentTypeCase{"", ""}));
 

@@ -44,8 +44,9 @@ TEST(Diagnostics, AddressesAreMasked)
 // too; the line is one line, without control characters, with the prefix.
 TEST(Diagnostics, LinesAreOneMaskedLine)
 {
-    EXPECT_EQ(diagnostics::masked(QStringLiteral("Failed to open http://h/a.asp?id=demo&password=x. Or 'rtsp://u:p@h/s'")),
-              QStringLiteral("Failed to open http://h/a.asp?id=***&password=*** Or 'rtsp://***@h/s'"));
+    EXPECT_EQ(
+        diagnostics::masked(QStringLiteral("Failed to open http://h/a.asp?id=demo&password=x. Or 'rtsp://u:p@h/s'")),
+        QStringLiteral("Failed to open http://h/a.asp?id=***&password=*** Or 'rtsp://***@h/s'"));
     EXPECT_EQ(diagnostics::line(QStringLiteral("fetch http://h/?id=a failed:\r\nline two\x1b[2J\n")),
               QByteArray("mivona: fetch http://h/?id=*** failed:  line two [2J\n"));
     EXPECT_EQ(diagnostics::line(QString::fromUtf8("file /데이터/login not written")),
@@ -60,15 +61,20 @@ TEST(Diagnostics, TheSwitchDecides)
     CapturedStandardError captured;
     diagnostics::setEnabled(false);
     QLoggingCategory::setFilterRules(QStringLiteral("mivona.diag=true\nmivona.diag.info=true"));
-    qCInfo(diagnostics::lc).noquote() << "fetch" << "http://h/x?id=a" << "failed: off";
+    qCInfo(diagnostics::lc).noquote() << "fetch"
+                                      << "http://h/x?id=a"
+                                      << "failed: off";
     qCWarning(diagnostics::lc) << "off as well";
     EXPECT_EQ(captured.text(), QString());
     EXPECT_FALSE(diagnostics::isEnabled());
 
     diagnostics::setEnabled(true);
     EXPECT_TRUE(diagnostics::isEnabled());
-    qCInfo(diagnostics::lc).noquote() << "fetch" << "http://h/x?id=a&password=b" << "failed: HTTP status 500";
-    EXPECT_EQ(captured.text(), QStringLiteral("mivona: fetch http://h/x?id=***&password=*** failed: HTTP status 500\n"));
+    qCInfo(diagnostics::lc).noquote() << "fetch"
+                                      << "http://h/x?id=a&password=b"
+                                      << "failed: HTTP status 500";
+    EXPECT_EQ(captured.text(),
+              QStringLiteral("mivona: fetch http://h/x?id=***&password=*** failed: HTTP status 500\n"));
 
     constexpr int Threads = 8;
     constexpr int Lines = 200;

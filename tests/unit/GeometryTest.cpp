@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace mivona::geometry;
 
 namespace {
@@ -23,11 +22,13 @@ bool inRegion(const QList<QRect> &rows, int x, int y)
 TEST(RoundRectRegion, MainWindowOutline)
 {
     const QList<QRect> rows = roundRectRegion(0, 0, 321, 257, 15, 15);
-    struct Case { int x, y; bool inside; } cases[] = {
-        {0, 0, false},     {7, 0, true},      {320, 128, true}, {321, 128, false},
-        {160, 256, true},  {160, 257, false}, {0, 128, true},   {1, 1, false},
-        {320, 256, false}, {5, 0, true},      {4, 0, false},    {315, 0, true},
-        {316, 0, false},   {0, 7, true},
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {
+        {0, 0, false},     {7, 0, true},   {320, 128, true}, {321, 128, false}, {160, 256, true},
+        {160, 257, false}, {0, 128, true}, {1, 1, false},    {320, 256, false}, {5, 0, true},
+        {4, 0, false},     {315, 0, true}, {316, 0, false},  {0, 7, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(inRegion(rows, c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -65,8 +66,8 @@ TEST(Units, TwipsToPixelsRoundsHalfToEven)
 {
     EXPECT_EQ(twipsToPixels(4815), 321);
     EXPECT_EQ(twipsToPixels(5000), 333);
-    EXPECT_EQ(twipsToPixels(22.5), 2);  // 1.5 → 2
-    EXPECT_EQ(twipsToPixels(37.5), 2);  // 2.5 → 2
+    EXPECT_EQ(twipsToPixels(22.5), 2); // 1.5 → 2
+    EXPECT_EQ(twipsToPixels(37.5), 2); // 2.5 → 2
     EXPECT_EQ(twipsToPixels(-100), -7);
     EXPECT_EQ(regionExtent(4815, 15), 321);
     EXPECT_EQ(regionExtent(4815, 12), 401);
@@ -77,7 +78,10 @@ TEST(Units, TwipsToPixelsRoundsHalfToEven)
 TEST(ClampToScreen, EachEdge)
 {
     const QRectF screen(0, 0, 1024 * 15, 768 * 15);
-    struct Case { QRectF window; QPointF expected; } cases[] = {
+    struct Case {
+        QRectF window;
+        QPointF expected;
+    } cases[] = {
         {{-300, 500, 4815, 3855}, {0, 500}},
         {{0, 500, 4815, 3855}, {0, 500}},
         {{15000, 500, 4815, 3855}, {15360 - 4815, 500}},
@@ -101,8 +105,13 @@ TEST(ClampToScreen, WiderThanScreen)
 // held inside the monitor it was dropped on, by that monitor's own edges.
 TEST(ClampToScreen, OnTheMonitorItStandsOn)
 {
-    const QList<QRectF> monitors = {QRectF(0, 0, 1600 * 15, 900 * 15), QRectF(1600 * 15, 120 * 15, 1280 * 15, 1024 * 15)};
-    struct Case { QRectF window; QRectF monitor; QPointF expected; } cases[] = {
+    const QList<QRectF> monitors = {QRectF(0, 0, 1600 * 15, 900 * 15),
+                                    QRectF(1600 * 15, 120 * 15, 1280 * 15, 1024 * 15)};
+    struct Case {
+        QRectF window;
+        QRectF monitor;
+        QPointF expected;
+    } cases[] = {
         // Wholly on the second monitor: it stays where it is.
         {{30000, 6000, 4815, 3855}, monitors[1], {30000, 6000}},
         // Its centre on the second monitor, its left on the first.

@@ -12,13 +12,13 @@ void PrintTo(const Action &a, std::ostream *os)
 {
     static const char *const kinds[] = {"HandOn", "Consume", "PlayChannel", "WindowBlock", "Resize", "FullScreen"};
     static const char *const commands[] = {"None", "HidePanel", "ShowPanel", "Mute", "Unmute"};
-    *os << kinds[a.kind] << "{channel " << a.channel << ", " << commands[a.command] << ", dx " << a.dx
-        << ", dy " << a.dy << ", scale " << a.scale << "}";
+    *os << kinds[a.kind] << "{channel " << a.channel << ", " << commands[a.command] << ", dx " << a.dx << ", dy "
+        << a.dy << ", scale " << a.scale << "}";
 }
 bool operator==(const Action &a, const Action &b)
 {
-    return a.kind == b.kind && a.channel == b.channel && a.command == b.command && a.dx == b.dx
-        && a.dy == b.dy && a.scale == b.scale;
+    return a.kind == b.kind && a.channel == b.channel && a.command == b.command && a.dx == b.dx && a.dy == b.dy
+        && a.scale == b.scale;
 }
 } // namespace mivona::hotkeys
 
@@ -126,14 +126,22 @@ TEST(Hotkeys, ChannelAddresses)
 {
     const QString host = QStringLiteral("tv.example:8417");
     const char *const expected[] = {
-        "mms://tv.example:8417/imbclivetv",   "mms://tv.example:8417/park",
-        "mms://tv.example:8417/tv",           "http://tv.example:8417/onair/H_1TV.asx",
-        "http://tv.example:8417/onair/H_2TV.asx", "mms://tv.example:8417/ebssat1_300k",
-        "mms://tv.example:8417/psbraktv",     "mms://tv.example:8417/tbctv",
-        "mms://tv.example:8417/sbs_soccer",   "mms://tv.example:8417/golf",
-        "mms://tv.example:8417/sbs_sports",   "mms://tv.example:8417/catv",
-        "mms://tv.example:8417/kmtv",         "mms://tv.example:8417/mbnlive",
-        "mms://tv.example:8417/mbnslive",     "mms://tv.example:8417/YTNLIVE1",
+        "mms://tv.example:8417/imbclivetv",
+        "mms://tv.example:8417/park",
+        "mms://tv.example:8417/tv",
+        "http://tv.example:8417/onair/H_1TV.asx",
+        "http://tv.example:8417/onair/H_2TV.asx",
+        "mms://tv.example:8417/ebssat1_300k",
+        "mms://tv.example:8417/psbraktv",
+        "mms://tv.example:8417/tbctv",
+        "mms://tv.example:8417/sbs_soccer",
+        "mms://tv.example:8417/golf",
+        "mms://tv.example:8417/sbs_sports",
+        "mms://tv.example:8417/catv",
+        "mms://tv.example:8417/kmtv",
+        "mms://tv.example:8417/mbnlive",
+        "mms://tv.example:8417/mbnslive",
+        "mms://tv.example:8417/YTNLIVE1",
     };
     ASSERT_EQ(channelTable().size(), 16);
     for (int i = 0; i < 16; ++i)
@@ -144,18 +152,22 @@ TEST(Hotkeys, ChannelAddresses)
 // the keypad's digits apart, keys the rules never look at as 0.
 TEST(Hotkeys, VirtualKeys)
 {
-    struct Case { int qtKey; bool keypad; int vk; } cases[] = {
-        {Qt::Key_A, false, 65},       {Qt::Key_M, false, 77},        {Qt::Key_Z, false, 90},
-        {Qt::Key_0, false, 48},       {Qt::Key_1, false, 49},        {Qt::Key_9, false, 57},
-        {Qt::Key_0, true, 96},        {Qt::Key_1, true, 97},         {Qt::Key_9, true, 105},
-        {Qt::Key_Left, false, 37},    {Qt::Key_Up, false, 38},       {Qt::Key_Right, false, 39},
-        {Qt::Key_Down, false, 40},    {Qt::Key_Left, true, 37},      {Qt::Key_Down, true, 40},
-        {Qt::Key_Space, false, 32},   {Qt::Key_Control, false, 17},  {Qt::Key_Alt, false, 18},
-        {Qt::Key_Shift, false, 16},   {Qt::Key_Return, false, 13},   {Qt::Key_Enter, true, 13},
-        {Qt::Key_Escape, false, 27},  {Qt::Key_Tab, false, 9},       {Qt::Key_Backspace, false, 8},
-        {Qt::Key_F1, false, 112},     {Qt::Key_F12, false, 123},     {Qt::Key_F13, false, 0},
-        {Qt::Key_Home, false, 0},     {Qt::Key_Plus, true, 0},       {Qt::Key_Hangul, false, 0},
-        {Qt::Key_Exclam, false, 0},   {Qt::Key_unknown, false, 0},
+    struct Case {
+        int qtKey;
+        bool keypad;
+        int vk;
+    } cases[] = {
+        {Qt::Key_A, false, 65},      {Qt::Key_M, false, 77},       {Qt::Key_Z, false, 90},
+        {Qt::Key_0, false, 48},      {Qt::Key_1, false, 49},       {Qt::Key_9, false, 57},
+        {Qt::Key_0, true, 96},       {Qt::Key_1, true, 97},        {Qt::Key_9, true, 105},
+        {Qt::Key_Left, false, 37},   {Qt::Key_Up, false, 38},      {Qt::Key_Right, false, 39},
+        {Qt::Key_Down, false, 40},   {Qt::Key_Left, true, 37},     {Qt::Key_Down, true, 40},
+        {Qt::Key_Space, false, 32},  {Qt::Key_Control, false, 17}, {Qt::Key_Alt, false, 18},
+        {Qt::Key_Shift, false, 16},  {Qt::Key_Return, false, 13},  {Qt::Key_Enter, true, 13},
+        {Qt::Key_Escape, false, 27}, {Qt::Key_Tab, false, 9},      {Qt::Key_Backspace, false, 8},
+        {Qt::Key_F1, false, 112},    {Qt::Key_F12, false, 123},    {Qt::Key_F13, false, 0},
+        {Qt::Key_Home, false, 0},    {Qt::Key_Plus, true, 0},      {Qt::Key_Hangul, false, 0},
+        {Qt::Key_Exclam, false, 0},  {Qt::Key_unknown, false, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(virtualKey(c.qtKey, c.keypad), c.vk) << std::hex << c.qtKey << " keypad " << c.keypad;
@@ -166,7 +178,13 @@ TEST(Hotkeys, VirtualKeys)
 // digits, with Num Lock or without, stay apart from the main block's.
 TEST(Hotkeys, VirtualKeysOfXNotifications)
 {
-    struct Case { const char *what; int qtKey; bool keypad; quint32 keysym, keycode; int vk; } cases[] = {
+    struct Case {
+        const char *what;
+        int qtKey;
+        bool keypad;
+        quint32 keysym, keycode;
+        int vk;
+    } cases[] = {
         {"1", Qt::Key_1, false, 0x31, 10, '1'},
         {"Shift+1", Qt::Key_Exclam, false, 0x21, 10, '1'},
         {"Shift+4", Qt::Key_Dollar, false, 0x24, 13, '4'},
@@ -189,7 +207,13 @@ TEST(Hotkeys, VirtualKeysOfXNotifications)
 // "was down" bit; the release half of an X11 repeat pair keeps the key down.
 TEST(Hotkeys, KeyFlags)
 {
-    struct Case { const char *what; bool alt; bool autoRepeat; bool release; quint32 flags; } cases[] = {
+    struct Case {
+        const char *what;
+        bool alt;
+        bool autoRepeat;
+        bool release;
+        quint32 flags;
+    } cases[] = {
         {"press", false, false, false, 0u},
         {"repeat press", false, true, false, WasDown},
         {"release", false, false, true, WasDown | Released},

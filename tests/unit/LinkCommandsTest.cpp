@@ -18,10 +18,7 @@ QString at(qsizetype position, const QString &rest) { return QString(position - 
 QString at(qsizetype position, const char *rest) { return at(position, u8(rest)); }
 
 // A channel page: the marker at 48, the value from 50, the 22-character end.
-QString channelPage(const char *marker, const QString &value)
-{
-    return at(48, u8(marker) + value + QString(22, u'z'));
-}
+QString channelPage(const char *marker, const QString &value) { return at(48, u8(marker) + value + QString(22, u'z')); }
 
 const QString prefix = QStringLiteral("mms://media.example/music/");
 const QByteArray cp949 = "CP949";
@@ -110,8 +107,8 @@ TEST(LinkCommands, MarkersAreFoundOnlyAtTheirPositions)
         {at(46, "정인s3abc"), {C::PlayTrack}},
         {at(45, "정인s3abc"), {}},
         {at(47, "정인s3abc"), {}},
-        {at(46, "마시"), {C::PlayVideo}},      // exactly long enough
-        {at(46, "숫"), {}},                    // the marker cut by the end
+        {at(46, "마시"), {C::PlayVideo}}, // exactly long enough
+        {at(46, "숫"), {}},               // the marker cut by the end
         {at(46, "숫자sa-<"), {C::LoadMusicLists}},
         {at(46, "넘버sa-<"), {C::LoadVideoLists}},
         {at(48, "!!"), {C::TuneTv}},
@@ -119,7 +116,7 @@ TEST(LinkCommands, MarkersAreFoundOnlyAtTheirPositions)
         {at(49, "!!"), {}},
         {at(48, "@@v"), {C::TuneCable}},
         {at(48, "!"), {}},
-        {at(46, "정인!!x"), {C::PlayTrack, C::TuneTv}},       // each test on its own
+        {at(46, "정인!!x"), {C::PlayTrack, C::TuneTv}}, // each test on its own
         {at(46, "넘버@@x"), {C::LoadVideoLists, C::TuneCable}},
         {u8("<html><body>정인 마시 숫자 넘버 !! @@</body></html>"), {}},
         {QString(), {}},
@@ -138,11 +135,11 @@ TEST(LinkCommands, SinglePlayTakesTheDigitsCountOfCharacters)
     } cases[] = {
         {at(46, "정인s3abcdef"), u8("s"), u8("abc")},
         {at(46, "정인s0abc"), u8("s"), u8("")},
-        {at(46, "정인s9ab"), u8("s"), u8("ab")},           // n past the end: what is there
-        {at(46, "정인가2곡명x"), u8("가"), u8("곡명")},   // one unit per Korean character
-        {at(46, "정인sxabc"), std::nullopt, std::nullopt}, // no digit at 49
-        {at(46, "정인s３abc"), std::nullopt, std::nullopt},// a full-width digit is none
-        {at(46, "정인s"), std::nullopt, std::nullopt},     // shorter than 49
+        {at(46, "정인s9ab"), u8("s"), u8("ab")},            // n past the end: what is there
+        {at(46, "정인가2곡명x"), u8("가"), u8("곡명")},     // one unit per Korean character
+        {at(46, "정인sxabc"), std::nullopt, std::nullopt},  // no digit at 49
+        {at(46, "정인s３abc"), std::nullopt, std::nullopt}, // a full-width digit is none
+        {at(46, "정인s"), std::nullopt, std::nullopt},      // shorter than 49
     };
     for (const auto &c : cases) {
         const std::optional<SinglePlay> play = singlePlay(c.document);
@@ -162,8 +159,8 @@ TEST(LinkCommands, ListLoadTakesIdsEndedByDashBeforeTheAngle)
         QStringList ids;
     } cases[] = {
         {at(46, "숫자s12-345-6-<-7-"), u8("s"), {u8("12"), u8("345"), u8("6")}},
-        {at(46, "숫자s12-34<"), u8("s"), {u8("12")}},      // "34" never ended
-        {at(46, "숫자s12-34"), u8("s"), {u8("12")}},       // the end of the text ends the scan
+        {at(46, "숫자s12-34<"), u8("s"), {u8("12")}}, // "34" never ended
+        {at(46, "숫자s12-34"), u8("s"), {u8("12")}},  // the end of the text ends the scan
         {at(46, "숫자s<12-"), u8("s"), {}},
         {at(46, "숫자s가나-다-"), u8("s"), {u8("가나"), u8("다")}},
         {at(46, "숫자s--"), u8("s"), {u8(""), u8("")}},
@@ -202,8 +199,8 @@ TEST(LinkCommands, ChannelValueEndsTwentyTwoBeforeTheEnd)
     const QString one = channelPage("!!", u8("7"));
     ASSERT_EQ(one.size(), 72);
     EXPECT_EQ(channelValue(one), u8("7"));
-    EXPECT_EQ(channelValue(one.chopped(1)), u8(""));           // m = 71
-    EXPECT_EQ(channelValue(at(48, "!!abc")), u8(""));         // shorter than 71
+    EXPECT_EQ(channelValue(one.chopped(1)), u8(""));  // m = 71
+    EXPECT_EQ(channelValue(at(48, "!!abc")), u8("")); // shorter than 71
     EXPECT_EQ(channelValue(QString()), u8(""));
     const QString longer = channelPage("@@", QString(29, u'v'));
     EXPECT_EQ(channelValue(longer).size(), longer.size() - 71);
@@ -268,16 +265,11 @@ TEST(LinkCommandsDispatch, ListLoadGoesOnPastAFailedIdAndWritesOnce)
     host.replies[path.arg(u8("11"))] = u8("노래 하나;s1$\r\n노래 둘;s2$\r\n");
     host.replies[path.arg(u8("33"))] = u8("노래 셋;s3$\r\n");
     EXPECT_EQ(run(at(46, "숫자711-22-33-<44-"), host),
-              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"),
-                           u8("fetch ") + path.arg(u8("11")),
-                           u8("show"),
-                           u8("add mms://media.example/music/s1.wma|노래 하나"),
-                           u8("add mms://media.example/music/s2.wma|노래 둘"),
-                           u8("fetch ") + path.arg(u8("22")),
-                           u8("fetch ") + path.arg(u8("33")),
-                           u8("show"),
-                           u8("add mms://media.example/music/s3.wma|노래 셋"),
-                           u8("write")}));
+              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(u8("11")),
+                           u8("show"), u8("add mms://media.example/music/s1.wma|노래 하나"),
+                           u8("add mms://media.example/music/s2.wma|노래 둘"), u8("fetch ") + path.arg(u8("22")),
+                           u8("fetch ") + path.arg(u8("33")), u8("show"),
+                           u8("add mms://media.example/music/s3.wma|노래 셋"), u8("write")}));
 }
 
 // A list load that is cancelled while it waits (the jukebox closed, another
@@ -300,9 +292,10 @@ TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
         scope.cancel();
         EXPECT_FALSE(scope.isBusy());
         EXPECT_FALSE(host.release()); // the wait went with the task
-        EXPECT_EQ(host.calls, (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1),
-                                           u8("show"), u8("add mms://media.example/music/a.wma|하나"),
-                                           u8("fetch ") + path.arg(2), u8("write")}));
+        EXPECT_EQ(
+            host.calls,
+            (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1), u8("show"),
+                         u8("add mms://media.example/music/a.wma|하나"), u8("fetch ") + path.arg(2), u8("write")}));
         EXPECT_EQ(host.progress.last(), u8("end"));
     }
     {
@@ -314,7 +307,8 @@ TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
         host.shown = false; // the member chose another list meanwhile
         ASSERT_TRUE(host.release());
         EXPECT_FALSE(scope.isBusy());
-        EXPECT_EQ(host.calls, (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1)}));
+        EXPECT_EQ(host.calls,
+                  (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1)}));
     }
 }
 
@@ -371,15 +365,16 @@ TEST(LinkCommandsDispatch, ChannelTunesPlaysAndReturnsToTheIndex)
         QString query;
         QString returnPage;
     } cases[] = {
-        {"!!", u8("채널 7+"), u8("/mivona/tv/new_tvdo.asp?db=tv&List=%C3%A4%B3%CE%207%2B"), u8("/mivona/brod/new_brod.html")},
+        {"!!", u8("채널 7+"), u8("/mivona/tv/new_tvdo.asp?db=tv&List=%C3%A4%B3%CE%207%2B"),
+         u8("/mivona/brod/new_brod.html")},
         {"@@", u8("a&b=c"), u8("/mivona/tv/new_tvdo.asp?db=ca&List=a%26b%3Dc"), u8("/mivona/brod/new_cabl.html")},
     };
     for (const auto &c : cases) {
         FakeHost host;
         host.replies[c.query] = u8("mms://tv.example/live") + tail;
         EXPECT_EQ(run(channelPage(c.marker, c.value), host),
-                  (QStringList{u8("titles ") + c.value, u8("fetch ") + c.query,
-                               u8("play mms://tv.example/live|M|라"), u8("navigate ") + c.returnPage}));
+                  (QStringList{u8("titles ") + c.value, u8("fetch ") + c.query, u8("play mms://tv.example/live|M|라"),
+                               u8("navigate ") + c.returnPage}));
     }
 }
 
@@ -390,10 +385,10 @@ TEST(LinkCommandsDispatch, ChannelReplyTooShortOrEmptySourceStillReturns)
         QString reply;
         bool plays;
     } cases[] = {
-        {u8(""), false},              // the fetch failed
-        {u8("...M...라.."), false},    // 10 characters
-        {u8("...M...라..."), false},   // 11: an empty source
-        {u8("s...R...티..."), true},   // 12
+        {u8(""), false},             // the fetch failed
+        {u8("...M...라.."), false},  // 10 characters
+        {u8("...M...라..."), false}, // 11: an empty source
+        {u8("s...R...티..."), true}, // 12
     };
     for (const auto &c : cases) {
         FakeHost host;
@@ -423,7 +418,8 @@ TEST(LinkCommandsDispatch, CommandsRunInTheirOrder)
     const QString page = at(46, u8("숫자!!") + QString(30, u'c'));
     EXPECT_EQ(run(page, host),
               (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("write"), u8("titles cccccccc"),
-                           u8("fetch /mivona/tv/new_tvdo.asp?db=tv&List=cccccccc"), u8("navigate /mivona/brod/new_brod.html")}));
+                           u8("fetch /mivona/tv/new_tvdo.asp?db=tv&List=cccccccc"),
+                           u8("navigate /mivona/brod/new_brod.html")}));
 }
 
 } // namespace

@@ -59,13 +59,13 @@ TEST(CodeShift, MovesEachCharacterOneCodeOfThePage)
         {"CP949", "\r\n\x0c\t", bytes({0x0E, 0x0B, 0x0D, 0x0A})},
         {"CP949", bytes({0x00, 0x7E, 0x7F, 0x80, 0xFF}), bytes({0x01, 0x7F, 0x80, 0xFF, 0x00})},
         // double-byte codes: one up, also at the ends of the trail ranges
-        {"CP949", bytes({0xB0, 0xA1}), bytes({0xB0, 0xA2})},             // 가 -> 각
+        {"CP949", bytes({0xB0, 0xA1}), bytes({0xB0, 0xA2})}, // 가 -> 각
         {"CP949", bytes({0x81, 0x41}), bytes({0x81, 0x42})},
         {"CP949", bytes({0x81, 0x5A}), bytes({0x81, 0x5B})},
         {"CP949", bytes({0x81, 0x7A}), bytes({0x81, 0x7B})},
         {"CP949", bytes({0x81, 0xFE}), bytes({0x81, 0xFF})},
-        {"CP949", bytes({0xC1, 0xFE}), bytes({0xC1, 0xFF})},             // 짓
-        {"CP949", bytes({0xC6, 0x52}), bytes({0xC6, 0x53})},             // 힣 -> a code with no character
+        {"CP949", bytes({0xC1, 0xFE}), bytes({0xC1, 0xFF})}, // 짓
+        {"CP949", bytes({0xC6, 0x52}), bytes({0xC6, 0x53})}, // 힣 -> a code with no character
         {"CP949", bytes({0xFE, 0xFE}), bytes({0xFE, 0xFF})},
         // characters side by side keep their boundaries
         {"CP949", bytes({'A', 0xB0, 0xA1, 'z', 0xC8, 0xFE, '"'}), bytes({'B', 0xB0, 0xA2, '{', 0xC8, 0xFF, '#'})},
@@ -118,12 +118,16 @@ TEST(CodeShift, ReadsTheFormOfEarlierVersions)
 // old form of a code at a range's end (read, then written in today's).
 TEST(CodeShift, WhatDoesNotComeBack)
 {
-    struct Case { const char *page; QByteArray bytes; bool shiftsBack, unshiftsBack; } cases[] = {
-        {"CP949", QByteArray("\xC1\x40", 2), false, true},  {"CP949", QByteArray("\xC1\x60", 2), false, true},
-        {"CP949", QByteArray("\xC1\x80", 2), false, true},  {"CP949", QByteArray("\xC1\x41", 2), true, false},
-        {"CP949", QByteArray("\xC1\xFE", 2), true, true},   {"CP949", QByteArray("\x40\x40", 2), true, true},
-        {"CP949", QByteArray("\xC1", 1), true, true},        {"GBK", QByteArray("\x81\x3F", 2), false, true},
-        {"GBK", QByteArray("\x81\x80", 2), true, false},    {"ISO-8859-1", QByteArray("\xC1\x40", 2), true, true},
+    struct Case {
+        const char *page;
+        QByteArray bytes;
+        bool shiftsBack, unshiftsBack;
+    } cases[] = {
+        {"CP949", QByteArray("\xC1\x40", 2), false, true}, {"CP949", QByteArray("\xC1\x60", 2), false, true},
+        {"CP949", QByteArray("\xC1\x80", 2), false, true}, {"CP949", QByteArray("\xC1\x41", 2), true, false},
+        {"CP949", QByteArray("\xC1\xFE", 2), true, true},  {"CP949", QByteArray("\x40\x40", 2), true, true},
+        {"CP949", QByteArray("\xC1", 1), true, true},      {"GBK", QByteArray("\x81\x3F", 2), false, true},
+        {"GBK", QByteArray("\x81\x80", 2), true, false},   {"ISO-8859-1", QByteArray("\xC1\x40", 2), true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page + (" " + c.bytes.toHex(' ').toStdString()));
@@ -140,8 +144,8 @@ TEST(CodeShift, ShiftAndUnshiftAreInverseOnAnyBytes)
 {
     std::mt19937 rng(949);
     // Mostly the bytes where the structure has its edges.
-    const int edges[] = {0x00, 0x0C, 0x0D, 0x40, 0x41, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7B, 0x7F,
-                         0x80, 0x81, 0x9F, 0xA0, 0xA1, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF};
+    const int edges[] = {0x00, 0x0C, 0x0D, 0x40, 0x41, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7B,
+                         0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xA1, 0xE0, 0xFC, 0xFD, 0xFE, 0xFF};
     for (const char *page : {"CP949", "CP932", "GBK", "ISO-8859-1"}) {
         int checked = 0;
         for (int round = 0; round < 6000; ++round) {
@@ -283,9 +287,9 @@ TEST_F(ListFile, KoreanTextAndCodesAtTheEndsOfTheRanges)
         QByteArray inFile; // its shifted code in the list file
     };
     const Char chars[] = {
-        {u"가", bytes({0xB0, 0xA2})}, {u"갂", bytes({0x81, 0x42})}, {u"갴", bytes({0x81, 0x5B})},
-        {u"걕", bytes({0x81, 0x7B})}, {u"괓", bytes({0x81, 0xFF})}, {u"괆", bytes({0xB0, 0xFF})},
-        {u"힣", bytes({0xC6, 0x53})}, {u"힝", bytes({0xC8, 0xFF})}, {u"詰", bytes({0xFD, 0xFF})},
+        {u"가", bytes({0xB0, 0xA2})},     {u"갂", bytes({0x81, 0x42})}, {u"갴", bytes({0x81, 0x5B})},
+        {u"걕", bytes({0x81, 0x7B})},     {u"괓", bytes({0x81, 0xFF})}, {u"괆", bytes({0xB0, 0xFF})},
+        {u"힣", bytes({0xC6, 0x53})},     {u"힝", bytes({0xC8, 0xFF})}, {u"詰", bytes({0xFD, 0xFF})},
         {u"\u3000", bytes({0xA1, 0xA2})},
     };
     QString title;
@@ -337,13 +341,18 @@ QByteArray earlierForm(const QByteArray &byHand)
         if (b < 0x81 || b > 0xFE)
             continue;
         switch (static_cast<std::uint8_t>(out[i + 1])) {
-        case 0x5B: out[i + 1] = char(0x61); break;
-        case 0x7B: out[i + 1] = char(0x81); break;
+        case 0x5B:
+            out[i + 1] = char(0x61);
+            break;
+        case 0x7B:
+            out[i + 1] = char(0x81);
+            break;
         case 0xFF:
             out[i] = static_cast<char>(b == 0xFE ? 0x81 : b + 1);
             out[i + 1] = char(0x41);
             break;
-        default: break;
+        default:
+            break;
         }
         ++i;
     }
@@ -415,9 +424,8 @@ TEST_F(ListFile, ReadUnderAnotherCategoryCutsByTheReader)
 // as part of the list.
 TEST_F(ListFile, TruncatedOrDamagedFiles)
 {
-    const QList<Entry> three = {{u"http://h/1.wma"_s, u"첫째"_s},
-                                {u"http://h/2.wma"_s, u"둘째"_s},
-                                {u"http://h/3.wma"_s, u"셋째 곡"_s}};
+    const QList<Entry> three = {
+        {u"http://h/1.wma"_s, u"첫째"_s}, {u"http://h/2.wma"_s, u"둘째"_s}, {u"http://h/3.wma"_s, u"셋째 곡"_s}};
     const QByteArray full = listFileBytes(three, 6, cp949);
     const QByteArray plain = text::encode(asxText(three, 6), cp949);
     auto cutAfter = [&](const QString &s) {
@@ -460,14 +468,12 @@ TEST_F(ListFile, TruncatedOrDamagedFiles)
 TEST_F(ListFile, LineBreaksAndCharactersThePageLacks)
 {
     writeList(settings,
-              {{u"http://h/a\rb.wma"_s, u"one\r\ntwo\rthree\ffour\nfive"_s},
-               {u"http://h/c.wma"_s, u"😀 ñ 한"_s}},
-              6);
+              {{u"http://h/a\rb.wma"_s, u"one\r\ntwo\rthree\ffour\nfive"_s}, {u"http://h/c.wma"_s, u"😀 ñ 한"_s}}, 6);
     const QByteArray file = read(u"\\music"_s);
     EXPECT_FALSE(file.chopped(2).contains('\r'));
-    EXPECT_EQ(openList(settings, u"\\music"_s, 6),
-              (QList<Entry>{{u"http://h/a b.wma"_s, u"one two three four\nfive"_s},
-                            {u"http://h/c.wma"_s, u"? ? 한"_s}}));
+    EXPECT_EQ(
+        openList(settings, u"\\music"_s, 6),
+        (QList<Entry>{{u"http://h/a b.wma"_s, u"one two three four\nfive"_s}, {u"http://h/c.wma"_s, u"? ? 한"_s}}));
 }
 
 // Catches a write under a category without a list file that overwrites one
@@ -529,16 +535,31 @@ TEST_F(ListFile, AFileNotWrittenIsToldWhenAskedFor)
 TEST(ListFileText, ConvertedAsTheCodePageConversion)
 {
     std::mt19937 rng(1252);
-    const char16_t specials[] = {u'a', u'<', u'"', u'\t', u'가', u'힣', u'詰', u'€', u'®', u'ñ', u'\u00A0',
-                                 u'\uFFFD', char16_t(0xD83D), char16_t(0xDE00), u'\u0000', u'\u007F', u'\u0080'};
-    const std::uint8_t edgeBytes[] = {0x00, 0x41, 0x5A, 0x7F, 0x80, 0x81, 0xA2, 0xE8, 0xC6, 0x53,
-                                      0xC9, 0xA1, 0xFE, 0xFF, 0x0D, 0x0A, 0x3C};
+    const char16_t specials[] = {u'a',
+                                 u'<',
+                                 u'"',
+                                 u'\t',
+                                 u'가',
+                                 u'힣',
+                                 u'詰',
+                                 u'€',
+                                 u'®',
+                                 u'ñ',
+                                 u'\u00A0',
+                                 u'\uFFFD',
+                                 char16_t(0xD83D),
+                                 char16_t(0xDE00),
+                                 u'\u0000',
+                                 u'\u007F',
+                                 u'\u0080'};
+    const std::uint8_t edgeBytes[] = {0x00, 0x41, 0x5A, 0x7F, 0x80, 0x81, 0xA2, 0xE8, 0xC6,
+                                      0x53, 0xC9, 0xA1, 0xFE, 0xFF, 0x0D, 0x0A, 0x3C};
     for (int round = 0; round < 2000; ++round) {
         QString title;
         QByteArray damaged;
         for (int i = 0, n = static_cast<int>(rng() % 16); i < n; ++i) {
-            title += rng() % 2 ? QChar(specials[rng() % std::size(specials)])
-                               : QChar(static_cast<char16_t>(rng() % 0xD800));
+            title +=
+                rng() % 2 ? QChar(specials[rng() % std::size(specials)]) : QChar(static_cast<char16_t>(rng() % 0xD800));
             damaged += static_cast<char>(edgeBytes[rng() % std::size(edgeBytes)]);
         }
         SCOPED_TRACE(damaged.toHex(' ').toStdString());

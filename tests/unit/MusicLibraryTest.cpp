@@ -51,10 +51,14 @@ private:
 // Only the last three characters count, in any case.
 TEST(AcceptedType, LastThreeCharactersUpperCased)
 {
-    struct Case { const char *path; bool accepted; } cases[] = {
-        {"/m/a.mp3", true}, {"/m/A.Mp3", true}, {"/m/b.asf", true},  {"/m/c.WMA", true},
-        {"/m/d.mid", true}, {"/m/e.cda", true}, {"/m/f.wav", true},  {"/m/song.mp3.txt", false},
-        {"/m/v.wmv", false}, {"/m/o.ogg", false}, {"/m/flac", false}, {"/m/xmp3", true}, {"", false},
+    struct Case {
+        const char *path;
+        bool accepted;
+    } cases[] = {
+        {"/m/a.mp3", true},  {"/m/A.Mp3", true},  {"/m/b.asf", true}, {"/m/c.WMA", true},
+        {"/m/d.mid", true},  {"/m/e.cda", true},  {"/m/f.wav", true}, {"/m/song.mp3.txt", false},
+        {"/m/v.wmv", false}, {"/m/o.ogg", false}, {"/m/flac", false}, {"/m/xmp3", true},
+        {"", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isAcceptedType(QString::fromUtf8(c.path)), c.accepted) << c.path;
@@ -67,10 +71,13 @@ TEST(TitleOf, TagTitleOrFileName)
     Folder dir;
     const QByteArray korean = mivona::text::encode(QStringLiteral("가을 편지"), Cp949);
     const QByteArray audio(400, '\x55');
-    struct Case { const char *name; QByteArray bytes; QString title; } cases[] = {
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString title;
+    } cases[] = {
         // Zero padding is part of the field.
-        {"tagged.mp3", audio + tag("TAG", korean),
-         QStringLiteral("가을 편지") + QString(30 - korean.size(), QChar(0))},
+        {"tagged.mp3", audio + tag("TAG", korean), QStringLiteral("가을 편지") + QString(30 - korean.size(), QChar(0))},
         {"blanks.mp3", audio + tag("TAG", QByteArray("Autumn").leftJustified(30, ' ')),
          QStringLiteral("Autumn                        ")},
         {"lower.mp3", audio + tag("tag", "Lower case marker"),
@@ -80,8 +87,15 @@ TEST(TitleOf, TagTitleOrFileName)
         // a 0xFF inside the text is the page's own replacement.
         {"ff.mp3", audio + tag("TAG", korean + QByteArray(30 - korean.size(), '\xFF')), QStringLiteral("가을 편지")},
         {"all-ff.mp3", audio + tag("TAG", QByteArray(30, '\xFF')), QString()},
-        {"ff-inside.mp3", audio + tag("TAG", QByteArray("a\xFF" "b") + QByteArray(27, '\xFF')),
-         mivona::text::decode("a\xFF" "b", Cp949)},
+        {"ff-inside.mp3",
+         audio
+             + tag("TAG",
+                   QByteArray("a\xFF"
+                              "b")
+                       + QByteArray(27, '\xFF')),
+         mivona::text::decode("a\xFF"
+                              "b",
+                              Cp949)},
         // A tag and nothing before it.
         {"only.mp3", tag("TAG", QByteArray(30, 'y')), QString(30, u'y')},
         {"untagged.mp3", audio + QByteArray(128, 'z'), QStringLiteral("untagged")},
@@ -99,7 +113,8 @@ TEST(TitleOf, TagTitleOrFileName)
         EXPECT_EQ(titleOf(path, Cp949), c.title) << c.name;
     }
     // Where 0xFF is a character (ÿ in Latin-1) it stays.
-    const QString latin = dir.write(QStringLiteral("latin.mp3"), audio + tag("TAG", QByteArray("Caf\xFF") + QByteArray(26, '\xFF')));
+    const QString latin =
+        dir.write(QStringLiteral("latin.mp3"), audio + tag("TAG", QByteArray("Caf\xFF") + QByteArray(26, '\xFF')));
     EXPECT_EQ(titleOf(latin, "ISO-8859-1"), QStringLiteral("Caf") + QString(27, QChar(0xFF)));
 }
 
@@ -132,9 +147,11 @@ TEST(LibraryEntry, KeyIsPathAndTwoCharacters)
     Folder dir;
     const QString path = dir.write(QStringLiteral("노래.mp3"), QByteArray(300, 'a'));
     EXPECT_EQ(libraryEntry(path, Cp949), (Entry{path + QStringLiteral("p3"), QStringLiteral("노래")}));
-    const QString zeros = dir.write(QStringLiteral("zeros.mp3"), QByteArray(300, 'a') + tag("TAG", QByteArray("Mid ") + '\0' + "cut"));
+    const QString zeros =
+        dir.write(QStringLiteral("zeros.mp3"), QByteArray(300, 'a') + tag("TAG", QByteArray("Mid ") + '\0' + "cut"));
     EXPECT_EQ(libraryEntry(zeros, Cp949).text, QStringLiteral("Mid "));
-    const QString blanks = dir.write(QStringLiteral("blanks.mp3"), QByteArray(300, 'a') + tag("TAG", QByteArray(30, ' ')));
+    const QString blanks =
+        dir.write(QStringLiteral("blanks.mp3"), QByteArray(300, 'a') + tag("TAG", QByteArray(30, ' ')));
     EXPECT_EQ(libraryEntry(blanks, Cp949).text, QString(30, u' '));
     EXPECT_EQ(joinPath(QStringLiteral("/"), QStringLiteral("a.mp3")), QStringLiteral("/a.mp3"));
     EXPECT_EQ(joinPath(QStringLiteral("/music"), QStringLiteral("a.mp3")), QStringLiteral("/music/a.mp3"));
@@ -160,9 +177,9 @@ TEST(FolderEntries, AcceptedVisibleFilesByName)
     ::symlink(QFile::encodeName(dir.path(QStringLiteral("A.wav"))).constData(),
               QFile::encodeName(dir.path(QStringLiteral("d link.wav"))).constData());
 
-    EXPECT_EQ(folderFiles(root), (QStringList{QStringLiteral("A.wav"), QStringLiteral("b.mp3"), QStringLiteral("c.WMA"),
-                                              QStringLiteral("clip.wmv"), QStringLiteral("d link.wav"),
-                                              QStringLiteral("notes.txt")}));
+    EXPECT_EQ(folderFiles(root),
+              (QStringList{QStringLiteral("A.wav"), QStringLiteral("b.mp3"), QStringLiteral("c.WMA"),
+                           QStringLiteral("clip.wmv"), QStringLiteral("d link.wav"), QStringLiteral("notes.txt")}));
     const QString p3 = QStringLiteral("p3");
     EXPECT_EQ(folderEntries(root, Cp949),
               (QList<Entry>{{root + QStringLiteral("/A.wav") + p3, QStringLiteral("A")},
@@ -222,30 +239,36 @@ TEST(FolderEntries, NothingFromAnEmptyOrMissingFolder)
 // blanks in a mount point read back.
 TEST(Drives, MemberMountsFromTheMountsFile)
 {
-    const QByteArray mounts =
-        "proc /proc proc rw,relatime 0 0\n"
-        "sysfs /sys sysfs rw 0 0\n"
-        "/dev/sda2 / ext4 rw,relatime 0 0\n"
-        "/dev/sda1 /boot/efi vfat rw 0 0\n"
-        "/dev/sda3 /home ext4 rw 0 0\n"
-        "/dev/sda3 /home ext4 rw 0 0\n"
-        "tmpfs /run/user/1000 tmpfs rw 0 0\n"
-        "tmpfs /mnt/ram tmpfs rw 0 0\n"
-        "/dev/sdb1 /media/kim/USB\\040STICK vfat rw 0 0\n"
-        "/dev/sdc1 /run/media/kim/DISK exfat rw 0 0\n"
-        "server:/music /mnt/nas nfs4 rw 0 0\n"
-        "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
-        "/dev/loop0 /snap/core/1 squashfs ro 0 0\n"
-        "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw 0 0\n"
-        "garbage\n";
+    const QByteArray mounts = "proc /proc proc rw,relatime 0 0\n"
+                              "sysfs /sys sysfs rw 0 0\n"
+                              "/dev/sda2 / ext4 rw,relatime 0 0\n"
+                              "/dev/sda1 /boot/efi vfat rw 0 0\n"
+                              "/dev/sda3 /home ext4 rw 0 0\n"
+                              "/dev/sda3 /home ext4 rw 0 0\n"
+                              "tmpfs /run/user/1000 tmpfs rw 0 0\n"
+                              "tmpfs /mnt/ram tmpfs rw 0 0\n"
+                              "/dev/sdb1 /media/kim/USB\\040STICK vfat rw 0 0\n"
+                              "/dev/sdc1 /run/media/kim/DISK exfat rw 0 0\n"
+                              "server:/music /mnt/nas nfs4 rw 0 0\n"
+                              "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+                              "/dev/loop0 /snap/core/1 squashfs ro 0 0\n"
+                              "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw 0 0\n"
+                              "garbage\n";
     const QStringList drives = drivesOf(mounts);
-    EXPECT_EQ(drives, (QStringList{QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/media/kim/USB STICK"),
-                                   QStringLiteral("/mnt/nas"), QStringLiteral("/run/media/kim/DISK")}));
+    EXPECT_EQ(drives,
+              (QStringList{QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/media/kim/USB STICK"),
+                           QStringLiteral("/mnt/nas"), QStringLiteral("/run/media/kim/DISK")}));
     EXPECT_EQ(drivesOf(QByteArray()), QStringList{QStringLiteral("/")});
 
-    struct Case { const char *folder, *drive; } cases[] = {
-        {"/home/kim/Music", "/home"}, {"/home", "/home"}, {"/homework", "/"}, {"/", "/"},
-        {"/media/kim/USB STICK/a b", "/media/kim/USB STICK"}, {"/media/kim", "/"},
+    struct Case {
+        const char *folder, *drive;
+    } cases[] = {
+        {"/home/kim/Music", "/home"},
+        {"/home", "/home"},
+        {"/homework", "/"},
+        {"/", "/"},
+        {"/media/kim/USB STICK/a b", "/media/kim/USB STICK"},
+        {"/media/kim", "/"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(driveOf(QString::fromUtf8(c.folder), drives), QString::fromUtf8(c.drive)) << c.folder;

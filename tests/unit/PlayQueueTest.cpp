@@ -10,10 +10,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-PlayQueue::Item item(const QString &source, bool local = true)
-{
-    return PlayQueue::Item{source, QString(), 1, local};
-}
+PlayQueue::Item item(const QString &source, bool local = true) { return PlayQueue::Item{source, QString(), 1, local}; }
 
 // Walks the queue as a player whose every address fails at once would:
 // each item's single address tried, then the next item.
@@ -154,15 +151,15 @@ TEST_P(RolloverCandidates, MmsRollsOverOthersAsIs)
     EXPECT_EQ(rolloverCandidates(QString::fromUtf8(GetParam().source)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, RolloverCandidates,
-    ::testing::Values(
-        CandidatesCase{"mms://h:1755/live?x=1",
-                       {u"mmsh://h:1755/live?x=1"_s, u"mmst://h:1755/live?x=1"_s, u"http://h:1755/live?x=1"_s}},
-        CandidatesCase{"MMS://H/Live", {u"mmsh://H/Live"_s, u"mmst://H/Live"_s, u"http://H/Live"_s}},
-        CandidatesCase{"mmsh://h/x", {u"mmsh://h/x"_s}},
-        CandidatesCase{"http://h/onair/H_1TV.asx", {u"http://h/onair/H_1TV.asx"_s}},
-        CandidatesCase{"/home/u/mms.mp3", {u"/home/u/mms.mp3"_s}}));
+INSTANTIATE_TEST_SUITE_P(Sources, RolloverCandidates,
+                         ::testing::Values(CandidatesCase{"mms://h:1755/live?x=1",
+                                                          {u"mmsh://h:1755/live?x=1"_s, u"mmst://h:1755/live?x=1"_s,
+                                                           u"http://h:1755/live?x=1"_s}},
+                                           CandidatesCase{"MMS://H/Live",
+                                                          {u"mmsh://H/Live"_s, u"mmst://H/Live"_s, u"http://H/Live"_s}},
+                                           CandidatesCase{"mmsh://h/x", {u"mmsh://h/x"_s}},
+                                           CandidatesCase{"http://h/onair/H_1TV.asx", {u"http://h/onair/H_1TV.asx"_s}},
+                                           CandidatesCase{"/home/u/mms.mp3", {u"/home/u/mms.mp3"_s}}));
 
 // What is learnt of a host changes the rollover of later addresses there,
 // and only there: the working scheme first, MMS over TCP never where a web

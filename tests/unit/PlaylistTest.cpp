@@ -50,8 +50,7 @@ QString jukeboxText(const QList<std::pair<QString, QString>> &entries)
 {
     QString text = u"<ASX version=\"3\">\r\n"_s;
     for (const auto &[href, title] : entries) {
-        text += u"<entry> \r\n<ref href = \""_s + href + u"\" />\r\n<title>"_s + title
-            + u"</title>\r\n</entry> \r\n"_s;
+        text += u"<entry> \r\n<ref href = \""_s + href + u"\" />\r\n<title>"_s + title + u"</title>\r\n</entry> \r\n"_s;
     }
     return text + u"</asx>\r\n"_s;
 }
@@ -122,7 +121,8 @@ TEST(PlaylistReference, RefLinesInFileOrder)
     const Result r = parse(bytes, u"http://h/tv/live.asx"_s, cp949);
     EXPECT_EQ(r.kind, Kind::Reference);
     EXPECT_EQ(r.status, Status::Ok);
-    EXPECT_EQ(flat(r.entries), flat({{"mms://h/b", ""}, {"http://h/a.asf?MSWMExt=.asf", ""}, {"http://h/tv/c.asf", ""}}));
+    EXPECT_EQ(flat(r.entries),
+              flat({{"mms://h/b", ""}, {"http://h/a.asf?MSWMExt=.asf", ""}, {"http://h/tv/c.asf", ""}}));
 }
 
 // Catches comments or blank lines taken as addresses, blanks kept around an
@@ -134,10 +134,9 @@ TEST(PlaylistRam, AddressPerLineUntilStop)
     const Result r = parse(bytes, u"http://h/lists/x.ram"_s, cp949);
     EXPECT_EQ(r.kind, Kind::Ram);
     EXPECT_EQ(r.status, Status::Ok);
-    EXPECT_EQ(flat(r.entries), flat({{"rtsp://h/a.rm", ""},
-                                     {"pnm://h/b.ra", ""},
-                                     {"http://h/c.rm", ""},
-                                     {"http://h/lists/songs/d.rm", ""}}));
+    EXPECT_EQ(
+        flat(r.entries),
+        flat({{"rtsp://h/a.rm", ""}, {"pnm://h/b.ra", ""}, {"http://h/c.rm", ""}, {"http://h/lists/songs/d.rm", ""}}));
 }
 
 struct HrefCase {
@@ -222,10 +221,17 @@ INSTANTIATE_TEST_SUITE_P(
                    Kind::Media, true},
         DetectCase{"MpegTs", tsPackets(), Kind::Media, true},
         DetectCase{"MpegPs", QByteArray("\x00\x00\x01\xBA\x44\x00\x04\x00", 8), Kind::Media, true},
-        DetectCase{"Id3WithUrlFrame", QByteArray("ID3\x03\x00\x00\x00\x00\x00\x20" "WXXX\x00\x00\x00\x10\x00\x00"
-                                                 "\nhttp://h/a.rm\n", 35),
+        DetectCase{"Id3WithUrlFrame",
+                   QByteArray("ID3\x03\x00\x00\x00\x00\x00\x20"
+                              "WXXX\x00\x00\x00\x10\x00\x00"
+                              "\nhttp://h/a.rm\n",
+                              35),
                    Kind::Media, true},
-        DetectCase{"Mp3Frame", QByteArray("\xFF\xFB\x90\x64" "\nhttp://h/a.rm\n", 19), Kind::Media, true},
+        DetectCase{"Mp3Frame",
+                   QByteArray("\xFF\xFB\x90\x64"
+                              "\nhttp://h/a.rm\n",
+                              19),
+                   Kind::Media, true},
         DetectCase{"RealMedia", QByteArray(".RMF\x00\x00\x00\x12", 8), Kind::Media, true},
         DetectCase{"NulInText", QByteArray("rtsp://h/a.rm\n\0", 15), Kind::Media, true},
         DetectCase{"PlainWords", "hello world\nsee http://h/a.rm for more\nhttp://h/b.rm\n", Kind::Media, false},
@@ -261,14 +267,13 @@ QByteArray utf16(const QString &s, bool littleEndian)
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, PlaylistDecode,
-    ::testing::Values(DecodeCase{"Utf8", koreanAsx.toUtf8()},
-                      DecodeCase{"Utf8Bom", "\xEF\xBB\xBF" + koreanAsx.toUtf8()},
-                      DecodeCase{"Utf16Le", utf16(koreanAsx, true)},
-                      DecodeCase{"Utf16Be", utf16(koreanAsx, false)},
-                      DecodeCase{"CodePage", text::encode(koreanAsx, cp949)}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encodings, PlaylistDecode,
+                         ::testing::Values(DecodeCase{"Utf8", koreanAsx.toUtf8()},
+                                           DecodeCase{"Utf8Bom", "\xEF\xBB\xBF" + koreanAsx.toUtf8()},
+                                           DecodeCase{"Utf16Le", utf16(koreanAsx, true)},
+                                           DecodeCase{"Utf16Be", utf16(koreanAsx, false)},
+                                           DecodeCase{"CodePage", text::encode(koreanAsx, cp949)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct BadCase {
     const char *name;
@@ -341,8 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
 // played as a (wrong) address.
 TEST(PlaylistLimit, LongInputIsCutAtTheLimit)
 {
-    const QByteArray asx = repeated("<asx><entry><ref href=\"http://h/1\"/><title>한글</title></entry><!--", "가",
-                                    MaxPlaylistBytes + 10);
+    const QByteArray asx =
+        repeated("<asx><entry><ref href=\"http://h/1\"/><title>한글</title></entry><!--", "가", MaxPlaylistBytes + 10);
     ASSERT_NE((MaxPlaylistBytes - asx.indexOf("<!--") - 4) % 3, 0);
     const Result a = parse(asx, u"http://h/x.asx"_s, cp949);
     EXPECT_EQ(a.status, Status::Truncated);
@@ -366,17 +371,27 @@ TEST(PlaylistAddress, AllowListAndWhereLocalFilesMayComeFrom)
         const char *address;
         AddressKind kind;
     } cases[] = {
-        {"http://h/a.asf", AddressKind::Network},   {"HTTPS://h/a", AddressKind::Network},
-        {"mms://h/tv", AddressKind::Network},       {"mmsh://h/tv", AddressKind::Network},
-        {"mmst://h:1755/tv", AddressKind::Network}, {"rtsp://h/a.rm", AddressKind::Network},
-        {"/home/m/clip.mpg", AddressKind::Local},   {"clip.mpg", AddressKind::Local},
-        {"C:\\music\\a.mp3", AddressKind::Local},   {"file:///tmp/a.mpg", AddressKind::Local},
+        {"http://h/a.asf", AddressKind::Network},
+        {"HTTPS://h/a", AddressKind::Network},
+        {"mms://h/tv", AddressKind::Network},
+        {"mmsh://h/tv", AddressKind::Network},
+        {"mmst://h:1755/tv", AddressKind::Network},
+        {"rtsp://h/a.rm", AddressKind::Network},
+        {"/home/m/clip.mpg", AddressKind::Local},
+        {"clip.mpg", AddressKind::Local},
+        {"C:\\music\\a.mp3", AddressKind::Local},
+        {"file:///tmp/a.mpg", AddressKind::Local},
         {"av://lavfi:sine=f=440:d=1,ametadata=mode=print:file=/tmp/x", AddressKind::Refused},
-        {"lavfi://sine", AddressKind::Refused},     {"fd://3", AddressKind::Refused},
-        {"memory://abc", AddressKind::Refused},     {"edl://a.mkv,0,1", AddressKind::Refused},
-        {"pnm://h/a.rm", AddressKind::Refused},     {"ytdl://x", AddressKind::Refused},
-        {"dvd://1", AddressKind::Refused},          {"http:h/a", AddressKind::Refused},
-        {"file:/etc/passwd", AddressKind::Refused}, {"", AddressKind::Refused},
+        {"lavfi://sine", AddressKind::Refused},
+        {"fd://3", AddressKind::Refused},
+        {"memory://abc", AddressKind::Refused},
+        {"edl://a.mkv,0,1", AddressKind::Refused},
+        {"pnm://h/a.rm", AddressKind::Refused},
+        {"ytdl://x", AddressKind::Refused},
+        {"dvd://1", AddressKind::Refused},
+        {"http:h/a", AddressKind::Refused},
+        {"file:/etc/passwd", AddressKind::Refused},
+        {"", AddressKind::Refused},
     };
     for (const Case &c : cases) {
         const QString address = QString::fromUtf8(c.address);

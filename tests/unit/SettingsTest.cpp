@@ -57,7 +57,8 @@ TEST(Settings, OptionBeatsEnvironment)
     EXPECT_EQ(parseSettings(args({"--max-list-size", "2097152"}), env).settings.maxListReplyBytes, 2097152);
 
     r = parseSettings(args({"--service", "https://other.example", "--fetch-timeout=3", "--channel-host", "live.example",
-                            "--protocol-timeout", "1", "--music-host", "music.example:8080"}), env);
+                            "--protocol-timeout", "1", "--music-host", "music.example:8080"}),
+                      env);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.settings.service, QStringLiteral("https://other.example"));
     EXPECT_EQ(r.settings.channelHost, QStringLiteral("live.example"));
@@ -69,10 +70,10 @@ TEST(Settings, OptionBeatsEnvironment)
 TEST(Settings, BadInputIsRefusedWithAReason)
 {
     const char *bad[][2] = {
-        {"--service", "ftp://x"},       {"--service", "http://host/path"}, {"--fetch-timeout", "0"},
-        {"--connect-timeout", "many"},  {"--channel-host", "a/b"},         {"--max-reply-size", "10"},
-        {"--no-such-option", "1"},     {"--protocol-timeout", "0"}, {"--music-host", "a/b"},
-        {"--max-list-size", "10"},      {"--max-list-size", "big"},
+        {"--service", "ftp://x"},      {"--service", "http://host/path"}, {"--fetch-timeout", "0"},
+        {"--connect-timeout", "many"}, {"--channel-host", "a/b"},         {"--max-reply-size", "10"},
+        {"--no-such-option", "1"},     {"--protocol-timeout", "0"},       {"--music-host", "a/b"},
+        {"--max-list-size", "10"},     {"--max-list-size", "big"},
     };
     for (const auto &pair : bad) {
         const auto r = parseSettings(args({pair[0], pair[1]}), home);
@@ -106,10 +107,12 @@ TEST(Settings, HardwareDecoding)
 TEST(Settings, MediaFilesOnTheCommandLine)
 {
     const QString here = QDir::currentPath();
-    const auto r = parseSettings(args({"clip.mp4", "--ao", "null", "/media/a b.mkv", "file:///media/%ED%95%9C.webm", "../up.ts"}), home);
+    const auto r = parseSettings(
+        args({"clip.mp4", "--ao", "null", "/media/a b.mkv", "file:///media/%ED%95%9C.webm", "../up.ts"}), home);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.settings.files, (QStringList{here + QStringLiteral("/clip.mp4"), QStringLiteral("/media/a b.mkv"),
-                                             QStringLiteral("/media/한.webm"), QDir::cleanPath(here + QStringLiteral("/../up.ts"))}));
+    EXPECT_EQ(r.settings.files,
+              (QStringList{here + QStringLiteral("/clip.mp4"), QStringLiteral("/media/a b.mkv"),
+                           QStringLiteral("/media/한.webm"), QDir::cleanPath(here + QStringLiteral("/../up.ts"))}));
     EXPECT_EQ(r.settings.ao, QStringLiteral("null"));
     EXPECT_TRUE(parseSettings({}, home).settings.files.isEmpty());
 }
@@ -147,7 +150,8 @@ TEST(Settings, VerboseIsASwitchThatMayBeGivenTwice)
         if (c.environment)
             env.insert(QStringLiteral("MIVONA_VERBOSE"), QString::fromLatin1(c.environment));
         const auto r = parseSettings(args(c.arguments), env);
-        SCOPED_TRACE(args(c.arguments).join(u' ').toStdString() + " MIVONA_VERBOSE=" + (c.environment ? c.environment : "-"));
+        SCOPED_TRACE(args(c.arguments).join(u' ').toStdString()
+                     + " MIVONA_VERBOSE=" + (c.environment ? c.environment : "-"));
         EXPECT_EQ(r.ok, c.ok) << r.error.toStdString();
         if (r.ok) {
             EXPECT_EQ(r.settings.verbose, c.verbose);

@@ -10,21 +10,22 @@ using namespace mivona::jukebox;
 // decimal form, read as a number and rounded, halves to even.
 TEST(DrawnPosition, FromTheTextFormOfTheScaledNumber)
 {
-    struct Case { float scaled; int r; } cases[] = {
-        {705.5475f, 5},  // "705.5475": "5." — the units digit from 100 on
-        {100.0f, 0},     // "100": "0"
-        {999.9f, 9},     // "999.9": "9."
-        {123.0f, 3},     // "123": "3"
-        {45.6f, 1},      // "45.6": ".6" rounds up
-        {45.5f, 0},      // ".5" rounds to the even 0
-        {45.4f, 0},
-        {10.0f, 0},      // "10": nothing after
-        {3.1416f, 14},   // "3.1416": "14", the first two decimals below 10
-        {3.0f, 0},       // "3"
-        {3.5f, 5},       // "3.5": "5"
-        {0.25f, 25},     // "0.25": "25"
-        {0.0f, 0},
-        {9.99f, 99},
+    struct Case {
+        float scaled;
+        int r;
+    } cases[] = {
+        {705.5475f, 5},             // "705.5475": "5." — the units digit from 100 on
+        {100.0f, 0},                // "100": "0"
+        {999.9f, 9},                // "999.9": "9."
+        {123.0f, 3},                // "123": "3"
+        {45.6f, 1},                 // "45.6": ".6" rounds up
+        {45.5f, 0},                 // ".5" rounds to the even 0
+        {45.4f, 0},     {10.0f, 0}, // "10": nothing after
+        {3.1416f, 14},              // "3.1416": "14", the first two decimals below 10
+        {3.0f, 0},                  // "3"
+        {3.5f, 5},                  // "3.5": "5"
+        {0.25f, 25},                // "0.25": "25"
+        {0.0f, 0},      {9.99f, 99},
     };
     for (const Case &c : cases)
         EXPECT_EQ(drawnPosition(c.scaled), c.r) << c.scaled;

@@ -78,10 +78,7 @@ TEST(Task, AReadyResultGoesOnAtOnce)
     Log log;
     TaskScope scope;
     struct Local {
-        static Task<> run(Log &log)
-        {
-            log.push_back("got " + std::to_string(co_await Async<int>::ready(7)));
-        }
+        static Task<> run(Log &log) { log.push_back("got " + std::to_string(co_await Async<int>::ready(7))); }
     };
     scope.start(Local::run(log));
     EXPECT_EQ(log, (Log{"got 7"}));

@@ -58,7 +58,11 @@ TEST_P(CodePageBadInput, BecomesReplacementCharacterAndDecodingGoesOn)
 INSTANTIATE_TEST_SUITE_P(
     Cp949, CodePageBadInput,
     ::testing::Values(
-        DecodeCase{"UndefinedByte", QByteArray("A\x80" "B"), "A\xEF\xBF\xBD" "B"},
+        DecodeCase{"UndefinedByte",
+                   QByteArray("A\x80"
+                              "B"),
+                   "A\xEF\xBF\xBD"
+                   "B"},
         DecodeCase{"UndefinedByteBetweenSyllables", QByteArray::fromHex("b0a1ffb0a1"), "가\xEF\xBF\xBD가"},
         DecodeCase{"LeadByteWithAsciiTrail", QByteArray::fromHex("b02041"), "\xEF\xBF\xBD A"},
         DecodeCase{"TruncatedLeadByteAtEnd", QByteArray::fromHex("b0a1b0"), "가\xEF\xBF\xBD"},
@@ -66,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A well-formed pair the page leaves unassigned: iconv steps over it
         // as it reports it, and the byte after it is the next character.
         DecodeCase{"UnassignedPairBeforeCrLf", QByteArray::fromHex("a2e80d0a"), "\xEF\xBF\xBD\r\n"},
-        DecodeCase{"UnassignedPairBeforeAscii", QByteArray::fromHex("b0a1a2e841"), "가\xEF\xBF\xBD" "A"},
+        DecodeCase{"UnassignedPairBeforeAscii", QByteArray::fromHex("b0a1a2e841"),
+                   "가\xEF\xBF\xBD"
+                   "A"},
         DecodeCase{"TwoUnassignedPairs", QByteArray::fromHex("a2e8a2e8"), "\xEF\xBF\xBD\xEF\xBF\xBD"},
         DecodeCase{"UnassignedPairThenBrokenLead", QByteArray::fromHex("a2e8b02041"), "\xEF\xBF\xBD\xEF\xBF\xBD A"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -108,7 +114,10 @@ struct MidCase {
     const char *expected;
 };
 
-void PrintTo(const MidCase &c, std::ostream *os) { *os << "Mid(\"" << c.s << "\", " << c.start << ", " << c.length << ")"; }
+void PrintTo(const MidCase &c, std::ostream *os)
+{
+    *os << "Mid(\"" << c.s << "\", " << c.start << ", " << c.length << ")";
+}
 
 class StrMid : public ::testing::TestWithParam<MidCase> {};
 
@@ -119,24 +128,19 @@ TEST_P(StrMid, CutsByOneBasedCharacterPosition)
     EXPECT_EQ(Mid(QString::fromUtf8(c.s), c.start, c.length), QString::fromUtf8(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, StrMid,
-    ::testing::Values(MidCase{"abcde", 1, 2, "ab"},     // first character is 1
-                      MidCase{"abcde", 0, 2, "ab"},     // start 0 clips to 1
-                      MidCase{"abcde", -3, 2, "ab"},
-                      MidCase{"abcde", 4, 10, "de"},    // length past the end clips
-                      MidCase{"abcde", 5, 1, "e"},      // last character
-                      MidCase{"abcde", 6, 1, ""},       // start just past the end
-                      MidCase{"abcde", 99, 1, ""},
-                      MidCase{"abcde", 2, 0, ""},       // zero length
-                      MidCase{"abcde", 2, -1, "bcde"},  // negative length: the rest
-                      MidCase{"", 1, 1, ""},
-                      MidCase{"안녕하세요", 2, 2, "녕하"})); // characters, not bytes
+INSTANTIATE_TEST_SUITE_P(Edges, StrMid,
+                         ::testing::Values(MidCase{"abcde", 1, 2, "ab"}, // first character is 1
+                                           MidCase{"abcde", 0, 2, "ab"}, // start 0 clips to 1
+                                           MidCase{"abcde", -3, 2, "ab"},
+                                           MidCase{"abcde", 4, 10, "de"}, // length past the end clips
+                                           MidCase{"abcde", 5, 1, "e"},   // last character
+                                           MidCase{"abcde", 6, 1, ""},    // start just past the end
+                                           MidCase{"abcde", 99, 1, ""}, MidCase{"abcde", 2, 0, ""}, // zero length
+                                           MidCase{"abcde", 2, -1, "bcde"}, // negative length: the rest
+                                           MidCase{"", 1, 1, ""},
+                                           MidCase{"안녕하세요", 2, 2, "녕하"})); // characters, not bytes
 
-TEST(Str, MidWithoutLengthTakesTheRest)
-{
-    EXPECT_EQ(Mid(QStringLiteral("abcde"), 3), QStringLiteral("cde"));
-}
+TEST(Str, MidWithoutLengthTakesTheRest) { EXPECT_EQ(Mid(QStringLiteral("abcde"), 3), QStringLiteral("cde")); }
 
 TEST(Str, LeftAndRightClipToTheString)
 {
@@ -158,7 +162,10 @@ struct InStrCase {
     qsizetype expected;
 };
 
-void PrintTo(const InStrCase &c, std::ostream *os) { *os << "InStr(" << c.start << ", \"" << c.s << "\", \"" << c.needle << "\")"; }
+void PrintTo(const InStrCase &c, std::ostream *os)
+{
+    *os << "InStr(" << c.start << ", \"" << c.s << "\", \"" << c.needle << "\")";
+}
 
 class StrInStr : public ::testing::TestWithParam<InStrCase> {};
 
@@ -168,17 +175,15 @@ TEST_P(StrInStr, GivesOneBasedPositionOrZero)
     EXPECT_EQ(InStr(c.start, QString::fromUtf8(c.s), QString::fromUtf8(c.needle)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, StrInStr,
-    ::testing::Values(InStrCase{1, "abcabc", "x", 0},    // not found
-                      InStrCase{1, "abcabc", "abc", 1},  // at the start is 1, not 0
-                      InStrCase{2, "abcabc", "abc", 4},  // the search begins at start
-                      InStrCase{4, "abcabc", "abc", 4},  // a match at start itself counts
-                      InStrCase{5, "abcabc", "abc", 0},
-                      InStrCase{0, "abcabc", "b", 2},    // start 0 clips to 1
-                      InStrCase{99, "abcabc", "a", 0},   // start past the end
-                      InStrCase{1, "", "a", 0},
-                      InStrCase{1, "안녕|하세요", "|", 3}));
+INSTANTIATE_TEST_SUITE_P(Edges, StrInStr,
+                         ::testing::Values(InStrCase{1, "abcabc", "x", 0},   // not found
+                                           InStrCase{1, "abcabc", "abc", 1}, // at the start is 1, not 0
+                                           InStrCase{2, "abcabc", "abc", 4}, // the search begins at start
+                                           InStrCase{4, "abcabc", "abc", 4}, // a match at start itself counts
+                                           InStrCase{5, "abcabc", "abc", 0},
+                                           InStrCase{0, "abcabc", "b", 2},  // start 0 clips to 1
+                                           InStrCase{99, "abcabc", "a", 0}, // start past the end
+                                           InStrCase{1, "", "a", 0}, InStrCase{1, "안녕|하세요", "|", 3}));
 
 // Catches a sequence cut by the size limit sending UTF-8 text to the code
 // page, an uncut text whose end only looks like UTF-8 read as UTF-8, a cut
@@ -186,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 // UTF-8, and a lone UTF-16 surrogate kept.
 TEST(UndeclaredText, UnicodeByMarkOrValidityElseTheCodePage)
 {
-    const QByteArray cutHangul = QByteArray("ok") + QByteArray::fromHex("eab0");   // "가" without its last byte
+    const QByteArray cutHangul = QByteArray("ok") + QByteArray::fromHex("eab0");    // "가" without its last byte
     const QByteArray cutSurrogate = QByteArray("ok") + QByteArray::fromHex("eda0"); // U+D800 begun
     EXPECT_EQ(decodeUndeclared(cutHangul, cp949, true), QStringLiteral("ok"));
     EXPECT_EQ(decodeUndeclared(cutHangul, cp949, false), decode(cutHangul, cp949));
@@ -194,7 +199,8 @@ TEST(UndeclaredText, UnicodeByMarkOrValidityElseTheCodePage)
     EXPECT_EQ(decodeUndeclared(QByteArray::fromHex("efbbbf") + "a" + QByteArray::fromHex("ff"), cp949, false),
               QString::fromUtf8("a\xEF\xBF\xBD"));
     EXPECT_EQ(decodeUndeclared(QByteArray::fromHex("fffe410000d84200"), cp949, false),
-              QString::fromUtf8("A\xEF\xBF\xBD" "B"));
+              QString::fromUtf8("A\xEF\xBF\xBD"
+                                "B"));
     EXPECT_EQ(decodeUndeclared(QByteArray::fromHex("feff0041d83ddc00"), cp949, false),
               QString::fromUtf8("A\xF0\x9F\x90\x80"));
 }

@@ -39,7 +39,7 @@ using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 struct FetchJob {
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
-    CURLM *multi = nullptr; // under `mutex`, while the transfer runs
+    CURLM *multi = nullptr;             // under `mutex`, while the transfer runs
     Async<FetchResult>::Completer done; // the UI thread's only
 
     // From the UI thread: the transfer stops at once, and no result is
@@ -268,7 +268,8 @@ Async<FetchResult> CurlTransfer::OpenURL(const QString &url)
         }).detach();
     } catch (const std::system_error &error) {
         FetchResult failed;
-        failed.error = QStringLiteral("Cannot start a transfer: no thread: %1").arg(QString::fromLocal8Bit(error.what()));
+        failed.error =
+            QStringLiteral("Cannot start a transfer: no thread: %1").arg(QString::fromLocal8Bit(error.what()));
         qCInfo(diagnostics::lc).noquote() << "fetch" << url << "failed:" << failed.error;
         return Async<FetchResult>::ready(std::move(failed));
     }
@@ -333,7 +334,8 @@ FetchResult fetch(const CurlOptions &options, const QString &url, FetchJob &job)
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            return failure(QStringLiteral("Timeout was reached: the fetch timed out while following redirects"), httpStatus);
+            return failure(QStringLiteral("Timeout was reached: the fetch timed out while following redirects"),
+                           httpStatus);
         curl_easy_setopt(h, CURLOPT_URL, address.constData());
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
         download.body.clear();

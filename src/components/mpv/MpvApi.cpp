@@ -25,18 +25,15 @@ const MpvApi *load()
     if (!library)
         return nullptr;
     static MpvApi api;
-    const bool ok = resolve(library, "mpv_create", api.create)
-        && resolve(library, "mpv_initialize", api.initialize)
+    const bool ok = resolve(library, "mpv_create", api.create) && resolve(library, "mpv_initialize", api.initialize)
         && resolve(library, "mpv_terminate_destroy", api.terminate_destroy)
         && resolve(library, "mpv_set_option_string", api.set_option_string)
         && resolve(library, "mpv_observe_property", api.observe_property)
         && resolve(library, "mpv_set_wakeup_callback", api.set_wakeup_callback)
-        && resolve(library, "mpv_wait_event", api.wait_event)
-        && resolve(library, "mpv_get_property", api.get_property)
+        && resolve(library, "mpv_wait_event", api.wait_event) && resolve(library, "mpv_get_property", api.get_property)
         && resolve(library, "mpv_get_property_async", api.get_property_async)
         && resolve(library, "mpv_set_property_async", api.set_property_async)
-        && resolve(library, "mpv_command_async", api.command_async)
-        && resolve(library, "mpv_free", api.free)
+        && resolve(library, "mpv_command_async", api.command_async) && resolve(library, "mpv_free", api.free)
         && resolve(library, "mpv_request_log_messages", api.request_log_messages);
     return ok ? &api : nullptr;
 }

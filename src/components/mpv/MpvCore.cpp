@@ -64,7 +64,8 @@ public:
                 --m_running;
             }
             m_done.notify_all();
-            QMetaObject::invokeMethod(this, [kept] { delete kept; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [kept] { delete kept; }, Qt::QueuedConnection);
         }).detach();
     }
 
@@ -149,7 +150,9 @@ mpv_handle *MpvCore::makeHandle(std::unique_ptr<VideoSurface> &surface, VideoSur
     mpv_handle *h = m_api->create();
     if (!h)
         return nullptr;
-    auto option = [&](const char *name, const QByteArray &value) { m_api->set_option_string(h, name, value.constData()); };
+    auto option = [&](const char *name, const QByteArray &value) {
+        m_api->set_option_string(h, name, value.constData());
+    };
     surface = std::make_unique<VideoSurface>(m_video, stacking);
     option("wid", QByteArray::number(static_cast<qint64>(surface->id())));
     if (m_options.vo.isEmpty()) {
@@ -428,15 +431,9 @@ std::optional<double> MpvCore::timePos() const
     return seconds;
 }
 
-std::optional<double> MpvCore::duration() const
-{
-    return m_loaded ? m_duration : std::nullopt;
-}
+std::optional<double> MpvCore::duration() const { return m_loaded ? m_duration : std::nullopt; }
 
-QString MpvCore::title() const
-{
-    return m_loaded ? m_title : QString();
-}
+QString MpvCore::title() const { return m_loaded ? m_title : QString(); }
 
 bool MpvCore::mpvMute() const
 {
@@ -505,16 +502,36 @@ void MpvCore::emitPending()
     QPointer<MpvCore> alive(this);
     for (const Signal s : pending) {
         switch (s) {
-        case Signal::FileLoaded: emit fileLoaded(); break;
-        case Signal::PlaybackRestarted: emit playbackRestarted(); break;
-        case Signal::EndEof: emit ended(End::Eof); break;
-        case Signal::EndError: emit ended(End::Error); break;
-        case Signal::EndStopped: emit ended(End::Stopped); break;
-        case Signal::EndHeld: emit endHeld(); break;
-        case Signal::Pause: emit pauseChanged(true); break;
-        case Signal::Unpause: emit pauseChanged(false); break;
-        case Signal::CacheWait: emit pausedForCacheChanged(true); break;
-        case Signal::CacheDone: emit pausedForCacheChanged(false); break;
+        case Signal::FileLoaded:
+            emit fileLoaded();
+            break;
+        case Signal::PlaybackRestarted:
+            emit playbackRestarted();
+            break;
+        case Signal::EndEof:
+            emit ended(End::Eof);
+            break;
+        case Signal::EndError:
+            emit ended(End::Error);
+            break;
+        case Signal::EndStopped:
+            emit ended(End::Stopped);
+            break;
+        case Signal::EndHeld:
+            emit endHeld();
+            break;
+        case Signal::Pause:
+            emit pauseChanged(true);
+            break;
+        case Signal::Unpause:
+            emit pauseChanged(false);
+            break;
+        case Signal::CacheWait:
+            emit pausedForCacheChanged(true);
+            break;
+        case Signal::CacheDone:
+            emit pausedForCacheChanged(false);
+            break;
         }
         if (!alive)
             return;
@@ -525,7 +542,8 @@ void MpvCore::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY: {
-        if (!(event.reply_userdata & LoadReply) || event.reply_userdata != (LoadReply | m_loadSerial) || !m_awaitingReply)
+        if (!(event.reply_userdata & LoadReply) || event.reply_userdata != (LoadReply | m_loadSerial)
+            || !m_awaitingReply)
             break; // a reply of a load replaced meanwhile
         m_awaitingReply = false;
         if (event.error < 0) {
@@ -576,7 +594,9 @@ void MpvCore::handleEvent(const mpv_event &event)
     case MPV_EVENT_PROPERTY_CHANGE:
         handleProperty(event);
         break;
-    case MPV_EVENT_LOG_MESSAGE: noteMpvLog(event); break;
+    case MPV_EVENT_LOG_MESSAGE:
+        noteMpvLog(event);
+        break;
     default:
         break;
     }
@@ -642,10 +662,7 @@ void MpvCore::handleFileEvent(const FileEvent &e)
     }
 }
 
-void MpvCore::notify(Signal s)
-{
-    (m_titlePending ? m_afterLoaded : m_pending).append(s);
-}
+void MpvCore::notify(Signal s) { (m_titlePending ? m_afterLoaded : m_pending).append(s); }
 
 void MpvCore::announceLoaded()
 {
@@ -660,10 +677,14 @@ void MpvCore::handleProperty(const mpv_event &event)
     const bool available = prop->format != MPV_FORMAT_NONE && prop->data;
     switch (event.reply_userdata) {
     case PropDuration:
-        m_duration = available && prop->format == MPV_FORMAT_DOUBLE ? std::optional(*static_cast<const double *>(prop->data)) : std::nullopt;
+        m_duration = available && prop->format == MPV_FORMAT_DOUBLE
+            ? std::optional(*static_cast<const double *>(prop->data))
+            : std::nullopt;
         break;
     case PropTitle:
-        m_title = available && prop->format == MPV_FORMAT_STRING ? QString::fromUtf8(*static_cast<char *const *>(prop->data)) : QString();
+        m_title = available && prop->format == MPV_FORMAT_STRING
+            ? QString::fromUtf8(*static_cast<char *const *>(prop->data))
+            : QString();
         break;
     case PropPause: {
         const bool on = available && prop->format == MPV_FORMAT_FLAG && *static_cast<const int *>(prop->data) != 0;

@@ -24,8 +24,8 @@ namespace mivona {
 struct MpvApi;
 
 struct MpvCoreOptions {
-    QString vo;  // "" = the outputs that draw into our window, best first
-    QString ao;  // "" = mpv's own choice
+    QString vo; // "" = the outputs that draw into our window, best first
+    QString ao; // "" = mpv's own choice
     int networkTimeoutSeconds = 15;
     // Further mpv options, given as they are (diagnostics, measurements).
     QList<QPair<QByteArray, QByteArray>> extraOptions;
@@ -57,7 +57,11 @@ public:
     // that libmpv stays unloaded until something plays.
     using ApiSource = const MpvApi *(*)();
 
-    enum class End { Eof, Error, Stopped };
+    enum class End {
+        Eof,
+        Error,
+        Stopped
+    };
 
     MpvCore(ApiSource api, QWidget *video, const MpvCoreOptions &options, QObject *parent = nullptr);
     ~MpvCore() override;
@@ -102,7 +106,7 @@ public:
     // A picture replaced by the next load stays until the new one's first
     // frame, however long that takes (else it goes after a moment).
     void keepReplacedPicture(bool on);
-    QString title() const;             // the stream's title tag, "" when none
+    QString title() const; // the stream's title tag, "" when none
     bool pausedForCache() const { return m_pausedForCache; }
 
     // Read from libmpv itself, for diagnostics: they wait on its lock.
@@ -120,7 +124,18 @@ signals:
     void endHeld();
 
 private:
-    enum class Signal { FileLoaded, PlaybackRestarted, EndEof, EndError, EndStopped, EndHeld, Pause, Unpause, CacheWait, CacheDone };
+    enum class Signal {
+        FileLoaded,
+        PlaybackRestarted,
+        EndEof,
+        EndError,
+        EndStopped,
+        EndHeld,
+        Pause,
+        Unpause,
+        CacheWait,
+        CacheDone
+    };
     struct FileEvent {
         int id = 0;
         int64_t entry = 0;

@@ -32,11 +32,15 @@ void MpvMediaPlayer::setDisplaySize(int size)
 int MpvMediaPlayer::PlayState() const
 {
     switch (m_player->state()) {
-    case MpvPlayer::State::Stopped: return Stopped;
-    case MpvPlayer::State::Paused: return Paused;
-    case MpvPlayer::State::Playing: return Playing;
+    case MpvPlayer::State::Stopped:
+        return Stopped;
+    case MpvPlayer::State::Paused:
+        return Paused;
+    case MpvPlayer::State::Playing:
+        return Playing;
     case MpvPlayer::State::Loading:
-    case MpvPlayer::State::Buffering: return Waiting;
+    case MpvPlayer::State::Buffering:
+        return Waiting;
     }
     return Stopped;
 }

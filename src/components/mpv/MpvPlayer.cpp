@@ -28,10 +28,7 @@ bool isHttp(const QString &address)
     return hasScheme(address, QLatin1StringView("http")) || hasScheme(address, QLatin1StringView("https"));
 }
 
-bool isMmst(const QString &address)
-{
-    return hasScheme(address, QLatin1StringView("mmst"));
-}
+bool isMmst(const QString &address) { return hasScheme(address, QLatin1StringView("mmst")); }
 
 QString localPath(const QString &address)
 {
@@ -97,8 +94,10 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_video->installEventFilter(this);
     m_video->setVisible(true); // also when the window is already on screen
 
-    m_core = new MpvCore(options.api, m_video,
-                         MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds, options.extraMpvOptions, options.hwdec}, this);
+    m_core = new MpvCore(
+        options.api, m_video,
+        MpvCoreOptions{options.vo, options.ao, options.networkTimeoutSeconds, options.extraMpvOptions, options.hwdec},
+        this);
     m_core->setKeepAspect(false);
     connect(m_core, &MpvCore::fileLoaded, this, &MpvPlayer::onFileLoaded);
     connect(m_core, &MpvCore::playbackRestarted, this, &MpvPlayer::onPlaybackRestarted);
@@ -118,7 +117,9 @@ MpvPlayer::MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *so
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         qCInfo(diagnostics::lc).noquote() << "play" << m_reconnectAddress
-                                          << QStringLiteral("dropped: opening it again (%1 of %2)").arg(m_reconnectTries).arg(m_options.reconnectPausesMs.size());
+                                          << QStringLiteral("dropped: opening it again (%1 of %2)")
+                                                 .arg(m_reconnectTries)
+                                                 .arg(m_options.reconnectPausesMs.size());
         if (!loadIntoMpv(m_reconnectAddress))
             reconnectLater();
     });
@@ -142,10 +143,7 @@ double MpvPlayer::volumePercent(quint32 deviceVolume)
     return 100.0 * std::cbrt((left + right) / 2.0 / 65535.0);
 }
 
-void MpvPlayer::applyVolume(quint32 volume)
-{
-    m_core->setVolume(volumePercent(volume));
-}
+void MpvPlayer::applyVolume(quint32 volume) { m_core->setVolume(volumePercent(volume)); }
 
 bool MpvPlayer::seek(double seconds)
 {
@@ -202,15 +200,9 @@ void MpvPlayer::setMute(bool on)
     m_core->setMute(on);
 }
 
-void MpvPlayer::setPlayCount(int count)
-{
-    m_queue.setPlayCount(count);
-}
+void MpvPlayer::setPlayCount(int count) { m_queue.setPlayCount(count); }
 
-void MpvPlayer::setStretch(bool stretch)
-{
-    m_core->setKeepAspect(!stretch);
-}
+void MpvPlayer::setStretch(bool stretch) { m_core->setKeepAspect(!stretch); }
 
 void MpvPlayer::setFullScreen(bool on)
 {
@@ -298,11 +290,14 @@ MpvPlayer::Attempt MpvPlayer::tryAddress(const QString &address)
     m_lookFirst = false;
     const PlayQueue::Item &item = m_queue.item();
     if (!playlist::mayPlay(address, item.fromLocalList)) {
-        qCInfo(diagnostics::lc).noquote() << "play" << address << "refused: not a media address, or a local file named by a list from the network";
+        qCInfo(diagnostics::lc).noquote()
+            << "play" << address << "refused: not a media address, or a local file named by a list from the network";
         return Attempt::Failed;
     }
     if (m_queue.candidates().size() > 1)
-        qCInfo(diagnostics::lc).noquote() << "play" << item.source << "rolls over: trying" << address << QStringLiteral("(%1 of %2)").arg(m_queue.candidateIndex() + 1).arg(m_queue.candidates().size());
+        qCInfo(diagnostics::lc).noquote()
+            << "play" << item.source << "rolls over: trying" << address
+            << QStringLiteral("(%1 of %2)").arg(m_queue.candidateIndex() + 1).arg(m_queue.candidates().size());
     if (playlist::classifyAddress(address) == playlist::AddressKind::Local) {
         startLocalRead(address);
         return Attempt::Underway;
@@ -345,8 +340,9 @@ void MpvPlayer::startAttemptTimer()
     // host's stream before is worth the wait: a slow server gets the time
     // any fetch gets.
     const bool last = m_queue.candidateIndex() + 1 >= m_queue.candidates().size();
-    m_attemptSeconds = std::max(1, last || m_schemes->isWorking(m_queue.candidate()) ? m_options.networkTimeoutSeconds
-                                                                                     : m_options.protocolTimeoutSeconds);
+    m_attemptSeconds = std::max(1,
+                                last || m_schemes->isWorking(m_queue.candidate()) ? m_options.networkTimeoutSeconds
+                                                                                  : m_options.protocolTimeoutSeconds);
     m_attemptTimer.start(m_attemptSeconds * 1000);
 }
 
@@ -451,8 +447,9 @@ void MpvPlayer::startLocalRead(const QString &address)
 {
     const quint64 attempt = m_attempt;
     const QString path = localPath(address);
-    runLookup<LocalReadResult>(this, [path, codePage = m_options.codePage] { return readLocalHead(path, codePage); },
-                               [this, attempt](const LocalReadResult &r) { onLocalRead(attempt, r); });
+    runLookup<LocalReadResult>(
+        this, [path, codePage = m_options.codePage] { return readLocalHead(path, codePage); },
+        [this, attempt](const LocalReadResult &r) { onLocalRead(attempt, r); });
 }
 
 void MpvPlayer::onLocalRead(quint64 attempt, const LocalReadResult &result)
@@ -493,8 +490,9 @@ void MpvPlayer::startSniff(const QString &address)
     m_sniff.cancel = cancel;
     const quint64 attempt = m_attempt;
     const SniffOptions options{m_options.connectTimeoutSeconds, m_options.networkTimeoutSeconds, 0};
-    runLookup<SniffResult>(this, [address, options, cancel] { return sniffUrl(address, options, cancel); },
-                           [this, attempt, address](const SniffResult &r) { onSniffed(attempt, address, r); });
+    runLookup<SniffResult>(
+        this, [address, options, cancel] { return sniffUrl(address, options, cancel); },
+        [this, attempt, address](const SniffResult &r) { onSniffed(attempt, address, r); });
 }
 
 void MpvPlayer::onSniffed(quint64 attempt, const QString &address, const SniffResult &result)
@@ -548,8 +546,9 @@ void MpvPlayer::startProbe(const QString &address)
     const int timeout = std::max(1, m_options.protocolTimeoutSeconds);
     const SniffOptions options{timeout, m_options.networkTimeoutSeconds, timeout};
     const quint64 item = m_itemSerial;
-    runLookup<SniffResult>(this, [address, options, cancel] { return sniffUrl(address, options, cancel); },
-                           [this, item](const SniffResult &r) { onProbed(item, r); });
+    runLookup<SniffResult>(
+        this, [address, options, cancel] { return sniffUrl(address, options, cancel); },
+        [this, item](const SniffResult &r) { onProbed(item, r); });
 }
 
 void MpvPlayer::onProbed(quint64 item, const SniffResult &result)
@@ -584,7 +583,8 @@ void MpvPlayer::onAttemptTimeout()
 {
     if (m_attemptLoaded)
         return;
-    qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << "opened nothing within" << m_attemptSeconds << "s";
+    qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << "opened nothing within" << m_attemptSeconds
+                                      << "s";
     if (candidateFailed())
         proceed();
 }
@@ -666,7 +666,8 @@ void MpvPlayer::onEnded(MpvCore::End end)
             proceed();
         return;
     case MpvCore::End::Error:
-        qCInfo(diagnostics::lc).noquote() << "play" << m_currentAddress << (m_attemptLoaded ? "broke off" : "failed to open");
+        qCInfo(diagnostics::lc).noquote()
+            << "play" << m_currentAddress << (m_attemptLoaded ? "broke off" : "failed to open");
         if (m_attemptLoaded) {
             // It played, then broke off: the item is over.
             m_attemptLoaded = false;

@@ -22,8 +22,8 @@ namespace mivona {
 class SoundDevice;
 
 struct MpvOptions {
-    QString vo;  // "" = the outputs that draw into our window
-    QString ao;  // "" = mpv's own choice
+    QString vo; // "" = the outputs that draw into our window
+    QString ao; // "" = mpv's own choice
     int connectTimeoutSeconds = 5;
     int networkTimeoutSeconds = 15;
     QByteArray codePage = "CP949";
@@ -55,7 +55,13 @@ struct MpvOptions {
 class MpvPlayer : public QObject {
     Q_OBJECT
 public:
-    enum class State { Stopped, Loading, Buffering, Playing, Paused };
+    enum class State {
+        Stopped,
+        Loading,
+        Buffering,
+        Playing,
+        Paused
+    };
 
     MpvPlayer(QWidget *window, const MpvOptions &options, SoundDevice *sound);
     ~MpvPlayer() override;
@@ -100,18 +106,22 @@ public:
 
 signals:
     void bufferingChanged(bool start);
-    void failed();           // nothing more of the source can be played
-    void streamStarted();    // a new stream is open
+    void failed();        // nothing more of the source can be played
+    void streamStarted(); // a new stream is open
     void stateChanged(MpvPlayer::State state);
-    void firstFrame();       // the first picture of a stream is decoded and shown
-    void playedToTheEnd();   // the source (every pass of it) is over, not stopped, not failed
+    void firstFrame();     // the first picture of a stream is decoded and shown
+    void playedToTheEnd(); // the source (every pass of it) is over, not stopped, not failed
     void fullScreenRequested(bool on);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Attempt { Underway, Failed, Replaced };
+    enum class Attempt {
+        Underway,
+        Failed,
+        Replaced
+    };
 
     void beginItem();
     void startReconnect();
@@ -150,7 +160,6 @@ private:
     // Emits what was held back; false when a handler has deleted the player.
     bool releaseNotices();
     void applyVolume(quint32 volume);
-
 
     MpvOptions m_options;
     QWidget *m_video = nullptr;

@@ -35,11 +35,16 @@ void MpvRealAudio::DoPlay()
 int MpvRealAudio::toPlayState(MpvPlayer::State state)
 {
     switch (state) {
-    case MpvPlayer::State::Stopped: return Stopped;
-    case MpvPlayer::State::Loading: return Contacting;
-    case MpvPlayer::State::Buffering: return BufferingState;
-    case MpvPlayer::State::Playing: return Playing;
-    case MpvPlayer::State::Paused: return Paused;
+    case MpvPlayer::State::Stopped:
+        return Stopped;
+    case MpvPlayer::State::Loading:
+        return Contacting;
+    case MpvPlayer::State::Buffering:
+        return BufferingState;
+    case MpvPlayer::State::Playing:
+        return Playing;
+    case MpvPlayer::State::Paused:
+        return Paused;
     }
     return Stopped;
 }

@@ -16,10 +16,10 @@ struct SniffOptions {
 };
 
 struct SniffResult {
-    bool ok = false;       // a 2xx reply arrived
-    int status = 0;        // the HTTP status, 0 when no HTTP reply came
+    bool ok = false; // a 2xx reply arrived
+    int status = 0;  // the HTTP status, 0 when no HTTP reply came
     QByteArray contentType;
-    QByteArray head;       // the whole body if it may be a playlist, else its first bytes
+    QByteArray head; // the whole body if it may be a playlist, else its first bytes
     QString error;
 
     // An HTTP server answered, whatever it said.
@@ -32,9 +32,9 @@ struct SniffResult {
 // thread: only regular files are read, never a pipe, a device or a socket.
 struct LocalReadResult {
     bool ok = false;
-    QString path;          // absolute
-    QByteArray native;     // the path's own bytes on this machine (a name may be in the code page)
-    QByteArray head;       // the start that decides; a playlist up to the cap, and one byte more
+    QString path;      // absolute
+    QByteArray native; // the path's own bytes on this machine (a name may be in the code page)
+    QByteArray head;   // the start that decides; a playlist up to the cap, and one byte more
     QString error;
 };
 LocalReadResult readLocalHead(const QString &path, const QByteArray &codePage = QByteArrayLiteral("CP949"));

@@ -13,10 +13,7 @@
 namespace mivona {
 namespace {
 
-xcb_connection_t *connectionOf(void *c)
-{
-    return static_cast<xcb_connection_t *>(c);
-}
+xcb_connection_t *connectionOf(void *c) { return static_cast<xcb_connection_t *>(c); }
 
 // The host's size on the X server: Qt's sizes are in device-independent
 // pixels, the server's in the screen's own (twice as many at a scale of 2).
@@ -50,9 +47,8 @@ VideoSurface::VideoSurface(QWidget *host, Stacking stacking) : QObject(nullptr),
     // Override-redirect: whenever it stands alone under the root, no window
     // manager takes it for a window of its own.
     const uint32_t values[] = {black, XCB_BACKING_STORE_WHEN_MAPPED, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, parent, 0, 0,
-                      devicePixels(host->width(), host), devicePixels(host->height(), host), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, parent, 0, 0, devicePixels(host->width(), host),
+                      devicePixels(host->height(), host), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXEL | XCB_CW_BACKING_STORE | XCB_CW_OVERRIDE_REDIRECT, values);
     m_parent = parent;
     if (stacking == Stacking::Bottom) {
@@ -123,7 +119,8 @@ void VideoSurface::resizeToHost()
     if (!m_window || !m_host)
         return;
     const uint32_t size[] = {devicePixels(m_host->width(), m_host), devicePixels(m_host->height(), m_host)};
-    xcb_configure_window(connectionOf(m_connection), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_configure_window(connectionOf(m_connection), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
     xcb_flush(connectionOf(m_connection));
 }
 

@@ -21,7 +21,10 @@ class VideoSurface : public QObject {
 public:
     // Where the window goes among the others in the widget: on top, or
     // under them, where it stays out of sight until those above it go.
-    enum class Stacking { Top, Bottom };
+    enum class Stacking {
+        Top,
+        Bottom
+    };
 
     explicit VideoSurface(QWidget *host, Stacking stacking = Stacking::Top);
     ~VideoSurface() override;

@@ -117,10 +117,7 @@ protected:
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
-    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
-    {
-        return {};
-    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
 
     void javaScriptAlert(const QUrl &, const QString &) override {}
 
@@ -132,10 +129,7 @@ protected:
         return message == leavingQuestion();
     }
 
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
 
 private:
     static QString leavingQuestion()
@@ -214,7 +208,7 @@ private:
     QElapsedTimer m_lastAction; // since the member's last click or key
     QString m_pendingUrl;       // of the top-level navigation under way
     QString m_pendingInitiator;
-    QString m_initiator;        // of the navigation completed last
+    QString m_initiator; // of the navigation completed last
 };
 
 // A page of the program's own, in Korean and in the skin's colours, small
@@ -287,7 +281,11 @@ private:
     struct Watched {
         QPointer<QWebEngineView> view;
         bool loading = false;
-        enum { Running, EndedForItsSize, EndedWithANeighbour } state = Running;
+        enum {
+            Running,
+            EndedForItsSize,
+            EndedWithANeighbour
+        } state = Running;
     };
 
     explicit RendererWatch(QObject *parent) : QObject(parent)
@@ -314,8 +312,8 @@ private:
                 continue;
             qWarning("mivona: a web page's process took more than %lld MiB and was ended",
                      static_cast<long long>(bound >> 20));
-            const bool anyLoading = std::any_of(it.value().cbegin(), it.value().cend(),
-                                                [](const Watched *w) { return w->loading; });
+            const bool anyLoading =
+                std::any_of(it.value().cbegin(), it.value().cend(), [](const Watched *w) { return w->loading; });
             for (Watched *w : it.value())
                 w->state = !anyLoading || w->loading ? Watched::EndedForItsSize : Watched::EndedWithANeighbour;
             ::kill(static_cast<pid_t>(it.key()), SIGKILL);
@@ -350,10 +348,7 @@ private:
 
 } // namespace
 
-void WebEngineBrowser::setRendererMemoryBound(qint64 bytes)
-{
-    RendererWatch::instance().bound = bytes;
-}
+void WebEngineBrowser::setRendererMemoryBound(qint64 bytes) { RendererWatch::instance().bound = bytes; }
 
 WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
     : WebBrowserControl(window), m_view(new QWebEngineView(window)), m_shell(shell)
@@ -374,8 +369,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget *window, ShellService *shell)
         // certificate), not a load that was stopped or replaced.
         // An HTTP status comes with the server's own page.
         const auto domain = info.errorDomain();
-        const bool unreachable = domain != QWebEngineLoadingInfo::NoErrorDomain
-            && domain != QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        const bool unreachable =
+            domain != QWebEngineLoadingInfo::NoErrorDomain && domain != QWebEngineLoadingInfo::HttpStatusCodeDomain;
         constexpr int Aborted = -3; // the engine's own "aborted"
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && unreachable && info.errorCode() != Aborted)
             m_view->setHtml(unreachablePage(), programPageUrl());
@@ -409,33 +404,34 @@ void WebEngineBrowser::askWhetherReady(bool loadEnded)
     // Each document says so once: the mark lives in the program's own
     // script world, which the page's scripts neither see nor can set, and
     // goes with the document.
-    static const QString ask = QStringLiteral(
-        "(function () {"
-        "  if (document.readyState === 'loading' || window.mivonaDocumentSeen) return '';"
-        "  window.mivonaDocumentSeen = true;"
-        "  return String(location.href);"
-        "})()");
+    static const QString ask =
+        QStringLiteral("(function () {"
+                       "  if (document.readyState === 'loading' || window.mivonaDocumentSeen) return '';"
+                       "  window.mivonaDocumentSeen = true;"
+                       "  return String(location.href);"
+                       "})()");
     m_asking = true;
     m_askedAt.start();
     const quint64 load = m_load;
     QPointer<WebEngineBrowser> self(this);
-    m_view->page()->runJavaScript(ask, QWebEngineScript::ApplicationWorld, [self, load, loadEnded](const QVariant &answer) {
-        if (!self)
-            return;
-        self->m_asking = false;
-        const QString url = answer.toString();
-        if (!url.isEmpty()) {
-            if (load == self->m_load)
-                self->m_reportedLoad = load;
-            self->documentReady(QUrl(url));
-        } else if (loadEnded && load == self->m_load && self->m_reportedLoad != load) {
-            // A page the engine shows again as it was (back and forward)
-            // has no new document; its load is its navigation.
-            self->documentReady(self->m_view->url());
-        }
-        if (self->m_loading && !self->m_readyPoll.isActive())
-            self->m_readyPoll.start();
-    });
+    m_view->page()->runJavaScript(ask, QWebEngineScript::ApplicationWorld,
+                                  [self, load, loadEnded](const QVariant &answer) {
+                                      if (!self)
+                                          return;
+                                      self->m_asking = false;
+                                      const QString url = answer.toString();
+                                      if (!url.isEmpty()) {
+                                          if (load == self->m_load)
+                                              self->m_reportedLoad = load;
+                                          self->documentReady(QUrl(url));
+                                      } else if (loadEnded && load == self->m_load && self->m_reportedLoad != load) {
+                                          // A page the engine shows again as it was (back and forward)
+                                          // has no new document; its load is its navigation.
+                                          self->documentReady(self->m_view->url());
+                                      }
+                                      if (self->m_loading && !self->m_readyPoll.isActive())
+                                          self->m_readyPoll.start();
+                                  });
 }
 
 void WebEngineBrowser::documentReady(const QUrl &url)
@@ -451,10 +447,7 @@ void WebEngineBrowser::documentReady(const QUrl &url)
     emit NavigateComplete2(url.toString());
 }
 
-QWidget *WebEngineBrowser::widget() const
-{
-    return m_view;
-}
+QWidget *WebEngineBrowser::widget() const { return m_view; }
 
 void WebEngineBrowser::Navigate(const QString &url, const QString &flags, const QString &targetFrameName)
 {
@@ -472,12 +465,11 @@ void WebEngineBrowser::Navigate(const QString &url, const QString &flags, const 
 void WebEngineBrowser::documentText(std::function<void(const QString &)> done)
 {
     QPointer<WebEngineBrowser> self(this);
-    m_view->page()->runJavaScript(
-        QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"),
-        [self, done = std::move(done)](const QVariant &result) {
-            if (self)
-                done(result.toString());
-        });
+    m_view->page()->runJavaScript(QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"),
+                                  [self, done = std::move(done)](const QVariant &result) {
+                                      if (self)
+                                          done(result.toString());
+                                  });
 }
 
 QString WebEngineBrowser::NavigationInitiator() const
@@ -485,14 +477,8 @@ QString WebEngineBrowser::NavigationInitiator() const
     return static_cast<const BrowserPage *>(m_view->page())->initiator();
 }
 
-void WebEngineBrowser::setBackColor(const QColor &color)
-{
-    m_view->page()->setBackgroundColor(color);
-}
+void WebEngineBrowser::setBackColor(const QColor &color) { m_view->page()->setBackgroundColor(color); }
 
-QString WebEngineBrowser::LocationURL() const
-{
-    return m_view->url().toString();
-}
+QString WebEngineBrowser::LocationURL() const { return m_view->url().toString(); }
 
 } // namespace mivona

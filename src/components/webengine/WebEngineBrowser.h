@@ -24,8 +24,7 @@ public:
     WebEngineBrowser(QWidget *window, ShellService *shell);
 
     QWidget *widget() const override;
-    void Navigate(const QString &url, const QString &flags = {},
-                  const QString &targetFrameName = {}) override;
+    void Navigate(const QString &url, const QString &flags = {}, const QString &targetFrameName = {}) override;
     void documentText(std::function<void(const QString &)> done) override;
     QString LocationURL() const override;
     QString NavigationInitiator() const override;
