@@ -1,5 +1,6 @@
 #include "Categories.h"
 
+#include "protocol/ServicePaths.h"
 #include "text/CodePage.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ const std::vector<TreeCategory> &treeCategories()
         {4,
          "링크",
          "",
-         {{"Mivona 안내", {{"Mivona 첫 화면", "/"}, {"이용 약관", "/mivona/whoiwon/yak.htm"}}},
+         {{"Mivona 안내", {{"Mivona 첫 화면", "/"}, {"이용 약관", service_paths::TermsOfUse}}},
           {"방송사 누리집", {{"KBS 누리집", "https://www.kbs.co.kr/"}}}}},
         {7,
          "외국방송",
@@ -239,7 +240,7 @@ std::vector<Route> categoryRoutes()
         else
             replyText(context, res, listText(*tree, QString::fromStdString(host)), "text/html");
     };
-    return {{"/mivona/tv/new_ramenu.asp", menu}, {"/mivona/tv/new_ralist.asp", list}};
+    return {{service_paths::CategoryMenu, menu}, {service_paths::CategoryList, list}};
 }
 
 } // namespace mivona::service

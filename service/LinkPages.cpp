@@ -1,6 +1,7 @@
 #include "LinkPages.h"
 
 #include "Files.h"
+#include "protocol/ServicePaths.h"
 
 #include <algorithm>
 
@@ -160,8 +161,9 @@ QString channelCommandPage(const QString &marker, const QString &value)
         + QStringLiteral("<br><br></body></html>");
 }
 
-const char musicIndex[] = "/mivona/musicasp/new_kmusic.asp";
-const char videoIndex[] = "/mivona/musicasp/mv.asp";
+// Where a command page's link leads back to.
+constexpr const char *musicIndex = service_paths::LiveMusic;
+constexpr const char *videoIndex = service_paths::MusicVideos;
 
 // The list ids of a list load, each ended by "-" ("k1-k3-"); none when one
 // of them is unknown or there are more than three.
@@ -353,18 +355,18 @@ void musicTrack(const Context &context, const httplib::Request &req, httplib::Re
 std::vector<Route> linkRoutes()
 {
     std::vector<Route> table = {
-        {"/mivona/musicasp/play.asp", playTrackPage},
-        {"/mivona/musicasp/mvplay.asp", playVideoPage},
-        {"/mivona/musicasp/juke.asp",
+        {service_paths::PlayTrackPage, playTrackPage},
+        {service_paths::PlayVideoPage, playVideoPage},
+        {service_paths::TrackJukeboxPage,
          loadListsPage<MusicList>(musicLists, "음악 담기", "숫자", "♪ 라이브 음악 주크박스", musicIndex)},
-        {"/mivona/musicasp/mvjuke.asp",
+        {service_paths::VideoJukeboxPage,
          loadListsPage<VideoList>(videoLists, "영상 담기", "넘버", "▶ 뮤직비디오 주크박스", videoIndex)},
-        {"/mivona/brod/channel.asp", channelPage},
-        {"/mivona/musicasp/jukeone.asp", trackName},
-        {"/mivona/musicasp/mvjukeone.asp", videoAddress},
-        {"/mivona/musicasp/jukelist.asp", trackList},
-        {"/mivona/musicasp/mvjukelist.asp", videoList},
-        {"/mivona/tv/new_tvdo.asp", channelSource},
+        {service_paths::ChannelPage, channelPage},
+        {service_paths::OneTrack, trackName},
+        {service_paths::OneVideo, videoAddress},
+        {service_paths::TrackList, trackList},
+        {service_paths::VideoList, videoList},
+        {service_paths::ChannelSource, channelSource},
     };
     for (const MusicList &list : musicLists())
         for (const Track &track : list.tracks)

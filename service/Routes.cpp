@@ -7,6 +7,7 @@
 #include "LinkPages.h"
 #include "Members.h"
 #include "Pages.h"
+#include "protocol/ServicePaths.h"
 
 namespace mivona::service {
 namespace {
@@ -74,8 +75,8 @@ std::vector<Route> routes()
     std::vector<Route> table = {
         {"/onair/H_1TV.asx", playlist("KBS 1TV", "/live/h1tv")},
         {"/onair/H_2TV.asx", playlist("KBS 2TV", "/live/h2tv")},
-        {"/mivona/whoiwon/login.asp", login},
-        {"/mivona/log/log.asp", visitLog},
+        {service_paths::Login, login},
+        {service_paths::VisitLog, visitLog},
     };
     for (const Channel &channel : channels())
         table.push_back({channel.path, liveStream(channel.stream)});
