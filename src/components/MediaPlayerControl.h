@@ -1,19 +1,16 @@
 #pragma once
 
-#include "components/ControlBase.h"
-#include "components/SourceOrigin.h"
+#include "components/PlayerControl.h"
 
 #include <optional>
 
 namespace mivona {
 
 // The Windows Media player control as the windows use it.
-class MediaPlayerControl : public ControlBase {
+class MediaPlayerControl : public PlayerControl {
     Q_OBJECT
 public:
-    // Whether what plays has a picture (sound alone has none).
-    virtual bool showsPicture() const = 0;
-    using ControlBase::ControlBase;
+    using PlayerControl::PlayerControl;
 
     enum PlayStateValue {
         Stopped = 0,
@@ -28,9 +25,6 @@ public:
 
     // With auto-start on, Open starts playback as soon as the source is open.
     virtual void setAutoStart(bool on) = 0;
-    // Where the next source comes from (the service until told otherwise):
-    // what it and its playlists may name follows it.
-    virtual void setSourceOrigin(SourceOrigin origin) = 0;
     // A stream URL, a playlist URL or a local path; playlists are resolved.
     virtual void Open(const QString &source) = 0;
     virtual void Play() = 0;
@@ -50,6 +44,16 @@ public:
     virtual bool setCurrentPosition(double seconds) = 0;
     // Title carried by the current stream (or its playlist entry), "" if none.
     virtual QString ClipTitle() const = 0;
+
+    // With auto-start on: it plays as soon as it is open.
+    void playSource(const QString &source, SourceOrigin origin) final
+    {
+        setAutoStart(true);
+        setSourceOrigin(origin);
+        Open(source);
+    }
+    bool isPlaying() const final { return PlayState() == Playing; }
+    void enterFullScreen() final { setDisplaySize(FullScreen); }
 
 signals:
     void Buffering(bool Start);

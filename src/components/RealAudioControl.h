@@ -1,17 +1,14 @@
 #pragma once
 
-#include "components/ControlBase.h"
-#include "components/SourceOrigin.h"
+#include "components/PlayerControl.h"
 
 namespace mivona {
 
 // The RealAudio player control as the windows use it.
-class RealAudioControl : public ControlBase {
+class RealAudioControl : public PlayerControl {
     Q_OBJECT
 public:
-    // Whether what plays has a picture (sound alone has none).
-    virtual bool showsPicture() const = 0;
-    using ControlBase::ControlBase;
+    using PlayerControl::PlayerControl;
 
     enum PlayStateValue {
         Stopped = 0,
@@ -21,8 +18,6 @@ public:
         Paused = 4
     };
 
-    // As the Windows Media control's: where the next source comes from.
-    virtual void setSourceOrigin(SourceOrigin origin) = 0;
     virtual void SetSource(const QString &source) = 0;
     virtual void DoPlay() = 0;
     virtual void DoStop() = 0;
@@ -31,6 +26,17 @@ public:
     virtual int GetPlayState() const = 0;
     // Full screen until the member leaves it (Esc or a double-click).
     virtual void SetFullScreen() = 0;
+
+    // The control is shown with what it is given to play.
+    void playSource(const QString &source, SourceOrigin origin) final
+    {
+        setVisible(true);
+        setSourceOrigin(origin);
+        SetSource(source);
+        DoPlay();
+    }
+    bool isPlaying() const final { return GetPlayState() == Playing; }
+    void enterFullScreen() final { SetFullScreen(); }
 
 signals:
     void OnBuffering(int flags, int percent);

@@ -230,4 +230,34 @@ void FakeMpv::wake()
         m_wakeup(m_wakeupContext);
 }
 
+namespace {
+QList<mpv_handle *> watched;
+} // namespace
+
+const MpvApi *WatchedMpv::api()
+{
+    static MpvApi table;
+    const MpvApi *real = MpvApi::get();
+    if (!real)
+        return nullptr;
+    table = *real;
+    table.create = [] {
+        mpv_handle *h = MpvApi::get()->create();
+        if (h)
+            watched.append(h);
+        return h;
+    };
+    return &table;
+}
+
+QList<mpv_handle *> WatchedMpv::made() { return watched; }
+
+void WatchedMpv::forget() { watched.clear(); }
+
+bool WatchedMpv::command(mpv_handle *handle, const char *command)
+{
+    const char *argv[] = {command, nullptr};
+    return MpvApi::get()->command_async(handle, 0, argv) >= 0;
+}
+
 } // namespace mivona::test

@@ -3,6 +3,7 @@
 #include "components/mpv/MpvApi.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,20 @@ private:
     void *m_wakeupContext = nullptr;
     int m_mute = 0;
     double m_volume = 100;
+};
+
+// libmpv itself, but for the instances it makes: the test keeps their
+// handles, to act in mpv behind the player's back as mpv would by itself.
+//   MpvOptions o; o.api = &WatchedMpv::api;
+struct WatchedMpv {
+    // nullptr when libmpv cannot be loaded.
+    static const MpvApi *api();
+    // Every instance made since the last forget(), oldest first. They may
+    // have been destroyed since: speak only to one the player still uses.
+    static QList<mpv_handle *> made();
+    static void forget();
+    // Has the instance run `command` (e.g. "quit"); false when mpv refused it.
+    static bool command(mpv_handle *handle, const char *command);
 };
 
 } // namespace mivona::test

@@ -6,27 +6,10 @@
 
 namespace mivona::test {
 
-FakeMediaPlayer::FakeMediaPlayer(QWidget *window) : MediaPlayerControl(window), m_widget(new QWidget(window)) {}
-
 void FakeMediaPlayer::setAutoStart(bool on)
 {
     autoStart = on;
     calls.append(QStringLiteral("AutoStart=%1").arg(on));
-}
-
-void FakeMediaPlayer::Open(const QString &s)
-{
-    source = s;
-    calls.append(QStringLiteral("Open ") + s);
-}
-
-void FakeMediaPlayer::Play() { calls.append(QStringLiteral("Play")); }
-void FakeMediaPlayer::Stop() { calls.append(QStringLiteral("Stop")); }
-
-void FakeMediaPlayer::setMute(bool on)
-{
-    mute = on;
-    calls.append(QStringLiteral("Mute=%1").arg(on));
 }
 
 void FakeMediaPlayer::setPlayCount(int count)
@@ -49,25 +32,6 @@ bool FakeMediaPlayer::setCurrentPosition(double seconds)
     position = seconds;
     return true;
 }
-
-FakeRealAudio::FakeRealAudio(QWidget *window) : RealAudioControl(window), m_widget(new QWidget(window)) {}
-
-void FakeRealAudio::SetSource(const QString &s)
-{
-    source = s;
-    calls.append(QStringLiteral("SetSource ") + s);
-}
-
-void FakeRealAudio::DoPlay() { calls.append(QStringLiteral("DoPlay")); }
-void FakeRealAudio::DoStop() { calls.append(QStringLiteral("DoStop")); }
-
-void FakeRealAudio::SetMute(bool on)
-{
-    mute = on;
-    calls.append(QStringLiteral("SetMute=%1").arg(on));
-}
-
-void FakeRealAudio::SetFullScreen() { calls.append(QStringLiteral("SetFullScreen")); }
 
 FakeWebBrowser::FakeWebBrowser(QWidget *window) : WebBrowserControl(window), m_widget(new QWidget(window)) {}
 

@@ -21,20 +21,50 @@
 // `calls` (one short text per call) and lets the test raise its events.
 namespace mivona::test {
 
-class FakeMediaPlayer final : public MediaPlayerControl {
-    Q_OBJECT
+// What the two fake players share: a widget of their own, what plays
+// (`picture`, `playState`, `mute`), the last source and its origin, and
+// every call in `calls`.
+template <typename Face>
+class FakePlayer : public Face {
 public:
-    explicit FakeMediaPlayer(QWidget *window);
+    explicit FakePlayer(QWidget *window) : Face(window), m_widget(new QWidget(window)) {}
     QWidget *widget() const override { return m_widget; }
     bool showsPicture() const override { return picture; }
-    bool picture = true; // what plays has a picture
+    void setSourceOrigin(SourceOrigin o) override { origin = o; }
+
+    QStringList calls;
+    bool picture = true;                         // what plays has a picture
+    SourceOrigin origin = SourceOrigin::Service; // of the next source
+    bool mute = false;
+    int playState = Face::Stopped;
+    QString source;
+
+protected:
+    void recordSource(const QString &call, const QString &s)
+    {
+        source = s;
+        calls.append(call + QLatin1Char(' ') + s);
+    }
+    void recordMute(const QString &call, bool on)
+    {
+        mute = on;
+        calls.append(QStringLiteral("%1=%2").arg(call).arg(on));
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+class FakeMediaPlayer final : public FakePlayer<MediaPlayerControl> {
+    Q_OBJECT
+public:
+    using FakePlayer::FakePlayer;
 
     void setAutoStart(bool on) override;
-    void setSourceOrigin(SourceOrigin o) override { origin = o; }
-    void Open(const QString &source) override;
-    void Play() override;
-    void Stop() override;
-    void setMute(bool on) override;
+    void Open(const QString &s) override { recordSource(QStringLiteral("Open"), s); }
+    void Play() override { calls.append(QStringLiteral("Play")); }
+    void Stop() override { calls.append(QStringLiteral("Stop")); }
+    void setMute(bool on) override { recordMute(QStringLiteral("Mute"), on); }
     bool Mute() const override { return mute; }
     void setPlayCount(int count) override;
     void setDisplaySize(int size) override;
@@ -44,47 +74,26 @@ public:
     bool setCurrentPosition(double seconds) override;
     QString ClipTitle() const override { return clipTitle; }
 
-    QStringList calls;
     bool autoStart = false;
-    SourceOrigin origin = SourceOrigin::Service; // of the next Open
-    bool mute = false;
     int playCount = 1;
     int displaySize = 0;
-    int playState = Stopped;
     std::optional<double> duration;
     std::optional<double> position;
-    QString source;
     QString clipTitle;
-
-private:
-    QWidget *m_widget;
 };
 
-class FakeRealAudio final : public RealAudioControl {
+class FakeRealAudio final : public FakePlayer<RealAudioControl> {
     Q_OBJECT
 public:
-    explicit FakeRealAudio(QWidget *window);
-    QWidget *widget() const override { return m_widget; }
-    bool showsPicture() const override { return picture; }
-    bool picture = true; // what plays has a picture
+    using FakePlayer::FakePlayer;
 
-    void setSourceOrigin(SourceOrigin o) override { origin = o; }
-    void SetSource(const QString &source) override;
-    void DoPlay() override;
-    void DoStop() override;
-    void SetMute(bool on) override;
+    void SetSource(const QString &s) override { recordSource(QStringLiteral("SetSource"), s); }
+    void DoPlay() override { calls.append(QStringLiteral("DoPlay")); }
+    void DoStop() override { calls.append(QStringLiteral("DoStop")); }
+    void SetMute(bool on) override { recordMute(QStringLiteral("SetMute"), on); }
     bool GetMute() const override { return mute; }
     int GetPlayState() const override { return playState; }
-    void SetFullScreen() override;
-
-    QStringList calls;
-    SourceOrigin origin = SourceOrigin::Service;
-    bool mute = false;
-    int playState = Stopped;
-    QString source;
-
-private:
-    QWidget *m_widget;
+    void SetFullScreen() override { calls.append(QStringLiteral("SetFullScreen")); }
 };
 
 class FakeWebBrowser final : public WebBrowserControl {

@@ -597,6 +597,9 @@ void MpvCore::handleEvent(const mpv_event &event)
     case MPV_EVENT_LOG_MESSAGE:
         noteMpvLog(event);
         break;
+    case MPV_EVENT_SHUTDOWN:
+        onShutdown();
+        break;
     default:
         break;
     }
@@ -652,14 +655,40 @@ void MpvCore::handleFileEvent(const FileEvent &e)
             m_busy = false;
         if (e.reason == MPV_END_FILE_REASON_EOF)
             notify(Signal::EndEof);
-        else if (e.reason == MPV_END_FILE_REASON_ERROR || e.reason == MPV_END_FILE_REASON_REDIRECT)
-            notify(Signal::EndError);
+        else if (e.reason == MPV_END_FILE_REASON_ERROR || e.reason == MPV_END_FILE_REASON_REDIRECT
+                 || e.reason == MPV_END_FILE_REASON_QUIT)
+            notify(Signal::EndError); // mpv quits only by itself: the program never asks it to
         else
             notify(Signal::EndStopped);
         break;
     default:
         break;
     }
+}
+
+void MpvCore::onShutdown()
+{
+    // mpv has ended this instance by itself: its handle answers nothing
+    // more and only waits to be destroyed. What it was given fails, as a
+    // stream that breaks off does, and the next load makes a new instance.
+    qCInfo(diagnostics::lc).noquote() << "mpv: the player's instance has shut down";
+    if (m_titlePending)
+        announceLoaded();
+    if (m_awaitingReply || m_entry >= 0) {
+        m_awaitingReply = false;
+        m_held.clear();
+        m_loaded = false;
+        m_entry = -1;
+        notify(Signal::EndError);
+    }
+    m_api->set_wakeup_callback(m_handle, nullptr, nullptr);
+    Teardowns::instance().retire(m_api, std::exchange(m_handle, nullptr), std::move(m_surface));
+    m_busy = false;
+    m_shown = false;
+    m_duration.reset();
+    m_title.clear();
+    if (std::exchange(m_pausedForCache, false))
+        notify(Signal::CacheDone);
 }
 
 void MpvCore::notify(Signal s) { (m_titlePending ? m_afterLoaded : m_pending).append(s); }

@@ -45,7 +45,8 @@ struct MpvCoreOptions {
 // stops at once, silent and still, its picture on top of the new one's
 // window until the new one shows its first frame, and goes in the
 // background. A file that has ended by itself leaves its instance free for
-// the next.
+// the next. An instance that mpv shuts down by itself is let go of: what it
+// played ends as an error, and the next load makes a new one.
 //
 // Signals are emitted on the UI thread after the batch of libmpv events
 // they came in, so that the observed values (title, duration) are current
@@ -154,6 +155,7 @@ private:
     void handleEvent(const mpv_event &event);
     void handleFileEvent(const FileEvent &event);
     void handleProperty(const mpv_event &event);
+    void onShutdown();
     void emitPending();
     void notify(Signal s);
     void announceLoaded();

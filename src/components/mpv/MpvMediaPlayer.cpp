@@ -3,13 +3,11 @@
 namespace mivona {
 
 MpvMediaPlayer::MpvMediaPlayer(QWidget *window, const MpvOptions &options, SoundDevice *sound)
-    : MediaPlayerControl(window), m_player(new MpvPlayer(window, options, sound))
+    : MpvControl(window, options, sound)
 {
     connect(m_player, &MpvPlayer::bufferingChanged, this, &MediaPlayerControl::Buffering);
     connect(m_player, &MpvPlayer::failed, this, &MediaPlayerControl::Error);
     connect(m_player, &MpvPlayer::streamStarted, this, &MediaPlayerControl::NewStream);
-    connect(m_player, &MpvPlayer::fullScreenRequested, this, &ControlBase::fullScreenRequested);
-    connect(m_player, &MpvPlayer::playedToTheEnd, this, &ControlBase::playedToTheEnd);
     connect(m_player, &MpvPlayer::stateChanged, this, [this] { emit PlayStateChange(PlayState()); });
 }
 

@@ -1,22 +1,17 @@
 #pragma once
 
 #include "components/MediaPlayerControl.h"
-#include "components/mpv/MpvPlayer.h"
+#include "components/mpv/MpvControl.h"
 
 namespace mivona {
 
 // The Windows Media control over libmpv.
-class MpvMediaPlayer final : public MediaPlayerControl {
+class MpvMediaPlayer final : public MpvControl<MediaPlayerControl> {
     Q_OBJECT
 public:
     MpvMediaPlayer(QWidget *window, const MpvOptions &options, SoundDevice *sound);
 
-    QWidget *widget() const override { return m_player->videoWidget(); }
-    bool showsPicture() const override { return m_player->showsPicture(); }
-    MpvPlayer *player() const { return m_player; }
-
     void setAutoStart(bool on) override { m_autoStart = on; }
-    void setSourceOrigin(SourceOrigin origin) override { m_origin = origin; }
     void Open(const QString &source) override;
     void Play() override { m_player->play(); }
     void Stop() override { m_player->stop(); }
@@ -31,9 +26,7 @@ public:
     QString ClipTitle() const override { return m_player->title(); }
 
 private:
-    MpvPlayer *m_player;
     bool m_autoStart = false;
-    SourceOrigin m_origin = SourceOrigin::Service;
 };
 
 } // namespace mivona

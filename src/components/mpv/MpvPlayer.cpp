@@ -735,10 +735,7 @@ void MpvPlayer::setState(State state)
     if (state == m_state)
         return;
     m_state = state;
-    if (m_holdNotices)
-        m_heldNotices.append([this, state] { emit stateChanged(state); });
-    else
-        emit stateChanged(state);
+    tell([this, state] { emit stateChanged(state); });
 }
 
 void MpvPlayer::setBuffering(bool on)
@@ -746,10 +743,15 @@ void MpvPlayer::setBuffering(bool on)
     if (on == m_buffering)
         return;
     m_buffering = on;
+    tell([this, on] { emit bufferingChanged(on); });
+}
+
+void MpvPlayer::tell(std::function<void()> notice)
+{
     if (m_holdNotices)
-        m_heldNotices.append([this, on] { emit bufferingChanged(on); });
+        m_heldNotices.append(std::move(notice));
     else
-        emit bufferingChanged(on);
+        notice();
 }
 
 bool MpvPlayer::releaseNotices()

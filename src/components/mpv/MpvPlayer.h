@@ -157,6 +157,8 @@ private:
 
     void setState(State state);
     void setBuffering(bool on);
+    // Emits `notice` now, or with what is held back while an open goes to mpv.
+    void tell(std::function<void()> notice);
     // Emits what was held back; false when a handler has deleted the player.
     bool releaseNotices();
     void applyVolume(quint32 volume);

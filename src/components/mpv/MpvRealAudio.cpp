@@ -3,7 +3,7 @@
 namespace mivona {
 
 MpvRealAudio::MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevice *sound)
-    : RealAudioControl(window), m_player(new MpvPlayer(window, options, sound))
+    : MpvControl(window, options, sound)
 {
     connect(m_player, &MpvPlayer::bufferingChanged, this, [this](bool start) {
         if (start)
@@ -11,8 +11,6 @@ MpvRealAudio::MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevi
     });
     connect(m_player, &MpvPlayer::stateChanged, this,
             [this](MpvPlayer::State state) { emit OnPlayStateChange(toPlayState(state)); });
-    connect(m_player, &MpvPlayer::fullScreenRequested, this, &ControlBase::fullScreenRequested);
-    connect(m_player, &MpvPlayer::playedToTheEnd, this, &ControlBase::playedToTheEnd);
 }
 
 void MpvRealAudio::DoPlay()

@@ -1,21 +1,16 @@
 #pragma once
 
 #include "components/RealAudioControl.h"
-#include "components/mpv/MpvPlayer.h"
+#include "components/mpv/MpvControl.h"
 
 namespace mivona {
 
 // The RealAudio control over libmpv. It shows only the video image.
-class MpvRealAudio final : public RealAudioControl {
+class MpvRealAudio final : public MpvControl<RealAudioControl> {
     Q_OBJECT
 public:
     MpvRealAudio(QWidget *window, const MpvOptions &options, SoundDevice *sound);
 
-    QWidget *widget() const override { return m_player->videoWidget(); }
-    bool showsPicture() const override { return m_player->showsPicture(); }
-    MpvPlayer *player() const { return m_player; }
-
-    void setSourceOrigin(SourceOrigin origin) override { m_origin = origin; }
     void SetSource(const QString &source) override { m_source = source; }
     void DoPlay() override;
     void DoStop() override { m_player->stop(); }
@@ -27,10 +22,8 @@ public:
     static int toPlayState(MpvPlayer::State state);
 
 private:
-    MpvPlayer *m_player;
     QString m_source;
     QString m_opened;
-    SourceOrigin m_origin = SourceOrigin::Service;
     SourceOrigin m_openedOrigin = SourceOrigin::Service;
 };
 
