@@ -66,10 +66,10 @@ public:
         check(current >= 1 && current <= total, "progress out of its range");
     }
     void endListProgress() override {}
-    void playCH(const QString &source, const QString &kind, const QString &mark) override
+    void playCH(const mivona::PlayRequest &request) override
     {
-        check(!source.isEmpty(), "playCH with an empty source");
-        check(kind.size() == 1 && mark.size() == 1, "kind or mark not one character");
+        check(!request.source.isEmpty(), "playCH with an empty source");
+        check(request.origin == mivona::SourceOrigin::Service, "a page of the service played as another origin");
         ++plays;
     }
     void openJukeboxList(qint16 chNum, const QString &listFile, const QString &) override

@@ -47,9 +47,10 @@ void channel(const QString &reply)
     if (!r)
         return;
     check(r->source == reply.left(n - 11), "the source is not all before the tail");
-    check(r->kind == reply.mid(n - 8, 1) && r->mark == reply.mid(n - 4, 1), "kind or mark from elsewhere");
+    const QString kind = reply.mid(n - 8, 1), mark = reply.mid(n - 4, 1);
+    check(r->kind == playerKindOf(kind) && r->mark == contentMarkOf(mark), "kind or mark from elsewhere");
     // The source comes back whatever it holds.
-    const QString tail = QStringLiteral("   ") + r->kind + QStringLiteral("   ") + r->mark + QStringLiteral("   ");
+    const QString tail = QStringLiteral("   ") + kind + QStringLiteral("   ") + mark + QStringLiteral("   ");
     const std::optional<ChannelReply> again = channelReply(r->source + tail);
     check(again && again->source == r->source && again->kind == r->kind && again->mark == r->mark,
           "a channel reply written back reads otherwise");

@@ -1,7 +1,6 @@
 #include "browse/BrowserWindow.h"
 
-#include "browse/frmDown.h"
-#include "browse/frmDown2.h"
+#include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
 #include "playback/PlayerWindow.h"
@@ -30,7 +29,9 @@ void BrowserWindow::addButtonFaces(const QList<ButtonFace> &faces)
         ImageControl *c = addHighlight(QStringLiteral("imgB(%1)").arg(index), f.picture);
         c->setToolTipText(f.toolTip);
         c->useHandPointer();
-        c->Move(f.twips.x() / 15.0, f.twips.y() / 15.0, f.twips.width() / 15.0, f.twips.height() / 15.0);
+        using geometry::TwipsPerPixel;
+        c->Move(f.twips.x() / TwipsPerPixel, f.twips.y() / TwipsPerPixel, f.twips.width() / TwipsPerPixel,
+                f.twips.height() / TwipsPerPixel);
         connect(c, &ImageControl::Click, this, [this, index] { imgB_Click(index); });
         imgB.append(c);
         rects.append({QRectF(f.twips), c});
@@ -67,8 +68,8 @@ void BrowserWindow::Form_Unload() { forms().mainWindow()->Ch_String = Text1->tex
 
 void BrowserWindow::showTitle(Forms &forms, const QString &title)
 {
-    BrowserWindow *down = forms.frmDown();
-    BrowserWindow *down2 = forms.frmDown2();
+    BrowserWindow *down = forms.get<BrowserWindow>(Form::frmDown);
+    BrowserWindow *down2 = forms.get<BrowserWindow>(Form::frmDown2);
     down->Text1->setText(QString());
     down2->Text1->setText(QString());
     down->Text1->setText(title);

@@ -67,7 +67,10 @@ QList<ProgrammeRecord> listRecords(QStringView reply)
     return records;
 }
 
-QString menuPath(int index) { return QStringLiteral("/mivona/tv/new_ramenu.asp?sub=") + QString::number(index); }
+QString menuPath(int index)
+{
+    return QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=") + QString::number(index);
+}
 
 QString listPath(int index) { return listPathPrefix() + QString::number(index); }
 

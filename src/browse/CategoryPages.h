@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ServicePaths.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,12 +27,12 @@ struct ProgrammeRecord {
 // record gives nothing, nor does one whose category name is empty.
 QList<ProgrammeRecord> listRecords(QStringView reply);
 
-// "/mivona/tv/new_ramenu.asp?sub=" + index, "/mivona/tv/new_ralist.asp?list=" + index
-// (plain decimal; the caller only asks for 2, 3, 4, 7).
+// The menu page's path + "?sub=" + index, the list page's + "?list=" + index
+// (plain decimal; the caller only asks for the tree categories 2, 3, 4, 7).
 QString menuPath(int index);
 QString listPath(int index);
 // What every list path starts with (inline: the transfer's configuration
 // reads it without linking the scanners).
-inline QString listPathPrefix() { return QStringLiteral("/mivona/tv/new_ralist.asp?list="); }
+inline QString listPathPrefix() { return QLatin1String(service_paths::CategoryList) + QStringLiteral("?list="); }
 
 } // namespace mivona::categories

@@ -1,10 +1,14 @@
 #include "browse/LinkCommands.h"
 
+#include "jukebox/Categories.h"
+#include "protocol/ServicePaths.h"
 #include "text/CodePage.h"
 
 #include <QScopeGuard>
 
 namespace mivona::links {
+
+using categories::Category;
 
 namespace {
 
@@ -36,20 +40,15 @@ constexpr qsizetype replyTail = 11; // the channel reply's tail
 
 QString q(const QString &value, const QByteArray &codePage) { return text::queryValue(value, codePage); }
 
-struct JukeboxList {
-    qint16 chNum;
-    const char16_t *listFile;
-    const char16_t *caption;
-    bool keyIsMusic; // music prefix + address + ".wma"; otherwise the address
-};
+QString path(const char *page) { return QLatin1String(page); }
 
 Task<> loadLists(QString document, Command command, LinkHost &host, QString musicPrefix, QByteArray codePage)
 {
-    const JukeboxList list = command == Command::LoadMusicLists
-        ? JukeboxList{6, u"\\music", u"    쥬  크  박  스 (Live음악)", true}
-        : JukeboxList{5, u"\\mvlist", u"    쥬  크  박  스 (뮤직비디오)", false};
-
-    host.openJukeboxList(list.chNum, QString::fromUtf16(list.listFile), QString::fromUtf16(list.caption));
+    // The live-music list's replies name tracks of the music host (its
+    // prefix + address + ".wma"); the music videos' name their addresses.
+    const bool music = command == Command::LoadMusicLists;
+    const Category list = music ? Category::LiveMusic : Category::MusicVideos;
+    host.openJukeboxList(categories::numberOf(list), categories::listFile(list), categories::jukeboxCaption(list));
     const ListLoad load = listLoad(document);
     // However the load ends, whole, cut short or cancelled: the progress
     // goes, and the list is written once with what was loaded.
@@ -72,8 +71,7 @@ Task<> loadLists(QString document, Command command, LinkHost &host, QString musi
         for (const ListRecord &record : listRecords(reply)) {
             if (host.jukeboxFull())
                 break;
-            const QString key =
-                list.keyIsMusic ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
+            const QString key = music ? musicPrefix + record.address + QStringLiteral(".wma") : record.address;
             host.addJukeboxEntry(key, record.title);
         }
     }
@@ -88,9 +86,9 @@ Task<> playOne(QString document, Command command, LinkHost &host, QString musicP
     if (reply.isEmpty())
         co_return; // nothing to play: a failed fetch starts no playback
     if (command == Command::PlayTrack)
-        host.playCH(musicPrefix + reply + QStringLiteral(".wma"), QStringLiteral("M"), QStringLiteral("라"));
+        host.playCH({musicPrefix + reply + QStringLiteral(".wma"), PlayerKind::Media, ContentMark::Radio});
     else
-        host.playCH(reply, QStringLiteral("M"), QStringLiteral("티"));
+        host.playCH({reply, PlayerKind::Media, ContentMark::Tv});
 }
 
 Task<> tune(QString document, Command command, LinkHost &host, QByteArray codePage)
@@ -98,10 +96,10 @@ Task<> tune(QString document, Command command, LinkHost &host, QByteArray codePa
     const QString value = channelValue(document);
     host.setTitles(value);
     const std::optional<ChannelReply> reply = channelReply(co_await host.fetch(channelPath(command, value, codePage)));
-    if (reply && !reply->source.isEmpty())
-        host.playCH(reply->source, reply->kind, reply->mark);
-    host.navigate(command == Command::TuneTv ? QStringLiteral("/mivona/brod/new_brod.html")
-                                             : QStringLiteral("/mivona/brod/new_cabl.html"));
+    if (reply && !reply->source.isEmpty() && reply->kind)
+        host.playCH({reply->source, *reply->kind, reply->mark});
+    // Back to the page of the category the channel is of.
+    host.navigate(categories::browserPage(command == Command::TuneTv ? Category::BroadcastTv : Category::CableTv));
 }
 
 } // namespace
@@ -182,29 +180,28 @@ std::optional<ChannelReply> channelReply(QStringView reply)
     const qsizetype n = reply.size();
     if (n < replyTail)
         return std::nullopt;
-    return ChannelReply{reply.first(n - replyTail).toString(), field(reply, n - 7, 1).toString(),
-                        field(reply, n - 3, 1).toString()};
+    return ChannelReply{reply.first(n - replyTail).toString(), playerKindOf(field(reply, n - 7, 1)),
+                        contentMarkOf(field(reply, n - 3, 1))};
 }
 
 QString singlePlayPath(Command command, const SinglePlay &play, const QByteArray &codePage)
 {
-    const QString page = command == Command::PlayTrack ? QStringLiteral("/mivona/musicasp/jukeone.asp")
-                                                       : QStringLiteral("/mivona/musicasp/mvjukeone.asp");
+    const QString page = path(command == Command::PlayTrack ? service_paths::OneTrack : service_paths::OneVideo);
     return page + QStringLiteral("?list=") + q(play.listId, codePage) + QStringLiteral("&sel=")
         + q(play.selection, codePage);
 }
 
 QString listPath(Command command, const QString &listId, const QString &selection, const QByteArray &codePage)
 {
-    const QString page = command == Command::LoadMusicLists ? QStringLiteral("/mivona/musicasp/jukelist.asp")
-                                                            : QStringLiteral("/mivona/musicasp/mvjukelist.asp");
+    const QString page = path(command == Command::LoadMusicLists ? service_paths::TrackList : service_paths::VideoList);
     return page + QStringLiteral("?list=") + q(listId, codePage) + QStringLiteral("&sel=") + q(selection, codePage);
 }
 
 QString channelPath(Command command, const QString &value, const QByteArray &codePage)
 {
     const QString db = command == Command::TuneTv ? QStringLiteral("tv") : QStringLiteral("ca");
-    return QStringLiteral("/mivona/tv/new_tvdo.asp?db=") + db + QStringLiteral("&List=") + q(value, codePage);
+    return path(service_paths::ChannelSource) + QStringLiteral("?db=") + db + QStringLiteral("&List=")
+        + q(value, codePage);
 }
 
 Task<> dispatch(QString document, LinkHost &host, QString musicPrefix, QByteArray codePage)

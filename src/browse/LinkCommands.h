@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "components/PlayRequest.h"
 #include "task/Task.h"
 
 #include <optional>
@@ -23,7 +24,7 @@ public:
     virtual ~LinkHost() = default;
     // GET of a path with its query on the service's web server; "" when the fetch failed.
     virtual Task<QString> fetch(QString pathAndQuery) = 0;
-    virtual void playCH(const QString &source, const QString &kind, const QString &mark) = 0;
+    virtual void playCH(const PlayRequest &request) = 0;
     // Ch_Num set, the jukebox's OpenList of `listFile`, its caption set.
     virtual void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) = 0;
     virtual void showJukeboxIfHidden() = 0;
@@ -99,7 +100,9 @@ QString channelValue(QStringView document);
 // A channel reply: the source, then an 11-character tail of which the 4th is
 // the player kind and the 8th the content mark. nullopt when shorter than 11.
 struct ChannelReply {
-    QString source, kind, mark;
+    QString source;
+    std::optional<PlayerKind> kind; // nothing when its letter names no player
+    ContentMark mark = ContentMark::None;
 };
 std::optional<ChannelReply> channelReply(QStringView reply);
 

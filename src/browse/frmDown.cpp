@@ -5,7 +5,8 @@
 #include "components/ComponentFactory.h"
 #include "components/InternetTransfer.h"
 #include "components/WebBrowserControl.h"
-#include "components/curl/CurlTransfer.h"
+#include "components/curl/CurlTransfer.h" // originOf
+#include "jukebox/Categories.h"
 #include "jukebox/JukeboxHost.h"
 #include "mainwindow/BusyPointer.h"
 #include "mainwindow/Context.h"
@@ -20,7 +21,12 @@
 
 namespace mivona {
 
+using categories::Category;
+
 namespace {
+
+// The tag of a category's node in the tree.
+const QString CategoryTag = QStringLiteral("1");
 
 // Only a web address of the service's link list goes to the desktop's
 // opener: a path or another scheme there could start a program.
@@ -43,11 +49,7 @@ public:
         const FetchResult reply = co_await m_down.Inet1().OpenURL(m_down.context().settings.service + pathAndQuery);
         co_return reply.ok ? reply.text : QString();
     }
-    void playCH(const QString &source, const QString &kind, const QString &mark) override
-    {
-        QString s = source, k = kind, m = mark;
-        m_forms.mainWindow()->PlayCH(s, k, m, SourceOrigin::Service);
-    }
+    void playCH(const PlayRequest &request) override { m_forms.mainWindow()->PlayCH(request); }
     void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) override
     {
         m_forms.remotePanel()->Ch_Num = chNum;
@@ -208,9 +210,59 @@ void frmDown::placeUnderMain()
     Move(main.Width() / 2 + main.Left() - Width() / 2, main.Top() + 3800 * host->Scale_pre);
 }
 
+void frmDown::showPage(const QString &url)
+{
+    TreeView1->hide();
+    WebBrowser1->setVisible(true);
+    WebBrowser1->Navigate(url);
+}
+
+void frmDown::startTree()
+{
+    WebBrowser1->setVisible(false);
+    TreeView1->clearNodes();
+    TreeView1->setLoading(true);
+}
+
+void frmDown::addTreeCategories(const QStringList &names)
+{
+    TreeView1->beginUpdate();
+    for (const QString &name : names) {
+        TreeView1->add(QString(), name, name, 1, 2);
+        // A category's node: a click on it selects no programme.
+        if (TreeNode *node = TreeView1->node(name))
+            TreeView1->setTag(node, CategoryTag);
+    }
+    TreeView1->endUpdate();
+}
+
+void frmDown::addTreeProgrammes(const QList<categories::ProgrammeRecord> &records, int image, int selectedImage)
+{
+    TreeView1->beginUpdate();
+    for (const categories::ProgrammeRecord &record : records) {
+        // Only the node this record made takes its key: a record that adds
+        // nothing (no such category, a title already there) may not re-key
+        // the node of that title, a category or another programme.
+        if (TreeNode *node = TreeView1->add(record.parent, record.title, record.title, image, selectedImage))
+            TreeView1->setKey(node, record.key);
+    }
+    TreeView1->endUpdate();
+}
+
+void frmDown::showTree(bool listTooLarge)
+{
+    // A list over its cap is dropped whole: the member is told, rather
+    // than left with categories that seem empty.
+    if (listTooLarge)
+        TreeView1->showNotice(TreeView::ListTooLargeText());
+    TreeView1->show();
+}
+
+void frmDown::endTreeLoad() { TreeView1->setLoading(false); }
+
 void frmDown::TreeView1_NodeClick(TreeNode *Node)
 {
-    if (TreeView1->tag(Node) == QLatin1String("1")) {
+    if (TreeView1->tag(Node) == CategoryTag) {
         Sel_Key.clear();
         return;
     }
@@ -220,21 +272,17 @@ void frmDown::TreeView1_NodeClick(TreeNode *Node)
 
 void frmDown::TreeView1_DblClick()
 {
-    if (forms().remotePanel()->Ch_Num == 4) {
+    if (categories::ofNumber(forms().remotePanel()->Ch_Num) == Category::Links) {
         if (Sel_Key.isEmpty() || !isWebAddress(Sel_Key))
             return;
         if (ShellService *shell = context().platform.shell)
             shell->open(Sel_Key);
         return;
     }
-    // The source, then the player kind and the content mark: a key too
-    // short to split plays nothing.
-    if (Sel_Key.size() < 2)
-        return;
-    QString source = Sel_Key.left(Sel_Key.size() - 2);
-    QString kind = Sel_Key.mid(Sel_Key.size() - 2, 1);
-    QString mark = Sel_Key.right(1);
-    forms().mainWindow()->PlayCH(source, kind, mark, SourceOrigin::Service);
+    // The source, then the player kind and the content mark: a key that
+    // names no player plays nothing.
+    if (const std::optional<PlayRequest> request = requestOfKey(Sel_Key, SourceOrigin::Service))
+        forms().mainWindow()->PlayCH(*request);
 }
 
 void frmDown::thirdButton_Click()

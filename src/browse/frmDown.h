@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/BrowserHost.h"
 #include "browse/BrowserWindow.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class WebBrowserControl;
 // The programme browser under the main window: the category tree or a
 // page of the service (one at a time, on the same rectangle), the current
 // programme's title, play, stop and collapse into the compact bar.
-class frmDown final : public BrowserWindow {
+class frmDown final : public BrowserWindow, public BrowserHost {
     Q_OBJECT
 public:
     explicit frmDown(Forms &forms);
@@ -26,8 +27,14 @@ public:
     TreeView *TreeView1;
     WebBrowserControl *WebBrowser1;
 
-    // Centred under the main window, 3800 twips (at its scale) below its top.
-    void placeUnderMain();
+    FormWindow &form() override { return *this; }
+    void placeUnderMain() override;
+    void showPage(const QString &url) override;
+    void startTree() override;
+    void addTreeCategories(const QStringList &names) override;
+    void addTreeProgrammes(const QList<categories::ProgrammeRecord> &records, int image, int selectedImage) override;
+    void showTree(bool listTooLarge) override;
+    void endTreeLoad() override;
 
     void TreeView1_NodeClick(TreeNode *Node);
     void TreeView1_DblClick();

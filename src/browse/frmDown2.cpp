@@ -1,6 +1,6 @@
 #include "browse/frmDown2.h"
 
-#include "browse/frmDown.h"
+#include "browse/BrowserHost.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/WindowOrder.h"
@@ -23,12 +23,12 @@ frmDown2::frmDown2(Forms &forms)
 void frmDown2::thirdButton_Click()
 {
     Unload();
-    class frmDown *down = forms().frmDown();
-    down->show();
+    BrowserHost *down = forms().browser();
+    down->form().show();
     down->placeUnderMain();
     MainWindowHost *host = forms().mainWindow();
     if (host->isAlwaysOnTop())
-        SetWindowPos(down, InsertAfter::Topmost);
+        SetWindowPos(&down->form(), InsertAfter::Topmost);
     RemotePanel *panel = forms().remotePanel();
     FormWindow &shown = panel->form();
     if (!shown.isVisible()) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "jukebox/Categories.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace mivona {
 
@@ -42,8 +46,9 @@ public:
     // with that key is there already, or when the list holds MaxEntries.
     virtual void addEntry(const QString &key, const QString &text) = 0;
     virtual bool isFull() const = 0;
-    // The category of the list shown (5, 6 or 9), 0 while none is.
-    virtual int shownList() const = 0;
+    // The category of the list shown (one of categories::JukeboxLists),
+    // nothing while none is.
+    virtual std::optional<categories::Category> shownList() const = 0;
     // How many times a list was opened in this window: when it changes,
     // the list shown is another one (or was read anew).
     virtual int listsOpened() const = 0;

@@ -14,18 +14,20 @@
 // that the media player is given.
 namespace mivona::jukebox {
 
-// The list file of a category: "\mvlist", "\music", "\playlist" for 5, 6, 9;
-// "" for any other, whose lists are kept only in "\playplay".
-QString listFileName(int chNum);
-// The category whose list file is `name` (5, 6 or 9); 0 for another name.
-int listCategory(const QString &name);
+// The working playlist in the program's folder, and its path. A list of a
+// category without a list file (categories::listFile) is kept only there.
+inline constexpr char16_t PlayplayName[] = u"\\playplay";
+QString playplayPath(const Settings &settings);
+
+// The lists are given by their category's number (Ch_Num), as stored.
 
 // The playlist text of the entries (no CR LF after "</asx>"). Keys and
 // titles go in as they are, except that a line break in them (CR LF or a
 // lone CR) and a form feed, which the shift would turn into a CR, become a
 // blank: the files are read line by line and such an entry would cut the
-// list apart. An LF alone survives and stays. For categories other than 5
-// and 6 the href is the key without its last two characters.
+// list apart. An LF alone survives and stays. Where the keys are not the
+// addresses (categories::keysAreAddresses) the href is the key without its
+// last two characters.
 QString asxText(const QList<Entry> &entries, int chNum);
 
 // A list file's bytes for the entries, as writeList writes them: the text
@@ -49,7 +51,7 @@ enum class Written {
     ListOnly,     // the program ends, and "\playplay" with it
 };
 
-// Writes the list file of chNum and "\playplay" in the program's folder,
+// Writes the list file of chNum (if it has one) and "\playplay" in the program's folder,
 // each replaced whole through a file written beside it and renamed over it,
 // so that a crash or a full disk leaves the old file or the new one. A file
 // that cannot be written is skipped; nothing is reported.

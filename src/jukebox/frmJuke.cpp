@@ -3,10 +3,12 @@
 #include "browse/BrowserWindow.h"
 #include "browse/TreeView.h"
 #include "components/MediaPlayerControl.h"
+#include "jukebox/Categories.h"
 #include "jukebox/ListFile.h"
 #include "jukebox/MusicLibrary.h"
 #include "jukebox/Stir.h"
 #include "mainwindow/Context.h"
+#include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/WindowOrder.h"
@@ -21,6 +23,8 @@
 #include <QRandomGenerator>
 
 namespace mivona {
+
+using categories::Category;
 
 namespace {
 
@@ -59,7 +63,8 @@ frmJuke::frmJuke(Forms &forms)
         const ToolbarFace &f = Faces[i];
         ImageControl *c =
             addHighlight(QStringLiteral("Toolbar1(%1)").arg(i), QStringLiteral(":/skins/juke_Toolbar%1.svg").arg(i));
-        c->Move(f.left / 15.0, f.top / 15.0, f.width / 15.0, f.height / 15.0);
+        using geometry::TwipsPerPixel;
+        c->Move(f.left / TwipsPerPixel, f.top / TwipsPerPixel, f.width / TwipsPerPixel, f.height / TwipsPerPixel);
         c->setToolTipText(QString::fromUtf8(f.toolTip));
         c->setCursor(hand);
         connect(c, &ImageControl::Click, this, [this, i, c] {
@@ -98,7 +103,7 @@ frmJuke::frmJuke(Forms &forms)
     // all the same ("\playplay" goes with the program).
     connect(&forms, &Forms::ended, this, [this] {
         if (mayWriteListFile())
-            jukebox::writeList(context().settings, entries(), m_listCategory, jukebox::Written::ListOnly);
+            jukebox::writeList(context().settings, entries(), shownNumber(), jukebox::Written::ListOnly);
     });
 
     connect(TreeView1, &TreeView::NodeClick, this, &frmJuke::TreeView1_NodeClick);
@@ -112,20 +117,9 @@ void frmJuke::Form_Load()
     Move(main.Left() - Width() - 50, main.Top() + 700);
     SetWindowPos(this, InsertAfter::Topmost);
     SetRoundRegion(0, 0, 20, 20);
-    switch (forms().remotePanel()->Ch_Num) {
-    case 5:
-        OpenList(QStringLiteral("\\mvlist"));
-        break;
-    case 6:
-        OpenList(QStringLiteral("\\music"));
-        break;
-    case 9:
-        OpenList(QStringLiteral("\\playlist"));
-        enableAdding(true);
-        break;
-    default:
-        break;
-    }
+    // The list of the panel's category, if it has one.
+    if (const QString name = categories::listFile(categories::ofNumber(forms().remotePanel()->Ch_Num)); !name.isEmpty())
+        OpenList(name);
 }
 
 void frmJuke::Form_Unload() { WriteList(); }
@@ -150,7 +144,7 @@ void frmJuke::WriteList()
 {
     // With no list shown there is no list file to write: the tree is no
     // list's, and would empty the one the panel names now.
-    jukebox::writeList(context().settings, entries(), m_listCategory,
+    jukebox::writeList(context().settings, entries(), shownNumber(),
                        mayWriteListFile() ? jukebox::Written::ListAndPlaylist : jukebox::Written::PlaylistOnly);
 }
 
@@ -162,11 +156,11 @@ void frmJuke::OpenList(const QString &name)
     TreeView1->clearNodes();
     forms().unload(Form::frmWM);
     forms().unload(Form::frmRP);
-    m_listCategory = jukebox::listCategory(name);
+    m_listCategory = categories::ofListFile(name);
     ++m_listsOpened;
     // A load's progress ends with the list it was filling.
     m_labelBeforeProgress.reset();
-    const QList<jukebox::Entry> list = jukebox::openList(context().settings, name, m_listCategory, &m_listUnreadable);
+    const QList<jukebox::Entry> list = jukebox::openList(context().settings, name, shownNumber(), &m_listUnreadable);
     for (const jukebox::Entry &e : list)
         addEntry(e.key, e.text);
     showListName();
@@ -174,24 +168,14 @@ void frmJuke::OpenList(const QString &name)
 
 void frmJuke::showListName()
 {
-    switch (m_listCategory) {
-    case 5:
-        Label1->setText(QStringLiteral("(뮤직비디오)"));
-        break;
-    case 6:
-        Label1->setText(QStringLiteral("(Live 음악)"));
-        break;
-    case 9:
-        Label1->setText(QStringLiteral("(MP3)"));
-        break;
-    default:
+    if (m_listCategory)
+        Label1->setText(categories::jukeboxLabel(*m_listCategory));
+    else
         Label1->clear();
-        break;
-    }
     Label1->setToolTip(m_listUnreadable ? QStringLiteral("목록 파일을 읽을 수 없어 이 목록은 저장되지 않습니다.")
                                         : QString());
     // Local files go to the MP3 list only.
-    enableAdding(m_listCategory == 9);
+    enableAdding(showsMemberFiles());
 }
 
 void frmJuke::showLoadProgress(int current, int total)
@@ -220,23 +204,14 @@ void frmJuke::Toolbar1_Click(int Index)
     RemotePanel *panel = forms().remotePanel();
     switch (Index) {
     case 0:
-        panel->Ch_Num = 5;
-        OpenList(QStringLiteral("\\mvlist"));
-        enableAdding(false);
-        Label1->setText(QStringLiteral("(뮤직비디오)"));
-        break;
     case 1:
-        panel->Ch_Num = 6;
-        OpenList(QStringLiteral("\\music"));
-        enableAdding(false);
-        Label1->setText(QStringLiteral("(Live 음악)"));
+    case 2: {
+        // Opening the list names it on the label and sets the adding buttons.
+        const Category list = categories::JukeboxLists[static_cast<size_t>(Index)];
+        panel->Ch_Num = categories::numberOf(list);
+        OpenList(categories::listFile(list));
         break;
-    case 2:
-        panel->Ch_Num = 9;
-        OpenList(QStringLiteral("\\playlist"));
-        enableAdding(true);
-        Label1->setText(QStringLiteral("(MP3)"));
-        break;
+    }
     case 3:
         reach(Form::frmList)->show();
         break;
@@ -292,13 +267,11 @@ void frmJuke::playList()
             addEntry(e.key, e.text);
     }
     WriteList();
-    QString source = context().settings.dataFile(QStringLiteral("\\playplay"));
-    QString kind = QStringLiteral("M");
-    QString mark = shownCategory() == 5 ? QStringLiteral("티") : QStringLiteral("라");
     // The MP3 list is the member's files; the others came from the service
     // and name network addresses only, although the list file is local.
-    forms().mainWindow()->PlayCH(source, kind, mark,
-                                 shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::ServiceList);
+    forms().mainWindow()->PlayCH({jukebox::playplayPath(context().settings), PlayerKind::Media,
+                                  m_listCategory ? categories::contentMark(*m_listCategory) : ContentMark::Radio,
+                                  showsMemberFiles() ? SourceOrigin::Member : SourceOrigin::ServiceList});
 }
 
 void frmJuke::TreeView1_NodeClick(TreeNode *Node)
@@ -311,25 +284,13 @@ void frmJuke::TreeView1_DblClick()
 {
     if (m_lastKey.isEmpty())
         return;
-    QString source;
-    QString mark = QStringLiteral("라");
-    switch (shownCategory()) {
-    case 5:
-        source = m_lastKey;
-        mark = QStringLiteral("티");
-        break;
-    case 6:
-        source = m_lastKey;
-        break;
-    case 9:
-        source = m_lastKey.left(m_lastKey.size() - 2);
-        break;
-    default:
+    if (!m_listCategory)
         return;
-    }
-    QString kind = QStringLiteral("M");
-    forms().mainWindow()->PlayCH(source, kind, mark,
-                                 shownCategory() == 9 ? SourceOrigin::Member : SourceOrigin::Service);
+    const Category list = *m_listCategory;
+    // A key of the MP3 list is the file's path and two characters.
+    const QString source = categories::keysAreAddresses(list) ? m_lastKey : m_lastKey.left(m_lastKey.size() - 2);
+    forms().mainWindow()->PlayCH({source, PlayerKind::Media, categories::contentMark(list),
+                                  showsMemberFiles() ? SourceOrigin::Member : SourceOrigin::Service});
 }
 
 void frmJuke::TreeView1_Click()

@@ -52,28 +52,31 @@ public:
     QList<jukebox::Entry> entries() const;
     // The key of the entry clicked last.
     const QString &lastClickedKey() const { return m_lastKey; }
-    int shownList() const override { return m_listCategory; }
-
-private:
-    // The category of the list shown (5, 6 or 9), 0 while none is. A
-    // category pressed on the panel meanwhile does not change which file
+    // A category pressed on the panel meanwhile does not change which file
     // the shown list belongs to, and no list is ever written to a file
     // that it was not read from.
-    int shownCategory() const { return m_listCategory; }
+    std::optional<categories::Category> shownList() const override { return m_listCategory; }
+
+private:
+    // The list shown by its category's number as the list files take it,
+    // 0 while none is shown.
+    qint16 shownNumber() const { return m_listCategory ? categories::numberOf(*m_listCategory) : 0; }
+    // The list shown is the member's own files (the MP3 list).
+    bool showsMemberFiles() const { return m_listCategory && categories::holdsMemberFiles(*m_listCategory); }
     // The label and the adding buttons of the list shown.
     void showListName();
     // Whether the list shown may be written to its file: one is shown and
     // its file was read (or is not there yet).
-    bool mayWriteListFile() const { return m_listCategory != 0 && !m_listUnreadable; }
+    bool mayWriteListFile() const { return m_listCategory && !m_listUnreadable; }
     // The file chooser's and the folder import's buttons, for the MP3 list only.
     void enableAdding(bool on);
     void playList();
     Task<> importFolder();
 
     QString m_lastKey;
-    // The category of the list shown, as the file it was read from names it
-    // (5, 6 or 9); 0 until one is open.
-    int m_listCategory = 0;
+    // The category of the list shown, as the file it was read from names
+    // it; nothing until one is open.
+    std::optional<categories::Category> m_listCategory;
     // The list file is there but could not be read: it keeps what it holds.
     bool m_listUnreadable = false;
     int m_listsOpened = 0;

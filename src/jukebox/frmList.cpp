@@ -1,5 +1,6 @@
 #include "jukebox/frmList.h"
 
+#include "jukebox/Categories.h"
 #include "jukebox/MusicLibrary.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/Geometry.h"
@@ -19,10 +20,11 @@
 
 namespace mivona {
 
+using categories::Category;
+
 namespace {
 
 constexpr int BorderPixels = 1;
-constexpr qint16 Mp3List = 9;
 const char *const OnlyMp3 = "MP3에서만 됩니다.";
 
 // A control's place in the client area, given in twips, as pixels of the
@@ -178,7 +180,7 @@ frmList::frmList(Forms &forms)
     setStyleSheet(QString::fromUtf8(Style));
 
     // The client area and a one-pixel border around it.
-    const double border = 2 * BorderPixels * 15;
+    const double border = 2 * BorderPixels * geometry::TwipsPerPixel;
     Move(0, 0, 6030 + border, 2475 + border);
     if (const ScreenInfo *screen = context().platform.screen) {
         const QSize s = screen->sizeTwips();
@@ -282,8 +284,8 @@ bool frmList::addsToMp3List()
     // since does not change where the files would go. A jukebox closed
     // meanwhile opens on the panel's list.
     if (!forms().isLoaded(Form::frmJuke))
-        return forms().remotePanel()->Ch_Num == Mp3List;
-    return forms().jukebox()->shownList() == Mp3List;
+        return categories::ofNumber(forms().remotePanel()->Ch_Num) == Category::Mp3;
+    return forms().jukebox()->shownList() == Category::Mp3;
 }
 
 void frmList::updateAdding()
@@ -327,7 +329,7 @@ void frmList::mouseMoveEvent(QMouseEvent *event)
         const QPoint now = event->globalPosition().toPoint();
         const QPoint step = now - m_dragFrom;
         m_dragFrom = now;
-        Move(Left() + step.x() * 15.0, Top() + step.y() * 15.0);
+        Move(Left() + step.x() * geometry::TwipsPerPixel, Top() + step.y() * geometry::TwipsPerPixel);
     }
     FormWindow::mouseMoveEvent(event);
 }

@@ -1,12 +1,12 @@
 #include "remote/frmRemocon.h"
 
+#include "browse/BrowserHost.h"
 #include "browse/CategoryPages.h"
-#include "browse/TreeView.h"
-#include "browse/frmDown.h"
 #include "components/ComponentFactory.h"
 #include "components/InternetTransfer.h"
 #include "components/WebBrowserControl.h"
-#include "jukebox/frmJuke.h"
+#include "jukebox/Categories.h"
+#include "jukebox/JukeboxHost.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
@@ -14,8 +14,8 @@
 #include "playback/OpenFile.h"
 #include "playback/PlayerWindow.h"
 #include "playback/Volume.h"
+#include "protocol/ServicePaths.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -24,6 +24,8 @@
 #include <cmath>
 
 namespace mivona {
+
+using categories::Category;
 namespace {
 
 // A highlighted face and the skin rectangle (twips) that lights it.
@@ -51,6 +53,10 @@ const Face SizeFaces[] = {
     {"remocon_imgR4", "5배화면", 1200, 1590, 4125, 4305}, {"remocon_imgR5", "6배화면", 1695, 2100, 4125, 4305},
 };
 
+using geometry::TwipsPerPixel;
+// The knob's drag is worked out in single precision.
+constexpr float TwipsPerPixelF = TwipsPerPixel;
+
 QString skin(const char *name) { return QStringLiteral(":/skins/") + QLatin1String(name) + QStringLiteral(".svg"); }
 
 QRectF twips(const Face &f) { return QRectF(f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1); }
@@ -69,7 +75,7 @@ frmRemocon::frmRemocon(Forms &forms)
         c->setToolTipText(QString::fromUtf8(f.tip));
         c->useHandPointer();
         const QRectF r = twips(f);
-        c->Move(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15);
+        c->Move(r.x() / TwipsPerPixel, r.y() / TwipsPerPixel, r.width() / TwipsPerPixel, r.height() / TwipsPerPixel);
         c->raise();
         m_faces.append({r, c});
         return c;
@@ -169,7 +175,7 @@ void frmRemocon::imgMain_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifie
 void frmRemocon::moveOver(ImageControl *control, double x, double y)
 {
     const QPoint offset = control->pos() - imgMain()->pos();
-    lightFaceAt(x + offset.x() * 15.0, y + offset.y() * 15.0);
+    lightFaceAt(x + offset.x() * TwipsPerPixel, y + offset.y() * TwipsPerPixel);
 }
 
 void frmRemocon::lightFaceAt(double x, double y)
@@ -206,7 +212,7 @@ void frmRemocon::navigateBanner()
         WebBrowser2->setHeight(67);
         WebBrowser2->setVisible(true);
     }
-    WebBrowser2->Navigate(context().settings.service + QStringLiteral("/mivona/banner/banner2.asp"));
+    WebBrowser2->Navigate(context().settings.service + QLatin1String(service_paths::PanelBanner));
 }
 
 InternetTransfer &frmRemocon::Inet1()
@@ -219,50 +225,26 @@ InternetTransfer &frmRemocon::Inet1()
 void frmRemocon::imgCN_Click(qint16 Index)
 {
     Ch_Num = Index;
-    class frmDown *down = forms().frmDown();
-    if (!down->isVisible()) {
+    BrowserHost *down = forms().browser();
+    if (!down->form().isVisible()) {
         forms().unload(Form::frmDown2);
-        down->show();
+        down->form().show();
         down->placeUnderMain();
     }
-    // The pages of the web categories; the tree categories come from the
+    // A web category shows its page; a tree category's tree comes from the
     // service's menu and list pages.
-    static const char *const pages[] = {
-        "/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html",      nullptr, nullptr, nullptr,
-        "/mivona/musicasp/mv.asp",    "/mivona/musicasp/new_kmusic.asp", nullptr};
-    // A tree category pressed again while its pages are awaited goes on
-    // loading; any other category replaces it.
-    const auto tree = [this](qint16 index, int image, int selectedImage) {
-        if (m_categoryLoad.isBusy() && m_loadingCategory == index)
+    const Category category = categories::ofNumber(Index);
+    if (const QString page = categories::browserPage(category); !page.isEmpty()) {
+        m_categoryLoad.cancel();
+        down->showPage(context().settings.service + page);
+    } else if (const std::optional<categories::TreeImages> images = categories::treeImages(category)) {
+        // Pressed again while its pages are awaited, it goes on loading;
+        // any other category replaces it.
+        if (m_categoryLoad.isBusy() && m_loadingCategory == Index)
             return;
         m_categoryLoad.cancel();
-        m_loadingCategory = index;
-        m_categoryLoad.start(buildTree(index, image, selectedImage));
-    };
-    switch (Index) {
-    case 0:
-    case 1:
-    case 5:
-    case 6:
-        m_categoryLoad.cancel();
-        down->TreeView1->hide();
-        down->WebBrowser1->setVisible(true);
-        down->WebBrowser1->Navigate(context().settings.service + QLatin1String(pages[Index]));
-        break;
-    case 2:
-        tree(Index, 3, 4);
-        break;
-    case 3:
-        tree(Index, 5, 6);
-        break;
-    case 4:
-        tree(Index, 5, 7);
-        break;
-    case 7:
-        tree(Index, 5, 8);
-        break;
-    default:
-        break;
+        m_loadingCategory = Index;
+        m_categoryLoad.start(buildTree(Index, images->image, images->selectedImage));
     }
 }
 
@@ -277,40 +259,19 @@ Task<QString> frmRemocon::fetchText(QString path)
 Task<> frmRemocon::buildTree(qint16 index, int image, int selectedImage)
 {
     // The browser is there after every wait: its unload ends this task.
-    class frmDown *down = forms().frmDown();
-    down->WebBrowser1->setVisible(false);
-    TreeView *tree = down->TreeView1;
-    tree->clearNodes();
+    BrowserHost *down = forms().browser();
+    down->startTree();
     // However the load ends, filled or cancelled, the tree stops saying so.
-    tree->setLoading(true);
-    const auto loaded = qScopeGuard([shown = QPointer<TreeView>(tree)] {
+    const auto loaded = qScopeGuard([down, shown = QPointer<FormWindow>(&down->form())] {
         if (shown)
-            shown->setLoading(false);
+            down->endTreeLoad();
     });
     const QString menu = co_await fetchText(categories::menuPath(index));
-    tree->beginUpdate();
-    for (const QString &name : categories::menuNames(menu)) {
-        tree->add(QString(), name, name, 1, 2);
-        if (TreeNode *node = tree->node(name))
-            tree->setTag(node, QStringLiteral("1"));
-    }
-    tree->endUpdate();
+    down->addTreeCategories(categories::menuNames(menu));
     const FetchResult listReply = co_await Inet1().OpenURL(context().settings.service + categories::listPath(index));
     const QString list = listReply.ok ? listReply.text : QString();
-    tree->beginUpdate();
-    for (const categories::ProgrammeRecord &record : categories::listRecords(list)) {
-        // Only the node this record made takes its key: a record that adds
-        // nothing (no such category, a title already there) may not re-key
-        // the node of that title, a category or another programme.
-        if (TreeNode *node = tree->add(record.parent, record.title, record.title, image, selectedImage))
-            tree->setKey(node, record.key);
-    }
-    tree->endUpdate();
-    // A list over its cap is dropped whole: the member is told, rather
-    // than left with categories that seem empty.
-    if (listReply.tooLarge)
-        tree->showNotice(TreeView::ListTooLargeText());
-    tree->show();
+    down->addTreeProgrammes(categories::listRecords(list), image, selectedImage);
+    down->showTree(listReply.tooLarge);
 }
 
 void frmRemocon::imgPower_Click()
@@ -343,12 +304,11 @@ void frmRemocon::imgS_Click(int Index)
         return;
     case 1:
     case 2: {
-        // The jukebox opens anew, so that its load reads the list named now.
-        Ch_Num = Index == 1 ? 6 : 9;
+        // The jukebox opens anew, so that its load reads the list named now
+        // (and names it on its label).
+        Ch_Num = categories::numberOf(Index == 1 ? Category::LiveMusic : Category::Mp3);
         forms().unload(Form::frmJuke);
-        class frmJuke *juke = forms().frmJuke();
-        juke->show();
-        juke->Label1->setText(Index == 1 ? QStringLiteral("(Live음악)") : QStringLiteral("(MP3)"));
+        forms().jukebox()->form().show();
         return;
     }
     case 3:
@@ -369,15 +329,12 @@ Task<> frmRemocon::openMediaFile()
         co_await context().platform.fileDialog->getOpenFileName(this, QString(), filters, filters.first());
     if (chosen.isEmpty())
         co_return;
-    const openfile::PlayRequest request = openfile::requestFor(chosen);
-    if (request.kind.isEmpty()) {
+    const std::optional<PlayRequest> request = openfile::requestFor(chosen);
+    if (!request) {
         co_await context().platform.messageBox->show(this, QStringLiteral("열수 없는 형식의 파일입니다."));
         co_return;
     }
-    QString source = chosen;
-    QString kind = request.kind;
-    QString mark = request.mark;
-    forms().mainWindow()->PlayCH(source, kind, mark, SourceOrigin::Member);
+    forms().mainWindow()->PlayCH(*request);
 }
 
 void frmRemocon::imgVolOn_Click()
@@ -396,7 +353,7 @@ void frmRemocon::imgVolOff_Click()
 
 void frmRemocon::imgVol_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, double x, double)
 {
-    Vol_X = static_cast<int>(std::nearbyint(x / 15));
+    Vol_X = static_cast<int>(std::nearbyint(x / TwipsPerPixel));
     Vol_flag = 1;
 }
 
@@ -405,17 +362,18 @@ void frmRemocon::imgVol_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, doubl
     if (Vol_flag != 1)
         return;
     const double left = imgVol->Left();
-    if (left >= 140) {
+    // A pixel past either end of the track stops the drag there.
+    if (left >= volume::KnobRightLimit + 1) {
         imgVol->setLeft(volume::KnobRightLimit);
         Vol_flag = 0;
         return;
     }
-    if (left <= 104) {
+    if (left <= volume::KnobLeftLimit - 1) {
         imgVol->setLeft(volume::KnobLeftLimit);
         Vol_flag = 0;
         return;
     }
-    const float moved = static_cast<float>(left) + (static_cast<float>(x) / 15 - static_cast<float>(Vol_X));
+    const float moved = static_cast<float>(left) + (static_cast<float>(x) / TwipsPerPixelF - static_cast<float>(Vol_X));
     imgVol->setLeft(moved);
     if (SoundDevice *sound = context().platform.sound) {
         const QScopedValueRollback<bool> setting(m_settingVolume, true);

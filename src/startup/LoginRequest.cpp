@@ -1,5 +1,6 @@
 #include "startup/LoginRequest.h"
 
+#include "protocol/ServicePaths.h"
 #include "text/CodePage.h"
 #include "text/Str.h"
 
@@ -7,13 +8,13 @@ namespace mivona::startup {
 
 QString loginUrl(const QString &service, const QString &id, const QString &password, const QByteArray &codePage)
 {
-    return service + QStringLiteral("/mivona/whoiwon/login.asp?id=") + text::queryValue(id, codePage)
+    return service + QLatin1String(service_paths::Login) + QStringLiteral("?id=") + text::queryValue(id, codePage)
         + QStringLiteral("&password=") + text::queryValue(password, codePage);
 }
 
 QString visitLogUrl(const QString &service, const QByteArray &idField)
 {
-    return service + QStringLiteral("/mivona/log/log.asp?id=") + text::queryValueOfBytes(idField);
+    return service + QLatin1String(service_paths::VisitLog) + QStringLiteral("?id=") + text::queryValueOfBytes(idField);
 }
 
 LoginAnswer answerOf(const QString &reply)

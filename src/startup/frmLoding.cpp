@@ -1,7 +1,7 @@
 #include "startup/frmLoding.h"
 
-#include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
+#include "startup/ScreenCentre.h"
 
 namespace mivona {
 
@@ -15,14 +15,5 @@ frmLoding::frmLoding(Forms &forms)
 }
 
 void frmLoding::Form_Load() { SetRoundRegion(1, 2, 17, 17); }
-
-void centreOnScreen(FormWindow *window)
-{
-    const ScreenInfo *screen = window->context().platform.screen;
-    if (!screen)
-        return;
-    const QSize s = screen->sizeTwips();
-    window->Move((s.width() - window->Width()) / 2, (s.height() - window->Height()) / 2);
-}
 
 } // namespace mivona

@@ -12,7 +12,4 @@ public:
     void Form_Load() override;
 };
 
-// Puts a window in the middle of the primary screen.
-void centreOnScreen(FormWindow *window);
-
 } // namespace mivona

@@ -8,8 +8,9 @@
 #include "mainwindow/ImageControl.h"
 #include "platform/Diagnostics.h"
 #include "platform/PrivateFiles.h"
+#include "protocol/ServicePaths.h"
 #include "startup/LoginRequest.h"
-#include "startup/frmLoding.h"
+#include "startup/ScreenCentre.h"
 #include "text/CodePage.h"
 #include "text/Str.h"
 
@@ -193,7 +194,7 @@ void frmLogin::Check1_Click()
 
 void frmLogin::Command1_Click()
 {
-    WebBrowser1()->Navigate(context().settings.service + QStringLiteral("/mivona/whoiwon/yak.htm"),
+    WebBrowser1()->Navigate(context().settings.service + QLatin1String(service_paths::TermsOfUse),
                             QStringLiteral("navOpenInNewWindow"), QStringLiteral("_BLANK"));
 }
 

@@ -5,8 +5,6 @@
 #include "mainwindow/Context.h"
 #include "startup/LoginRequest.h"
 #include "startup/SavedLogin.h"
-#include "startup/frmLoding.h"
-#include "startup/frmLogin.h"
 
 #include <QFile>
 
@@ -35,7 +33,7 @@ Task<> frmspl::startUp()
         co_return;
     }
 
-    forms().frmLoding()->show();
+    forms().window(Form::frmLoding)->show();
 
     // An old update could leave its file only in the program's folder; the
     // program deletes nothing outside it, least of all in "/".
@@ -63,7 +61,7 @@ Task<> frmspl::startUp()
     if (automatic)
         registry.window(Form::frmMain1)->show();
     else
-        registry.frmLogin()->show();
+        registry.window(Form::frmLogin)->show();
 }
 
 } // namespace mivona

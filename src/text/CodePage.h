@@ -20,6 +20,12 @@ QString decode(const QByteArray &bytes, const QByteArray &codePage);
 // written as '?' (it is lost, as the file formats expect).
 QByteArray encode(const QString &text, const QByteArray &codePage);
 
+// The same as decode and encode, for texts of thousands of characters (the
+// jukebox's lists): CP949 goes by tables taken once from those two, any
+// other page through them.
+QString decodeFast(const QByteArray &bytes, const QByteArray &codePage);
+QByteArray encodeFast(const QString &text, const QByteArray &codePage);
+
 } // namespace mivona::text
 
 namespace mivona::text {
