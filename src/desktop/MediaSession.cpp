@@ -299,13 +299,10 @@ void MediaSession::playNextFile()
 
 bool MediaSession::openFile(const QString &path)
 {
-    const openfile::PlayRequest request = openfile::requestFor(path);
-    if (!snapshot().loggedIn || request.kind.isEmpty() || !QFileInfo(path).isFile())
+    const std::optional<PlayRequest> request = openfile::requestFor(path);
+    if (!snapshot().loggedIn || !request || !QFileInfo(path).isFile())
         return false;
-    QString source = path;
-    QString kind = request.kind;
-    QString mark = request.mark;
-    m_forms.mainWindow()->PlayCH(source, kind, mark, SourceOrigin::Member);
+    m_forms.mainWindow()->PlayCH(*request);
     return true;
 }
 

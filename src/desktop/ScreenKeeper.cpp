@@ -100,7 +100,7 @@ bool ScreenKeeper::pictureInSight() const
     if (!inSight(m_forms.ifLoaded(Form::frmMain1)) || main->isCompactView())
         return false;
     // Radio is sound only, whichever player carries it.
-    if (main->str라티 == QStringLiteral("라"))
+    if (main->str라티 == ContentMark::Radio)
         return false;
     // A player whose source is sound alone shows none.
     const MediaPlayerControl *media = players::loadedMediaPlayer(m_forms);

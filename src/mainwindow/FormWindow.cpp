@@ -127,8 +127,8 @@ void FormWindow::checkPlace()
     }
     // Moved by the desktop itself: that is the window's place now.
     m_askedPositions.clear();
-    m_left = at.x() * 15.0;
-    m_top = at.y() * 15.0;
+    m_left = at.x() * geometry::TwipsPerPixel;
+    m_top = at.y() * geometry::TwipsPerPixel;
     movedByDesktop();
 }
 

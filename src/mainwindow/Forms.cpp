@@ -84,6 +84,8 @@ RemotePanel *Forms::remotePanel() { return frmRemocon(); }
 
 JukeboxHost *Forms::jukebox() { return frmJuke(); }
 
+BrowserHost *Forms::browser() { return frmDown(); }
+
 void Forms::installKeyHook() { m_keyHook->install(); }
 
 void Forms::removeKeyHook() { m_keyHook->remove(); }

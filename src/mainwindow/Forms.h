@@ -11,6 +11,7 @@
 namespace mivona {
 
 struct Context;
+class BrowserHost;
 class FormWindow;
 class KeyHook;
 class JukeboxHost;
@@ -43,7 +44,8 @@ QString formName(Form form);
 //
 // A window's file names only what it uses of the others: the main window
 // through MainWindowHost (mainWindow()), the panel through RemotePanel
-// (remotePanel()), the jukebox through JukeboxHost (jukebox()), the players
+// (remotePanel()), the jukebox through JukeboxHost (jukebox()), the
+// programme browser through BrowserHost (browser()), the players
 // through playback/PlayerWindow.h, the browser titles through
 // browse/BrowserWindow.h, and any window's place, visibility and stacking
 // as a FormWindow by name (FormWindow::reach, window(), ifLoaded()). A new
@@ -112,6 +114,8 @@ public:
     RemotePanel *remotePanel();
     // The jukebox as the other windows use it (created on first touch).
     JukeboxHost *jukebox();
+    // The programme browser as the other windows use it (created on first touch).
+    BrowserHost *browser();
 
     // The program's keyboard hook (installed by the main window's load step).
     KeyHook &keyHook() { return *m_keyHook; }

@@ -5,7 +5,7 @@
 
 namespace mivona::geometry {
 
-int twipsToPixels(double twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
+int twipsToPixels(double twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixel)); }
 
 int regionExtent(double twips, double twipsPerPixel) { return static_cast<int>(std::nearbyint(twips / twipsPerPixel)); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Twips.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRect>
@@ -9,8 +11,10 @@
 // Window geometry rules that every skinned window shares.
 namespace mivona::geometry {
 
-// Pixels for a length in twips, at the fixed 15 twips to the pixel,
-// rounded to the nearest integer (halves to even).
+using mivona::TwipsPerPixel;
+
+// Pixels for a length in twips, at the fixed TwipsPerPixel, rounded to the
+// nearest integer (halves to even).
 int twipsToPixels(double twips);
 
 // The rows of a rounded-rectangle window region from (x1, y1) to (x2, y2)

@@ -82,7 +82,7 @@ QPointF ImageControl::twipsPosition(const QMouseEvent *event) const
 {
     const auto *form = qobject_cast<const FormWindow *>(window());
     if (!form || form->isMinimized() || form->isVideoFullScreen())
-        return event->position() * 15.0;
+        return event->position() * geometry::TwipsPerPixel;
     // The pointer's pixels from this control's corner, counted from where
     // the window was last put (its twips rounded to the pixel it stands
     // on), so that a drag stays exact while the window manager is still
@@ -90,7 +90,7 @@ QPointF ImageControl::twipsPosition(const QMouseEvent *event) const
     const QPoint offset = mapTo(form, QPoint(0, 0));
     const QPointF origin(geometry::twipsToPixels(form->Left()) + offset.x(),
                          geometry::twipsToPixels(form->Top()) + offset.y());
-    return (event->globalPosition() - origin) * 15.0;
+    return (event->globalPosition() - origin) * geometry::TwipsPerPixel;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/SourceOrigin.h"
+#include "components/PlayRequest.h"
 
 #include <QString>
 
@@ -18,10 +18,10 @@ public:
     // The main window itself: its place and size in twips, show and hide.
     virtual FormWindow &form() = 0;
 
-    // Every play request ends here: the source, the player kind ("M" or
-    // "R") and the content mark ("티", "라" or "동"), and where the source
-    // came from (only the member's own choices may name local files).
-    virtual void PlayCH(QString &채널, QString &선택, QString &라티, SourceOrigin origin = SourceOrigin::Service) = 0;
+    // Every play request ends here: the source, the player that plays it,
+    // its content mark, and where the source came from (only the member's
+    // own choices may name local files).
+    virtual void PlayCH(const PlayRequest &request) = 0;
     // Lays the main window and the windows it carries out for the scale.
     virtual void FormReSize(float scaleF) = 0;
     // Full screen for the player that shows.
@@ -35,7 +35,7 @@ public:
     // The layout scale, 1 at start.
     float Scale_pre = 1.0f;
     // The content mark of the last play request.
-    QString str라티;
+    ContentMark str라티 = ContentMark::None;
     // The source of the last play request.
     QString lastSource;
     // The programme title the browser and the compact bar show; it carries

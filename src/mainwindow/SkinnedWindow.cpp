@@ -42,8 +42,8 @@ SkinnedWindow::SkinnedWindow(Forms &forms, Form id, const QString &skin, DragRul
 void SkinnedWindow::SetRoundRegion(int x1, int y1, int ellipseWidth, int ellipseHeight)
 {
     const ScreenInfo *screen = context().platform.screen;
-    const double tppX = screen ? screen->twipsPerPixelX() : 15.0;
-    const double tppY = screen ? screen->twipsPerPixelY() : 15.0;
+    const double tppX = screen ? screen->twipsPerPixelX() : geometry::TwipsPerPixel;
+    const double tppY = screen ? screen->twipsPerPixelY() : geometry::TwipsPerPixel;
     const int x2 = geometry::regionExtent(Width(), tppX);
     const int y2 = geometry::regionExtent(Height(), tppY);
     QRegion region;

@@ -4,11 +4,11 @@
 #include "components/MediaPlayerControl.h"
 #include "components/RealAudioControl.h"
 #include "components/WebBrowserControl.h"
+#include "jukebox/ListFile.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/Geometry.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/WindowOrder.h"
-#include "playback/PlayerGeometry.h"
 #include "playback/PlayerWindow.h"
 
 #include <QCloseEvent>
@@ -19,47 +19,44 @@
 namespace mivona {
 namespace {
 
-// Sizes and places a player window and its control for scale s.
-void placePlayer(FormWindow *window, ControlBase *control, const class frmMain1 &main, float s)
-{
-    const PlayerPlacement p = playerPlacement(main.Left(), main.Top(), s);
-    window->setWidth(p.width);
-    window->setHeight(p.height);
-    window->Move(p.left, p.top);
-    control->setWidth(p.controlWidth);
-    control->setHeight(p.controlHeight);
-}
+// The seek knob's track, in pixels at scale 1: the play position runs from
+// its start over its length; a drag holds the knob between the stops, and
+// the edges beyond them snap it back.
+constexpr float KnobLeftEdge = 14;
+constexpr float KnobLeftStop = 15;
+constexpr float KnobRightStop = 291;
+constexpr float KnobRightEdge = 292;
+constexpr double TrackStart = 18;
+constexpr double TrackLength = 278;
 
 } // namespace
+
+using mainlayout::Control;
+using mainlayout::Plan;
+using mainlayout::Situation;
+using mainlayout::Step;
+using mainlayout::Window;
 
 frmMain1::frmMain1(Forms &forms)
     : SkinnedWindow(forms, Form::frmMain1, QStringLiteral(":/skins/frmMain1.svg"), DragRule{true, true})
 {
     setWindowTitle(QStringLiteral("Mivona32a"));
-    Move(0, 0, 4815, 3855);
-    imgMain()->Move(0, 0, 321, 257);
+    Move(0, 0, mainlayout::WindowSize.width(), mainlayout::WindowSize.height());
 
     const QString home = QStringLiteral("Go Mivona홈");
     imgRealOff = addHotArea(QStringLiteral("imgRealOff"), home);
-    imgRealOff->Move(16, 0, 68, 19);
     imgTv = addHotArea(QStringLiteral("imgTv"), QStringLiteral("항상위"));
-    imgTv->Move(143, 0, 30, 19);
     imgFull = addHotArea(QStringLiteral("imgFull"), QStringLiteral("전체화면"));
-    imgFull->Move(232, 0, 17, 17);
     imgMini = addHotArea(QStringLiteral("imgMini"), QStringLiteral("최소화"));
-    imgMini->Move(252, 0, 17, 17);
     imgTop = addHotArea(QStringLiteral("imgTop"), QStringLiteral("간략화"));
-    imgTop->Move(272, 0, 17, 17);
     imgEnd = addHotArea(QStringLiteral("imgEnd"), QStringLiteral("끝내기"));
-    imgEnd->Move(292, 0, 17, 17);
     imgPro = addHotArea(QStringLiteral("imgPro"), QStringLiteral("진행바"));
     imgPro->setPicture(QStringLiteral(":/skins/imgPro.svg"));
-    imgPro->Move(14, 242, 18, 8);
 
     imgReal = addHighlight(QStringLiteral("imgReal"), QStringLiteral(":/skins/imgReal.svg"));
     imgReal->setToolTipText(home);
     imgReal->useHandPointer();
-    imgReal->Move(14, 0, 68, 19);
+    layOutControls(1);
     linkHighlight(imgRealOff, imgReal);
 
     connect(imgRealOff, &ImageControl::Click, this, &frmMain1::imgRealOff_Click);
@@ -78,19 +75,185 @@ frmMain1::frmMain1(Forms &forms)
     Tm1.start();
 }
 
+ImageControl *frmMain1::control(Control c) const
+{
+    switch (c) {
+    case Control::imgMain:
+        return imgMain();
+    case Control::imgRealOff:
+        return imgRealOff;
+    case Control::imgReal:
+        return imgReal;
+    case Control::imgTv:
+        return imgTv;
+    case Control::imgFull:
+        return imgFull;
+    case Control::imgMini:
+        return imgMini;
+    case Control::imgTop:
+        return imgTop;
+    case Control::imgEnd:
+        return imgEnd;
+    case Control::imgPro:
+        return imgPro;
+    }
+    return nullptr;
+}
+
+void frmMain1::layOutControls(float s)
+{
+    for (const mainlayout::ControlPlace &place : mainlayout::Controls) {
+        const QRectF r = mainlayout::scaled(place.rect, s);
+        control(place.control)->Move(r.x(), r.y(), r.width(), r.height());
+    }
+}
+
+const std::array<frmMain1::Player, 2> frmMain1::Players{{
+    {Form::frmWM, PlayerKind::Media, [](Forms &forms) -> PlayerControl * { return players::MediaPlayer1(forms); }},
+    {Form::frmRP, PlayerKind::RealAudio, [](Forms &forms) -> PlayerControl * { return players::RealAudio1(forms); }},
+}};
+
+const frmMain1::Player &frmMain1::player(Window window)
+{
+    return Players[window == mainlayout::playerWindow(PlayerKind::Media) ? 0 : 1];
+}
+
+Situation frmMain1::situation(unsigned looks, float scale) const
+{
+    Situation now;
+    now.alwaysOnTop = m_alwaysOnTop;
+    now.main = QRectF(Left(), Top(), Width(), Height());
+    now.scale = scale;
+    if (looks & LookAtPlayers) {
+        for (const Player &player : Players) {
+            const int i = static_cast<int>(player.kind);
+            now.playerShown[i] = reach(player.form)->isVisible();
+            now.playerPlaying[i] = player.control(forms())->isPlaying();
+        }
+    }
+    if (looks & LookAtCompactBar) {
+        const FormWindow *bar = reach(Form::frmDown2);
+        now.compactBarShown = bar->isVisible();
+        now.compactBarWidth = bar->Width();
+    }
+    if (looks & LookAtBrowser) {
+        const FormWindow *browser = reach(Form::frmDown);
+        now.browserShown = browser->isVisible();
+        now.browserWidth = browser->Width();
+    }
+    return now;
+}
+
+Form frmMain1::formOf(Window window) const
+{
+    switch (window) {
+    case Window::Main:
+        return Form::frmMain1;
+    case Window::MediaPlayer:
+        return Form::frmWM;
+    case Window::AudioPlayer:
+        return Form::frmRP;
+    case Window::Browser:
+        return Form::frmDown;
+    case Window::CompactBar:
+        return Form::frmDown2;
+    case Window::Panel:
+        return Form::frmRemocon;
+    case Window::WebOverlay:
+        return Form::frmWeb;
+    case Window::Jukebox:
+        return Form::frmJuke;
+    case Window::List:
+        return Form::frmList;
+    }
+    return Form::frmMain1;
+}
+
+void frmMain1::carryOut(const Plan &plan)
+{
+    for (const Step &step : plan) {
+        const Form form = formOf(step.window);
+        if (step.act == Step::Close) {
+            forms().unload(form);
+            continue;
+        }
+        FormWindow *window = step.window == Window::Main ? this : reach(form);
+        switch (step.act) {
+        case Step::Show:
+            window->show();
+            break;
+        case Step::Hide:
+            window->hide();
+            break;
+        case Step::Close:
+            break;
+        case Step::Stack:
+            SetWindowPos(window, step.where);
+            break;
+        case Step::Activate:
+            window->activateWindow();
+            break;
+        case Step::Move:
+            window->Move(step.at.x(), step.at.y());
+            break;
+        case Step::PlacePlayer: {
+            const mainlayout::PlayerPlacement &p = step.player;
+            window->setWidth(p.width);
+            window->setHeight(p.height);
+            window->Move(p.left, p.top);
+            PlayerControl *control = player(step.window).control(forms());
+            control->setWidth(p.controlWidth);
+            control->setHeight(p.controlHeight);
+            break;
+        }
+        case Step::FullScreen:
+            player(step.window).control(forms())->enterFullScreen();
+            break;
+        case Step::AlwaysOnTopOn:
+            setAlwaysOnTop(true);
+            break;
+        case Step::AlwaysOnTopOff:
+            setAlwaysOnTop(false);
+            break;
+        case Step::CompactViewOn:
+            setCompactView(true);
+            break;
+        case Step::CompactViewOff:
+            setCompactView(false);
+            break;
+        }
+    }
+}
+
+void frmMain1::setAlwaysOnTop(bool on)
+{
+    m_alwaysOnTop = on;
+    imgTv->setToolTipText(on ? QStringLiteral("보통") : QStringLiteral("항상위"));
+    imgTv->setPicture(on ? QStringLiteral(":/skins/imgTvLit.svg") : QString());
+}
+
+void frmMain1::setCompactView(bool on)
+{
+    m_compactView = on;
+    imgTop->setToolTipText(on ? QStringLiteral("원래대로") : QStringLiteral("간략화"));
+}
+
 void frmMain1::Form_Load()
 {
     Mini_flag = false;
     forms().unload(Form::frmLoding);
     Move(5000, 2000);
-    SetRoundRegion(0, 0, 15, 15);
+    SetRoundRegion(0, 0, mainlayout::RegionCorner, mainlayout::RegionCorner);
     // At the bottom of the stacking order, so the player windows lie above it.
     SetWindowPos(this, InsertAfter::Bottom);
 
+    const QRectF here(Left(), Top(), Width(), Height());
     FormWindow *remocon = reach(Form::frmRemocon);
-    remocon->Move(Left() + Width() + 300, Top() - 500);
+    const QPointF panel = mainlayout::panelAtStart(here);
+    remocon->Move(panel.x(), panel.y());
     FormWindow *down2 = reach(Form::frmDown2);
-    down2->Move(Left() + Width() / 2 - down2->Width() / 2, Top() + Height() - 20);
+    const QPointF bar = mainlayout::compactBarUnderWindow(here, down2->Width());
+    down2->Move(bar.x(), bar.y());
 
     removeWorkingPlaylist();
     Scale_pre = 1.0f;
@@ -100,10 +263,6 @@ void frmMain1::Form_Load()
     // Last, so that nothing above runs with the hotkeys active.
     forms().installKeyHook();
 }
-
-bool frmMain1::isAlwaysOnTop() const { return imgTv->ToolTipText() == QStringLiteral("보통"); }
-
-bool frmMain1::isCompactView() const { return imgTop->ToolTipText() == QStringLiteral("원래대로"); }
 
 void frmMain1::Form_Unload()
 {
@@ -121,35 +280,18 @@ void frmMain1::closeEvent(QCloseEvent *event)
 
 void frmMain1::removeWorkingPlaylist()
 {
-    const QString playplay = context().settings.dataFile(QStringLiteral("\\playplay"));
+    const QString playplay = jukebox::playplayPath(context().settings);
     if (QFile::exists(playplay))
         QFile::remove(playplay);
 }
 
-void frmMain1::PlayCH(QString &채널, QString &선택, QString &라티, SourceOrigin origin)
+void frmMain1::PlayCH(const PlayRequest &request)
 {
-    str라티 = 라티;
+    const QString &채널 = request.source;
+    str라티 = request.mark;
     lastSource = 채널;
-    if (선택 == QLatin1String("M")) {
-        if (reach(Form::frmRP)->isVisible())
-            forms().unload(Form::frmRP);
-        FormWindow *wm = reach(Form::frmWM);
-        wm->show();
-        placePlayer(wm, players::MediaPlayer1(forms()), *this, Scale_pre);
-        players::MediaPlayer1(forms())->setAutoStart(true);
-        players::MediaPlayer1(forms())->setSourceOrigin(origin);
-        players::MediaPlayer1(forms())->Open(채널);
-    } else if (선택 == QLatin1String("R")) {
-        if (reach(Form::frmWM)->isVisible())
-            forms().unload(Form::frmWM);
-        FormWindow *rp = reach(Form::frmRP);
-        rp->show();
-        placePlayer(rp, players::RealAudio1(forms()), *this, Scale_pre);
-        players::RealAudio1(forms())->setVisible(true);
-        players::RealAudio1(forms())->setSourceOrigin(origin);
-        players::RealAudio1(forms())->SetSource(채널);
-        players::RealAudio1(forms())->DoPlay();
-    }
+    carryOut(mainlayout::play(situation(LookAtPlayers), request.kind));
+    player(mainlayout::playerWindow(request.kind)).control(forms())->playSource(채널, request.origin);
 }
 
 WebBrowserControl *frmMain1::WebBrowser1()
@@ -178,84 +320,26 @@ void frmMain1::imgEnd_Click()
 
 void frmMain1::placeVisiblePlayers(bool focusFirst)
 {
-    FormWindow *wm = reach(Form::frmWM);
-    if (wm->isVisible()) {
-        if (focusFirst)
-            wm->activateWindow();
-        placePlayer(wm, players::MediaPlayer1(forms()), *this, Scale_pre);
-    }
-    FormWindow *rp = reach(Form::frmRP);
-    if (rp->isVisible()) {
-        if (focusFirst)
-            rp->activateWindow();
-        placePlayer(rp, players::RealAudio1(forms()), *this, Scale_pre);
-    }
+    carryOut(mainlayout::placePlayers(situation(LookAtPlayers), focusFirst));
 }
-
-void frmMain1::placeCentredUnder(FormWindow *window, double top)
-{
-    window->Move(Left() + Width() / 2 - window->Width() / 2, top);
-}
-
-void frmMain1::placeCompactBarCentred(double top) { placeCentredUnder(reach(Form::frmDown2), top); }
 
 void frmMain1::placeVisibleBrowsers()
 {
-    if (reach(Form::frmDown)->isVisible())
-        placeCentredUnder(reach(Form::frmDown), Top() + 3800 * Scale_pre);
-    if (reach(Form::frmDown2)->isVisible())
-        placeCompactBarCentred(Top() + 3820 * Scale_pre);
+    carryOut(mainlayout::placeBrowsers(situation(LookAtBrowser | LookAtCompactBar)));
 }
 
 void frmMain1::FormReSize(float scaleF)
 {
     const float s = scaleF;
     hide();
-    setHeight(3855 * s);
-    setWidth(4815 * s);
-    imgMain()->setWidth(321 * s);
-    imgMain()->setHeight(257 * s);
-    imgRealOff->setLeft(16 * s);
-    imgRealOff->setWidth(68 * s);
-    imgRealOff->setHeight(19 * s);
-    imgReal->setLeft(14 * s);
-    imgReal->setWidth(68 * s);
-    imgReal->setHeight(19 * s);
-    imgPro->setTop(242 * s);
-    imgPro->setWidth(18 * s);
-    imgPro->setLeft(14 * s);
-    imgPro->setHeight(8 * s);
-    imgEnd->setWidth(17 * s);
-    imgEnd->setLeft(292 * s);
-    imgEnd->setHeight(17 * s);
-    imgTop->setWidth(17 * s);
-    imgTop->setHeight(17 * s);
-    imgTop->setLeft(272 * s);
-    imgMini->setWidth(17 * s);
-    imgMini->setHeight(17 * s);
-    imgMini->setLeft(252 * s);
-    imgFull->setWidth(17 * s);
-    imgFull->setHeight(17 * s);
-    imgFull->setLeft(232 * s);
-    imgTv->setWidth(30 * s);
-    imgTv->setLeft(143 * s);
-    imgTv->setHeight(19 * s);
+    const QSizeF size = mainlayout::scaled(mainlayout::WindowSize, s);
+    setHeight(size.height());
+    setWidth(size.width());
+    layOutControls(s);
     show();
 
-    FormWindow *wm = reach(Form::frmWM);
-    if (wm->isVisible()) {
-        wm->activateWindow();
-        placePlayer(wm, players::MediaPlayer1(forms()), *this, s);
-    }
-    FormWindow *rp = reach(Form::frmRP);
-    if (rp->isVisible()) {
-        rp->activateWindow();
-        placePlayer(rp, players::RealAudio1(forms()), *this, s);
-    }
-    if (reach(Form::frmDown)->isVisible())
-        placeCentredUnder(reach(Form::frmDown), Top() + 3800 * s);
-    if (reach(Form::frmDown2)->isVisible())
-        placeCompactBarCentred(Top() + 3820 * s);
+    const Situation now = situation(LookAtAll, s);
+    carryOut(mainlayout::placePlayers(now, true) + mainlayout::placeBrowsers(now));
     FormWindow *remocon = reach(Form::frmRemocon);
     if (remocon->isVisible() && context().platform.screen) {
         const QRectF panel(remocon->Left(), remocon->Top(), remocon->Width(), remocon->Height());
@@ -264,7 +348,7 @@ void frmMain1::FormReSize(float scaleF)
         remocon->Move(p.x(), p.y());
     }
     Scale_pre = s;
-    const int corner = static_cast<int>(std::nearbyint(15 * Scale_pre));
+    const int corner = static_cast<int>(std::nearbyint(mainlayout::RegionCorner * Scale_pre));
     SetRoundRegion(0, 0, corner, corner);
 }
 
@@ -280,126 +364,41 @@ void frmMain1::Form_Resize()
         closeCarriedWindows();
         return;
     }
-    // While the programme browser is not open, the compact bar stands under.
-    FormWindow *down2 = reach(Form::frmDown2);
-    if (!reach(Form::frmDown)->isVisible()) {
-        down2->show();
-        placeCompactBarCentred(Top() + 3820 * Scale_pre);
-    }
-    if (isAlwaysOnTop())
-        SetWindowPos(down2, InsertAfter::Topmost);
-    FormWindow *remocon = reach(Form::frmRemocon);
-    remocon->Move(Left() + Width() + 200, Top() - 200);
-    remocon->show();
-    if (windowState() != Qt::WindowNoState || !Mini_flag)
-        return;
     // Restored after a minimise: the players that play come back, above
-    // this window. They are stacked with it, so they are kept above every
-    // other program only when this window is.
-    const InsertAfter above = playersAbove();
-    if (players::MediaPlayer1(forms())->PlayState() == MediaPlayerControl::Playing)
-        SetWindowPos(reach(Form::frmWM), above);
-    if (players::RealAudio1(forms())->GetPlayState() == RealAudioControl::Playing)
-        SetWindowPos(reach(Form::frmRP), above);
-    Mini_flag = false;
+    // this window.
+    const bool restored = windowState() == Qt::WindowNoState && Mini_flag;
+    carryOut(mainlayout::shownAgain(situation(LookAtBrowser | LookAtCompactBar | (restored ? int(LookAtPlayers) : 0)),
+                                    restored));
+    if (restored)
+        Mini_flag = false;
 }
-
-InsertAfter frmMain1::playersAbove() const { return isAlwaysOnTop() ? InsertAfter::Topmost : InsertAfter::NoTopmost; }
 
 void frmMain1::imgTop_Click()
 {
-    FormWindow *wm = reach(Form::frmWM);
-    if (wm->isVisible())
-        SetWindowPos(wm, InsertAfter::Bottom);
-    FormWindow *rp = reach(Form::frmRP);
-    if (rp->isVisible())
-        SetWindowPos(rp, InsertAfter::Bottom);
-    forms().unload(Form::frmWeb);
-
-    const QString state = imgTop->ToolTipText();
-    if (state == QStringLiteral("간략화")) {
+    carryOut(mainlayout::leaveViewMode(situation(LookAtPlayers)));
+    if (!m_compactView) {
         FormReSize(1);
-        setHeight(290);
-        imgTop->setToolTipText(QStringLiteral("원래대로"));
-        forms().unload(Form::frmDown);
-        reach(Form::frmDown2)->hide();
-        reach(Form::frmRemocon)->hide();
-        if (reach(Form::frmWM)->isVisible())
-            reach(Form::frmWM)->hide();
-        if (reach(Form::frmRP)->isVisible())
-            reach(Form::frmRP)->hide();
-    } else if (state == QStringLiteral("원래대로")) {
-        setHeight(5000);
-        imgTop->setToolTipText(QStringLiteral("간략화"));
-        placeCompactBarCentred(Top() + 3820);
-        reach(Form::frmDown2)->show();
-        reach(Form::frmRemocon)->show();
-        if (players::MediaPlayer1(forms())->PlayState() == MediaPlayerControl::Playing) {
-            reach(Form::frmWM)->show();
-            SetWindowPos(reach(Form::frmWM), playersAbove());
-        }
-        if (players::RealAudio1(forms())->GetPlayState() == RealAudioControl::Playing) {
-            reach(Form::frmRP)->show();
-            SetWindowPos(reach(Form::frmRP), playersAbove());
-        }
+        setHeight(mainlayout::CompactHeight);
+        carryOut(mainlayout::compactViewOn(situation(LookAtPlayers)));
+    } else {
+        setHeight(mainlayout::RestoredHeight);
+        carryOut(mainlayout::compactViewOff(situation(LookAtPlayers | LookAtCompactBar)));
     }
 }
 
 void frmMain1::imgTv_Click()
 {
-    const QString state = imgTv->ToolTipText();
-    if (state == QStringLiteral("항상위")) {
-        SetWindowPos(this, InsertAfter::Topmost);
-        FormWindow *down2 = reach(Form::frmDown2);
-        if (reach(Form::frmDown)->isVisible()) {
-            forms().unload(Form::frmDown);
-            down2->hide();
-            placeCompactBarCentred(Top() + Height() - 20);
-        }
-        SetWindowPos(down2, InsertAfter::Topmost);
-        if (reach(Form::frmWM)->isVisible())
-            SetWindowPos(reach(Form::frmWM), InsertAfter::Topmost);
-        if (reach(Form::frmRP)->isVisible())
-            SetWindowPos(reach(Form::frmRP), InsertAfter::Topmost);
-        imgTv->setToolTipText(QStringLiteral("보통"));
-        imgTv->setPicture(QStringLiteral(":/skins/imgTvLit.svg"));
-    } else if (state == QStringLiteral("보통")) {
-        if (reach(Form::frmWM)->isVisible()) {
-            SetWindowPos(reach(Form::frmWM), InsertAfter::Bottom);
-            activateWindow();
-        }
-        if (reach(Form::frmRP)->isVisible()) {
-            SetWindowPos(reach(Form::frmRP), InsertAfter::Bottom);
-            activateWindow();
-        }
-        SetWindowPos(this, InsertAfter::Bottom);
-        if (reach(Form::frmDown2)->isVisible())
-            SetWindowPos(reach(Form::frmDown2), InsertAfter::Bottom);
-        imgTv->setToolTipText(QStringLiteral("항상위"));
-        imgTv->setPicture(QString());
-    }
+    if (!m_alwaysOnTop)
+        carryOut(mainlayout::alwaysOnTopOn(situation(LookAtAll)));
+    else
+        carryOut(mainlayout::alwaysOnTopOff(situation(LookAtPlayers | LookAtCompactBar)));
 }
 
-void frmMain1::imgFull_Click()
-{
-    if (isAlwaysOnTop()) {
-        SetWindowPos(this, InsertAfter::Bottom);
-        imgTv->setToolTipText(QStringLiteral("항상위"));
-        imgTv->setPicture(QString());
-        if (reach(Form::frmWM)->isVisible())
-            SetWindowPos(reach(Form::frmWM), InsertAfter::Bottom);
-        if (reach(Form::frmRP)->isVisible())
-            SetWindowPos(reach(Form::frmRP), InsertAfter::Bottom);
-    }
-    if (reach(Form::frmWM)->isVisible())
-        players::MediaPlayer1(forms())->setDisplaySize(MediaPlayerControl::FullScreen);
-    if (reach(Form::frmRP)->isVisible())
-        players::RealAudio1(forms())->SetFullScreen();
-}
+void frmMain1::imgFull_Click() { carryOut(mainlayout::fullScreen(situation(LookAtPlayers))); }
 
 void frmMain1::imgMini_Click()
 {
-    if (isCompactView())
+    if (m_compactView)
         return; // not from compact view
     showMinimized();
     closeCarriedWindows();
@@ -430,35 +429,18 @@ void frmMain1::raiseCarriedWindows()
 {
     // The panel stays out of it: raised with every activation, it would
     // stand above other programs once always-on-top is switched off.
-    for (Form form :
-         {Form::frmDown, Form::frmDown2, Form::frmJuke, Form::frmList, Form::frmWM, Form::frmRP, Form::frmWeb}) {
-        if (FormWindow *window = forms().ifLoaded(form); window && window->isVisible())
+    for (Window carried : mainlayout::RaisedWithMain) {
+        if (FormWindow *window = forms().ifLoaded(formOf(carried)); window && window->isVisible())
             window->raise();
     }
 }
 
-void frmMain1::closeCarriedWindows()
-{
-    forms().unload(Form::frmDown);
-    forms().unload(Form::frmDown2);
-    forms().unload(Form::frmRemocon);
-    if (reach(Form::frmWM)->isVisible())
-        reach(Form::frmWM)->hide();
-    if (reach(Form::frmRP)->isVisible())
-        reach(Form::frmRP)->hide();
-    forms().unload(Form::frmWeb);
-    forms().unload(Form::frmJuke);
-}
+void frmMain1::closeCarriedWindows() { carryOut(mainlayout::minimised(situation(LookAtPlayers))); }
 
 void frmMain1::imgMain_Click()
 {
     // The click brought this window forward; the video stays above it.
-    if (imgTv->ToolTipText() != QStringLiteral("항상위"))
-        return; // always-on-top on, or no state the button knows
-    if (reach(Form::frmWM)->isVisible())
-        SetWindowPos(reach(Form::frmWM), InsertAfter::NoTopmost);
-    if (reach(Form::frmRP)->isVisible())
-        SetWindowPos(reach(Form::frmRP), InsertAfter::NoTopmost);
+    carryOut(mainlayout::skinClicked(situation(LookAtPlayers)));
 }
 
 void frmMain1::Tm1_Timer()
@@ -471,13 +453,13 @@ void frmMain1::Tm1_Timer()
     if (!duration || !std::isfinite(*duration) || *duration == 0)
         return;
     imgPro->show();
-    imgPro->setLeft(static_cast<float>((*position / *duration * 278 + 18) * Scale_pre));
+    imgPro->setLeft(static_cast<float>((*position / *duration * TrackLength + TrackStart) * Scale_pre));
 }
 
 void frmMain1::imgPro_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, double x, double)
 {
     Tm1.stop();
-    Seek_X = static_cast<qint32>(std::nearbyint(x / 15));
+    Seek_X = static_cast<qint32>(std::nearbyint(x / geometry::TwipsPerPixel));
     Seek_flag = 1;
 }
 
@@ -487,32 +469,33 @@ void frmMain1::imgPro_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, double 
         const float s = Scale_pre;
         const float left = static_cast<float>(imgPro->Left());
         MediaPlayerControl *player = players::MediaPlayer1(forms());
-        if (14 * s >= left) {
-            imgPro->setLeft(15 * s);
+        if (KnobLeftEdge * s >= left) {
+            imgPro->setLeft(KnobLeftStop * s);
             return;
         }
-        if (left >= 292 * s) {
-            imgPro->setLeft(291 * s);
+        if (left >= KnobRightEdge * s) {
+            imgPro->setLeft(KnobRightStop * s);
             if (const std::optional<double> duration = player->Duration())
                 player->setCurrentPosition(*duration);
             return;
         }
-        const float moved = left + (static_cast<float>(x) / 15 - static_cast<float>(Seek_X));
+        const float moved =
+            left + (static_cast<float>(x) / static_cast<float>(geometry::TwipsPerPixel) - static_cast<float>(Seek_X));
         // The pointer may be far beyond either end of the track: the knob
         // stays on it, at the stop it was pulled past.
-        if (moved < 15 * s) {
-            imgPro->setLeft(15 * s);
+        if (moved < KnobLeftStop * s) {
+            imgPro->setLeft(KnobLeftStop * s);
             return;
         }
-        if (moved > 291 * s) {
-            imgPro->setLeft(291 * s);
+        if (moved > KnobRightStop * s) {
+            imgPro->setLeft(KnobRightStop * s);
             if (const std::optional<double> duration = player->Duration())
                 player->setCurrentPosition(*duration);
             return;
         }
         imgPro->setLeft(moved);
         if (const std::optional<double> duration = player->Duration())
-            player->setCurrentPosition(*duration * (static_cast<double>(moved) / s - 18) / 278);
+            player->setCurrentPosition(*duration * (static_cast<double>(moved) / s - TrackStart) / TrackLength);
     }
     reach(Form::frmWM)->activateWindow();
 }
@@ -528,8 +511,10 @@ void frmMain1::afterDragStep()
     placeVisiblePlayers(false);
     placeVisibleBrowsers();
     // Only a web overlay that is there follows; none is made for a drag.
-    if (FormWindow *web = forms().ifLoaded(Form::frmWeb); web && web->isVisible())
-        web->Move(Left() + 200, Top() + 280);
+    if (FormWindow *web = forms().ifLoaded(Form::frmWeb); web && web->isVisible()) {
+        const QPointF at = mainlayout::webOverlayPlace(QRectF(Left(), Top(), Width(), Height()));
+        web->Move(at.x(), at.y());
+    }
 }
 
 void frmMain1::afterSkinRelease()

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "mainwindow/MainLayout.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/SkinnedWindow.h"
 #include "mainwindow/WindowOrder.h"
 
 #include <QTimer>
 
+#include <array>
+
 namespace mivona {
 
 class ImageControl;
+class PlayerControl;
 class WebBrowserControl;
 
 // The main player window: the skin with the video area, the caption
@@ -33,9 +37,9 @@ public:
 
     FormWindow &form() override { return *this; }
     void FormReSize(float scaleF) override;
-    void PlayCH(QString &채널, QString &선택, QString &라티, SourceOrigin origin = SourceOrigin::Service) override;
-    bool isAlwaysOnTop() const override;
-    bool isCompactView() const override;
+    void PlayCH(const PlayRequest &request) override;
+    bool isAlwaysOnTop() const override { return m_alwaysOnTop; }
+    bool isCompactView() const override { return m_compactView; }
 
     bool Mini_flag = false;
     qint16 Seek_flag = 0;
@@ -77,21 +81,48 @@ protected:
     void tellTheWindowManager() override;
 
 private:
+    // The two players alike: the window, the kind of request it plays, and
+    // its control (asking for it makes the window, as any touch does).
+    struct Player {
+        Form form;
+        PlayerKind kind;
+        PlayerControl *(*control)(Forms &forms);
+    };
+    static const std::array<Player, 2> Players;
+    static const Player &player(mainlayout::Window window);
+
+    // What a plan looks at; a window that is not looked at is not made.
+    enum Look : unsigned {
+        LookAtPlayers = 1,
+        LookAtBrowser = 2,
+        LookAtCompactBar = 4,
+        LookAtAll = 7,
+    };
+    mainlayout::Situation situation(unsigned looks, float scale) const;
+    mainlayout::Situation situation(unsigned looks) const { return situation(looks, Scale_pre); }
+    // Carries a plan out, step by step.
+    void carryOut(const mainlayout::Plan &plan);
+    Form formOf(mainlayout::Window window) const;
+    ImageControl *control(mainlayout::Control control) const;
+    // Every control of the skin at its place for scale s.
+    void layOutControls(float s);
+
+    void setAlwaysOnTop(bool on);
+    void setCompactView(bool on);
+
     void placeVisiblePlayers(bool focusFirst);
-    void placeCompactBarCentred(double top);
     void placeVisibleBrowsers();
-    void placeCentredUnder(FormWindow *window, double top);
     void removeWorkingPlaylist();
     // What a minimise takes off the screen until the restore.
     void closeCarriedWindows();
     // The windows around it that show come up with it, the players over it
     // last; not the remote panel, which has its own place in the stacking.
     void raiseCarriedWindows();
-    // Where the players go when they come back over this window.
-    InsertAfter playersAbove() const;
 
     WebBrowserControl *m_webBrowser1 = nullptr;
     bool m_loaded = false;
+    bool m_alwaysOnTop = false;
+    bool m_compactView = false;
 };
 
 } // namespace mivona

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/Twips.h"
 
 #include <memory>
 
 class QFileDialog;
 
 namespace mivona {
-
-inline constexpr double TwipsPerPixel = 15.0;
 
 class DesktopShell final : public ShellService {
 public:

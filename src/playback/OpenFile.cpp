@@ -35,30 +35,32 @@ QStringList nameFilters(const QString &filter)
     return filters;
 }
 
-PlayRequest requestFor(const QString &path)
+std::optional<PlayRequest> requestFor(const QString &path)
 {
+    const PlayRequest video{path, PlayerKind::Media, ContentMark::Film, SourceOrigin::Member};
+    const PlayRequest sound{path, PlayerKind::RealAudio, ContentMark::Tv, SourceOrigin::Member};
     const QString end = text::Right(path, 3).toLower();
     for (const char *e : {"mpg", "asf", "asx", "avi", "peg", "dat", "wmv"}) {
         if (end == QLatin1String(e))
-            return {QStringLiteral("M"), QStringLiteral("동")};
+            return video;
     }
     for (const char *e : {"ram", ".ra", ".rm"}) {
         if (end == QLatin1String(e))
-            return {QStringLiteral("R"), QStringLiteral("티")};
+            return sound;
     }
     // Today's containers by their whole extension: video as the video
     // files of old, sound as RealAudio's.
     const QString name = path.section(QLatin1Char('/'), -1);
     if (!name.contains(QLatin1Char('.')))
-        return {};
+        return std::nullopt;
     const QString suffix = name.section(QLatin1Char('.'), -1).toLower();
     for (const char *e : {"mp4", "m4v", "mkv", "webm", "mov", "ts"}) {
         if (suffix == QLatin1String(e))
-            return {QStringLiteral("M"), QStringLiteral("동")};
+            return video;
     }
     for (const char *e : {"m4a", "aac", "flac", "ogg", "oga", "opus"}) {
         if (suffix == QLatin1String(e))
-            return {QStringLiteral("R"), QStringLiteral("티")};
+            return sound;
     }
     return {};
 }

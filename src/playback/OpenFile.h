@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/PlayRequest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,14 +16,12 @@ QString filterText();
 // dialog is to show only the descriptions (QtFileDialog hides the rest).
 QStringList nameFilters(const QString &filter);
 
-struct PlayRequest {
-    QString kind; // "M" or "R"; "" when the file cannot be played
-    QString mark; // "동" or "티"
-};
-
-// By the last three characters of the path, in lower case; today's
-// containers by their extension.
-PlayRequest requestFor(const QString &path);
+// The member's request to play the file at `path`, by the last three
+// characters of the path in lower case, today's containers by their
+// extension: a video file goes to the Windows Media player marked "동", a
+// sound file to the RealAudio player marked "티". Nothing for a file of
+// any other type.
+std::optional<PlayRequest> requestFor(const QString &path);
 
 // The media types of the files requestFor plays, as the desktop names them
 // (the menu entry declares the same).

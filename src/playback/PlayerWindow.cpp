@@ -3,6 +3,7 @@
 #include "components/MediaPlayerControl.h"
 #include "components/RealAudioControl.h"
 #include "mainwindow/Context.h"
+#include "mainwindow/MainLayout.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/WindowOrder.h"
 #include "playback/Hotkeys.h"
@@ -52,7 +53,7 @@ void PlayerWindow::embed(ControlBase *control, bool showsFullScreen)
 void PlayerWindow::placeOverVideoArea()
 {
     const FormWindow &main = forms().mainWindow()->form();
-    Move(main.Left() + 210, main.Top() + 280);
+    Move(main.Left() + mainlayout::VideoAreaCorner.x(), main.Top() + mainlayout::VideoAreaCorner.y());
 }
 
 namespace players {
@@ -93,10 +94,9 @@ void setMute(Forms &forms, bool on)
 
 void playChannel(Forms &forms, int channel)
 {
-    QString source = hotkeys::channelAddress(hotkeys::channelTable().at(channel), forms.context().settings.channelHost);
-    QString kind = QStringLiteral("M");
-    QString mark = QStringLiteral("티");
-    forms.mainWindow()->PlayCH(source, kind, mark);
+    forms.mainWindow()->PlayCH(
+        {hotkeys::channelAddress(hotkeys::channelTable().at(channel), forms.context().settings.channelHost),
+         PlayerKind::Media, ContentMark::Tv});
 }
 
 } // namespace players

@@ -25,7 +25,7 @@ void frmWM::MediaPlayer1_Buffering(bool Start)
         return;
     }
     // Only television and video take the banner away; radio keeps it.
-    if (forms().mainWindow()->str라티 == QStringLiteral("티"))
+    if (forms().mainWindow()->str라티 == ContentMark::Tv)
         forms().unload(Form::frmWeb);
 }
 

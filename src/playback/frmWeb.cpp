@@ -3,6 +3,7 @@
 #include "components/ComponentFactory.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Context.h"
+#include "mainwindow/MainLayout.h"
 #include "mainwindow/MainWindowHost.h"
 
 namespace mivona {
@@ -35,7 +36,9 @@ void frmWeb::showOverVideo(Forms &forms)
     if (main->Scale_pre != 1.0f)
         return;
     class frmWeb *web = forms.frmWeb();
-    web->Move(main->form().Left() + 200, main->form().Top() + 280);
+    const FormWindow &over = main->form();
+    const QPointF at = mainlayout::webOverlayPlace(QRectF(over.Left(), over.Top(), over.Width(), over.Height()));
+    web->Move(at.x(), at.y());
     web->show();
 }
 
