@@ -79,10 +79,7 @@ void BM_DragStep(benchmark::State &state)
     frmMain1 *main = forms.frmMain1();
     main->show();
     // Radio keeps the overlay after buffering, so that it stays for the run.
-    QString channel = service->address() + QStringLiteral("/tv");
-    QString kind = QStringLiteral("M");
-    QString mark = QStringLiteral("라");
-    main->PlayCH(channel, kind, mark);
+    main->PlayCH({service->address() + QStringLiteral("/tv"), PlayerKind::Media, ContentMark::Radio});
     MediaPlayerControl *player = forms.frmWM()->MediaPlayer1;
     if (!spin([&] { return player->PlayState() == MediaPlayerControl::Playing; })) {
         state.SkipWithError("the channel does not play");

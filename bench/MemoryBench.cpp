@@ -40,6 +40,7 @@
 #include "BenchMain.h"
 #include "RealProgram.h"
 #include "WindowManager.h"
+#include "protocol/ServicePaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -356,7 +357,7 @@ void BM_ProgramPlayingOneChannel(benchmark::State &state)
                      static_cast<long long>(lookedAt), static_cast<long long>(mainMapped));
         // The engine up: the panel's banner asked for and drawn.
         const auto banner = [&] {
-            return service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+            return service->requestLog().contains(QStringLiteral("GET ") + QLatin1String(service_paths::PanelBanner));
         };
         if (!waitUntil(banner, 30000) || beforeEngine.system.files.isEmpty()) {
             state.SkipWithError("the panel's banner was not loaded");

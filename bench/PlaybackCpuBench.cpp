@@ -167,10 +167,8 @@ void BM_Program(benchmark::State &state)
     MediaPlayerControl *player = program.forms->frmWM()->MediaPlayer1;
     // The clip plays again and again, for longer than the run.
     player->setPlayCount(1000);
-    QString source = sourceFor(static_cast<int>(state.range(0)));
-    QString kind = QStringLiteral("M");
-    QString mark = QStringLiteral("티");
-    main->PlayCH(source, kind, mark);
+    const QString source = sourceFor(static_cast<int>(state.range(0)));
+    main->PlayCH({source, PlayerKind::Media, ContentMark::Tv});
     auto playing = [&] { return player->PlayState() == MediaPlayerControl::Playing; };
     if (!spin(playing, 20000)) {
         state.SkipWithError("the source does not play");
@@ -256,10 +254,8 @@ void BM_StatusTimerTick(benchmark::State &state)
     frmMain1 *main = program.forms->frmMain1();
     main->show();
     MediaPlayerControl *player = program.forms->frmWM()->MediaPlayer1;
-    QString source = sourceFor(0);
-    QString kind = QStringLiteral("M");
-    QString mark = QStringLiteral("티");
-    main->PlayCH(source, kind, mark);
+    const QString source = sourceFor(0);
+    main->PlayCH({source, PlayerKind::Media, ContentMark::Tv});
     if (!spin([&] { return player->PlayState() == MediaPlayerControl::Playing; }, 20000)) {
         state.SkipWithError("the source does not play");
         return;

@@ -282,10 +282,7 @@ public:
 
     void play(const QString &address)
     {
-        QString source = address;
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
-        m_main->PlayCH(source, kind, mark);
+        m_main->PlayCH({address, PlayerKind::Media, ContentMark::Tv});
     }
 
     // The main window's X window, which is given the keyboard.

@@ -38,6 +38,7 @@
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <benchmark/benchmark.h>
@@ -65,8 +66,8 @@ using mivona::test::Fault;
 test::LocalService *service = nullptr;
 
 constexpr qint16 films = 2;
-const std::string menuPage = "/mivona/tv/new_ramenu.asp";
-const std::string listPage = "/mivona/tv/new_ralist.asp";
+const std::string menuPage = service_paths::CategoryMenu;
+const std::string listPage = service_paths::CategoryList;
 
 // Long enough that no fetch gives up while it is measured.
 constexpr int fetchTimeoutSeconds = 60;

@@ -54,7 +54,7 @@ if [ "${MIVONA_SKIP_ASAN:-0}" != 1 ]; then
   asan="halt_on_error=1:abort_on_error=1"
 
   stage "unit and window tests under the sanitizers (build-asan/, leaks checked)"
-  ASAN_OPTIONS="$asan:detect_leaks=1" run_tests build-asan -L '^(unit|forms)$'
+  ASAN_OPTIONS="$asan:detect_leaks=1" run_tests build-asan -L '^(unit|components|forms)$'
   done_stage "unit and window tests under the sanitizers"
 
   # The end-to-end tests run libmpv, libcurl and Qt WebEngine in the

@@ -19,8 +19,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include <chrono>
-#include <thread>
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -349,20 +348,28 @@ TEST_F(PlayerWithFakeMpv, BufferingOnlyForNetworkSources)
 TEST_F(PlayerWithFakeMpv, LateLookAtAnEarlierSourceIsDropped)
 {
     test::TestHttpServer server;
-    const QString late = server.url("/late.ts");
-    server.route("/slow.asx", [late](const httplib::Request &, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"" + late.toStdString() + "\"/></Entry></ASX>",
+    std::atomic<bool> answered{false};
+    // The list's entry is on the host the look went to.
+    server.route("/slow.asx", [&server, &answered](const httplib::Request &req, httplib::Response &res) {
+        server.hold();
+        res.set_content("<ASX version=\"3.0\"><Entry><Ref href=\"http://" + req.get_header_value("Host")
+                            + "/late.ts\"/></Entry></ASX>",
                         "video/x-ms-asf");
+        answered = true;
     });
     server.reply("/next.ts", 200, media.toStdString(), "video/mp2t");
     server.start();
     mpv.script = [](const QString &a) { return a.endsWith(u".asx"_s) ? FakeMpv::Hangs : FakeMpv::Plays; };
     MpvPlayer *p = makePlayer();
     p->open(server.url("/slow.asx"));
-    QTest::qWait(100);
+    // The look at the first source waits at the server while the second
+    // source is opened and plays; only then does the list come.
+    ASSERT_TRUE(waitFor([&] { return server.held() == 1; }));
     p->open(server.url("/next.ts"));
-    QTest::qWait(1500);
+    ASSERT_TRUE(waitFor([&] { return p->state() == MpvPlayer::State::Playing; }));
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return answered.load(); }));
+    QTest::qWait(500); // nothing more follows
     EXPECT_EQ(mpv.loads, (QStringList{server.url("/slow.asx"), server.url("/next.ts")}));
     EXPECT_EQ(p->currentAddress(), server.url("/next.ts"));
     EXPECT_EQ(p->state(), MpvPlayer::State::Playing);

@@ -22,6 +22,7 @@
 #include "mainwindow/frmMain1.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST_F(Browser, CollapseExpandAndAWebCategory)
     ASSERT_TRUE(pressCategory(5));
     down = forms->frmDown();
     EXPECT_TRUE(waitFor(
-        [&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000))
+        [&] { return down->WebBrowser1->LocationURL().endsWith(QLatin1String(service_paths::MusicVideos)); }, 15000))
         << down->WebBrowser1->LocationURL().toStdString();
     EXPECT_TRUE(down->TreeView1->isHidden());
     // The page drawn in the view's place (the view has no X window of its own).
@@ -276,7 +277,7 @@ TEST_F(Browser, HotkeysOpenNoWindowOfAPage)
     QTest::mouseClick(panel->imgCN[5], Qt::LeftButton, {}, panel->imgCN[5]->rect().center());
     frmDown *down = forms->frmDown();
     ASSERT_TRUE(waitFor(
-        [&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/mivona/musicasp/mv.asp")); }, 15000));
+        [&] { return down->WebBrowser1->LocationURL().endsWith(QLatin1String(service_paths::MusicVideos)); }, 15000));
     auto *view = qobject_cast<QWebEngineView *>(down->WebBrowser1->widget());
     ASSERT_TRUE(view);
     down->WebBrowser1->Navigate(server.url("/keys"));

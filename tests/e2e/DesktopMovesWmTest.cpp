@@ -56,14 +56,11 @@ protected:
         xdotool({QStringLiteral("keyup"), QStringLiteral("space+ctrl+alt+r")});
     }
 
-    // The 10 s clip in the player of that kind ("M" or "R"), until it plays.
-    void playClip(const QString &kind)
+    // The 10 s clip in the player of that kind, until it plays.
+    void playClip(PlayerKind kind)
     {
-        QString clip = service->address() + QStringLiteral("/media/clip.mpg");
-        QString k = kind;
-        QString mark = QStringLiteral("티");
-        main->PlayCH(clip, k, mark);
-        if (kind == QLatin1String("M")) {
+        main->PlayCH({service->address() + QStringLiteral("/media/clip.mpg"), kind, ContentMark::Tv});
+        if (kind == PlayerKind::Media) {
             window = forms->frmWM();
             video = forms->frmWM()->MediaPlayer1->widget();
             auto *p = forms->frmWM()->MediaPlayer1;
@@ -136,7 +133,7 @@ protected:
 
 struct FullScreenCase {
     const char *name;
-    const char *kind;   // the player: "M" (Windows Media) or "R" (RealAudio)
+    PlayerKind kind;    // the player
     const char *before; // the size key before full screen
     float during;       // the scale of the size key pressed in full screen
     const char *duringKey;
@@ -154,7 +151,7 @@ class FullScreenSize : public DesktopMoves, public ::testing::WithParamInterface
 TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
 {
     const FullScreenCase c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(playClip(QString::fromLatin1(c.kind)));
+    ASSERT_NO_FATAL_FAILURE(playClip(c.kind));
     ASSERT_TRUE(focusOnTheProgram());
     ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.before)));
     settle(300);
@@ -206,10 +203,10 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullScreenSize,
-    ::testing::Values(FullScreenCase{"WindowsMediaLargerLeftByDoubleClick", "M", "ctrl+1", 1.6f, "ctrl+3", true},
-                      FullScreenCase{"WindowsMediaLargerLeftByEsc", "M", "ctrl+1", 1.6f, "ctrl+3", false},
-                      FullScreenCase{"WindowsMediaSmallerLeftByEsc", "M", "ctrl+3", 1.0f, "ctrl+1", false},
-                      FullScreenCase{"RealAudioLargerLeftByEsc", "R", "ctrl+1", 1.6f, "ctrl+3", false}),
+    ::testing::Values(FullScreenCase{"WindowsMediaLargerLeftByDoubleClick", PlayerKind::Media, "ctrl+1", 1.6f, "ctrl+3", true},
+                      FullScreenCase{"WindowsMediaLargerLeftByEsc", PlayerKind::Media, "ctrl+1", 1.6f, "ctrl+3", false},
+                      FullScreenCase{"WindowsMediaSmallerLeftByEsc", PlayerKind::Media, "ctrl+3", 1.0f, "ctrl+1", false},
+                      FullScreenCase{"RealAudioLargerLeftByEsc", PlayerKind::RealAudio, "ctrl+1", 1.6f, "ctrl+3", false}),
     [](const ::testing::TestParamInfo<FullScreenCase> &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ the window manager's moves
@@ -265,7 +262,7 @@ class WindowManagerMove : public DesktopMoves, public ::testing::WithParamInterf
 TEST_P(WindowManagerMove, TheAttachedWindowsFollowAndAClickKeepsThePlace)
 {
     const MoveCase c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(playClip(QStringLiteral("M")));
+    ASSERT_NO_FATAL_FAILURE(playClip(PlayerKind::Media));
     forms->window(Form::frmDown)->show();
     main->FormReSize(1);
     ASSERT_TRUE(waitFor([&] { return attachedOutOfPlace().empty(); }, 3000)) << attachedOutOfPlace();

@@ -7,6 +7,7 @@
 #include "TestHttpServer.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +111,8 @@ TEST_F(Diagnostics, AFailedFetchIsOneLineOnlyWhenAskedFor)
 {
     test::ClosedPort closed;
     const QString service = closed.url("");
-    const QString expected =
-        QStringLiteral("mivona: fetch %1/mivona/log/log.asp?id=*** failed: Couldn't connect to server").arg(service);
+    const QString expected = QStringLiteral("mivona: fetch %1%2?id=*** failed: Couldn't connect to server")
+                                 .arg(service, QLatin1String(service_paths::VisitLog));
     for (const bool verbose : {true, false}) {
         SCOPED_TRACE(verbose ? "--verbose" : "no setting");
         Program program({QStringLiteral("--service"), service}, verbose, true);
@@ -144,7 +145,7 @@ TEST_F(Diagnostics, ALoginNeverShowsThePasswordOrItsQuery)
         SCOPED_TRACE(verbose ? "--verbose" : "no setting");
         test::TestHttpServer server;
         std::atomic<int> logins{0};
-        server.route("/mivona/whoiwon/login.asp", [&logins](const httplib::Request &, httplib::Response &response) {
+        server.route(service_paths::Login, [&logins](const httplib::Request &, httplib::Response &response) {
             if (logins++ == 0) {
                 response.set_content("xxzz", "text/plain");
             } else {
@@ -179,9 +180,8 @@ TEST_F(Diagnostics, ALoginNeverShowsThePasswordOrItsQuery)
             EXPECT_EQ(lines,
                       QStringList({
                           QStringLiteral("mivona: login reply carried no known answer code: \"zz\" in 4 characters"),
-                          QStringLiteral(
-                              "mivona: fetch %1/mivona/whoiwon/login.asp?id=***&password=*** failed: HTTP status 500")
-                              .arg(service),
+                          QStringLiteral("mivona: fetch %1%2?id=***&password=*** failed: HTTP status 500")
+                              .arg(service, QLatin1String(service_paths::Login)),
                       }))
                 << program.errors().toStdString();
         } else {

@@ -11,6 +11,7 @@
 #include "Printers.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,9 @@ using mivona::test::xdotool;
 namespace {
 
 const QString MprisService = QStringLiteral("org.mpris.MediaPlayer2.mivona");
-const char LoginPage[] = "/mivona/whoiwon/login.asp";
-const char MenuPage[] = "/mivona/tv/new_ramenu.asp";
-const char VisitLogPage[] = "/mivona/log/log.asp";
+const char *const LoginPage = service_paths::Login;
+const char *const MenuPage = service_paths::CategoryMenu;
+const char *const VisitLogPage = service_paths::VisitLog;
 
 // Far below the fetch time-outs (60 s), well above an end at once.
 constexpr int EndBoundMs = 5000;
@@ -260,7 +261,7 @@ TEST_F(HangingEnd, DuringALogin)
         ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(LoginPage) == 1; }, 15000))
             << hostile->requests().join(u'\n').toStdString();
         EXPECT_EQ(hostile->requests().filter(QString::fromLatin1(LoginPage)),
-                  QStringList{QStringLiteral("/mivona/whoiwon/login.asp?id=demo&password=mivona123")});
+                  QStringList{QLatin1String(service_paths::Login) + QStringLiteral("?id=demo&password=mivona123")});
         settle(200);
         ASSERT_TRUE(program.shownWindow(QStringLiteral("frmLogin")) != 0) << "the login ended before it was ended";
         ASSERT_TRUE(c.end(program));
@@ -318,7 +319,7 @@ TEST_F(HangingEnd, DuringACategoryLoad)
         EXPECT_EQ(QFile::exists(program.file("playplay")), c.playlistKept)
             << "the working playlist " << (c.playlistKept ? "was deleted" : "is still there");
         // The cancelled load did not go on to the list page.
-        EXPECT_EQ(hostile->requestsTo("/mivona/tv/new_ralist.asp"), 0);
+        EXPECT_EQ(hostile->requestsTo(service_paths::CategoryList), 0);
     }
 }
 

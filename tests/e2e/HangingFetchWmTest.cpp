@@ -27,6 +27,7 @@
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 #include "startup/SavedLogin.h"
 #include "startup/frmLoding.h"
@@ -78,10 +79,10 @@ constexpr int HoldForAWhile = 120;
 // A wait that separates "at once" from "after a time-out".
 constexpr int Soon = 5000;
 
-const std::string LoginPath = "/mivona/whoiwon/login.asp";
-const std::string VisitLogPath = "/mivona/log/log.asp";
-const std::string TunePath = "/mivona/tv/new_tvdo.asp";
-const std::string ListReplyPath = "/mivona/musicasp/jukelist.asp";
+const std::string LoginPath = service_paths::Login;
+const std::string VisitLogPath = service_paths::VisitLog;
+const std::string TunePath = service_paths::ChannelSource;
+const std::string ListReplyPath = service_paths::TrackList;
 
 // One X connection's worth of a window manager request: _NET_CLOSE_WINDOW,
 // which a frame's close button or Alt + F4 sends; openbox passes it to the
@@ -275,7 +276,7 @@ protected:
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
-        ASSERT_TRUE(waitFor([&] { return hostile->requestsTo("/mivona/banner/banner2.asp") > 0; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(service_paths::PanelBanner) > 0; }, 10000));
         settle(500);
     }
 
@@ -547,7 +548,7 @@ TEST_F(HangingFetch, ATreeCategoryAfterAWebPageShowsThatItLoads)
 {
     startProgram();
     ASSERT_NO_FATAL_FAILURE(showMain());
-    ASSERT_TRUE(openIndex(0, QStringLiteral("/mivona/brod/new_brod.html"), QStringLiteral("channel.asp")));
+    ASSERT_TRUE(openIndex(0, QLatin1String(service_paths::BroadcastTv), QStringLiteral("channel.asp")));
     hold(categories::menuPath(2).toStdString());
     expectRequest();
     ASSERT_TRUE(clickCategory(2));
@@ -635,11 +636,11 @@ protected:
             ASSERT_TRUE(clickCategory(2));
             break;
         case Handler::TuneReply:
-            ASSERT_TRUE(openIndex(0, QStringLiteral("/mivona/brod/new_brod.html"), QStringLiteral("channel.asp")));
+            ASSERT_TRUE(openIndex(0, QLatin1String(service_paths::BroadcastTv), QStringLiteral("channel.asp")));
             ASSERT_TRUE(clickLink(QStringLiteral("channel.asp?ch=kbs1")));
             break;
         case Handler::ListLoad:
-            ASSERT_TRUE(openIndex(6, QStringLiteral("/mivona/musicasp/new_kmusic.asp"), QStringLiteral("juke.asp")));
+            ASSERT_TRUE(openIndex(6, QLatin1String(service_paths::LiveMusic), QStringLiteral("juke.asp")));
             ASSERT_TRUE(clickLink(QStringLiteral("juke.asp?lists=k1-k2-")));
             break;
         default:
@@ -802,8 +803,7 @@ void DuringAHeldFetch::runMainWindow()
         if (h == Handler::Menu || h == Handler::List) {
             EXPECT_TRUE(held()) << requestLog();
         } else {
-            const char *page =
-                h == Handler::TuneReply ? "/mivona/brod/new_brod.html" : "/mivona/musicasp/new_kmusic.asp";
+            const char *page = h == Handler::TuneReply ? service_paths::BroadcastTv : service_paths::LiveMusic;
             EXPECT_TRUE(waitFor(
                 [&] { return forms->frmDown()->WebBrowser1->LocationURL().endsWith(QLatin1String(page)); }, 15000))
                 << forms->frmDown()->WebBrowser1->LocationURL().toStdString();
@@ -888,12 +888,12 @@ TEST_F(HangingFetch, ClosingTheJukeboxEndsALongListLoadAndKeepsWhatCame)
     // As serialized, "<html><head><title>음악 담기</title></head><body>" is 45
     // characters: the marker at 46, the selection at 48, the ids from 49.
     hostile->on(
-        "/mivona/musicasp/new_kmusic.asp",
+        service_paths::LiveMusic,
         Fault::error(200,
                      "<!DOCTYPE html><html><head><title>음악</title></head><body>"
                      "<p><a href=\"juke.asp?lists=thirty&amp;sel=1\" style=\"font-size:24px\">서른 목록 담기</a></p>"
                      "</body></html>"));
-    hostile->on("/mivona/musicasp/juke.asp",
+    hostile->on(service_paths::TrackJukeboxPage,
                 Fault::error(200,
                              "<!DOCTYPE html><html><head><title>음악 담기</title></head><body>숫자1" + ids.toStdString()
                                  + "<p>서른 목록</p></body></html>"));
@@ -910,7 +910,7 @@ TEST_F(HangingFetch, ClosingTheJukeboxEndsALongListLoadAndKeepsWhatCame)
     }
 
     ASSERT_NO_FATAL_FAILURE(showMain());
-    ASSERT_TRUE(openIndex(6, QStringLiteral("/mivona/musicasp/new_kmusic.asp"), QStringLiteral("lists=thirty")));
+    ASSERT_TRUE(openIndex(6, QLatin1String(service_paths::LiveMusic), QStringLiteral("lists=thirty")));
     const std::string seventh = ListReplyPath + "?list=i07&";
     heldTarget = seventh;
     expectRequest();

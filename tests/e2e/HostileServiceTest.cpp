@@ -31,6 +31,7 @@
 #include "mainwindow/frmMain1.h"
 #include "playback/Hotkeys.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 #include "startup/LoginRequest.h"
 #include "startup/SavedLogin.h"
@@ -148,26 +149,26 @@ std::string targetOf(Request r)
 {
     switch (r) {
     case Request::Login:
-        return "/mivona/whoiwon/login.asp";
+        return service_paths::Login;
     case Request::VisitLogAfterLogin:
     case Request::VisitLogAtStart:
-        return "/mivona/log/log.asp";
+        return service_paths::VisitLog;
     case Request::Menu:
         return categories::menuPath(2).toStdString();
     case Request::List:
         return categories::listPath(2).toStdString();
     case Request::TuneReply:
-        return "/mivona/tv/new_tvdo.asp";
+        return service_paths::ChannelSource;
     case Request::ListReply:
-        return "/mivona/musicasp/jukelist.asp";
+        return service_paths::TrackList;
     case Request::TrackReply:
-        return "/mivona/musicasp/jukeone.asp";
+        return service_paths::OneTrack;
     case Request::ChannelStream:
         return hotkeys::channelTable().at(0).path.toStdString();
     case Request::Banners:
         return "/mivona/banner/";
     case Request::IndexPage:
-        return "/mivona/brod/new_brod.html";
+        return service_paths::BroadcastTv;
     }
     return {};
 }
@@ -359,10 +360,8 @@ protected:
     // The first built-in channel, as its key plays it.
     void zap()
     {
-        QString source = hotkeys::channelAddress(hotkeys::channelTable().at(0), real->context.settings.channelHost);
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
-        forms->frmMain1()->PlayCH(source, kind, mark);
+        forms->frmMain1()->PlayCH(
+            {hotkeys::channelAddress(hotkeys::channelTable().at(0), real->context.settings.channelHost)});
     }
     bool playing() const
     {
@@ -522,9 +521,9 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
                                            {QStringLiteral("mms://127.0.0.1/music/b.wma"), QStringLiteral("둘째 곡")}};
     write(QStringLiteral("\\music"), jukebox::listFileBytes(entries, 6, "CP949"));
     const QByteArray music = bytesOf(QStringLiteral("\\music"));
-    const char *page = request == Request::TuneReply ? "/mivona/brod/channel.asp?ch=kbs1"
-        : request == Request::ListReply              ? "/mivona/musicasp/juke.asp?lists=k1-&sel=1"
-                                                     : "/mivona/musicasp/play.asp?list=k1&sel=1";
+    const std::string page = request == Request::TuneReply ? std::string(service_paths::ChannelPage) + "?ch=kbs1"
+        : request == Request::ListReply ? std::string(service_paths::TrackJukeboxPage) + "?lists=k1-&sel=1"
+                                        : std::string(service_paths::PlayTrackPage) + "?list=k1&sel=1";
     forms->frmMain1()->show();
     forms->frmRemocon()->show();
     forms->frmRemocon()->imgCN_Click(0);
@@ -570,7 +569,7 @@ void HostileService::runCommandPage(const QList<NamedFault> &faults)
         }
         // Back at the index for the next fault.
         hostile->clearFaults();
-        down->WebBrowser1->Navigate(hostile->url("/mivona/brod/new_brod.html"));
+        down->WebBrowser1->Navigate(hostile->url(service_paths::BroadcastTv));
         ASSERT_TRUE(waitFor([&] { return down->WebBrowser1->LocationURL().endsWith(QStringLiteral("/new_brod.html")); },
                             20000));
     }
@@ -638,7 +637,7 @@ void HostileService::runBanners(const QList<NamedFault> &faults)
         frmRemocon *panel = forms->frmRemocon();
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-        ASSERT_TRUE(waitFor([&] { return hostile->requestsTo("/mivona/banner/banner2.asp") > 0; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return hostile->requestsTo(service_paths::PanelBanner) > 0; }, 10000));
         zap();
         EXPECT_TRUE(waitFor([this] { return playing(); }, 20000));
         const qint64 ms = timedTreeClick(panel, 2, 2 * fetchBoundMs());
@@ -764,11 +763,11 @@ TEST(HostileServer, EachFaultIsWhatItSays)
     EXPECT_LT(hostile.hugeBytesSent(), test::HostileServer::HugeBytes);
     // Relayed: the service's page, the fault of a longer prefix elsewhere.
     hostile.clearFaults();
-    hostile.on("/mivona/brod/new_brod.html?", Fault::reset());
-    const FetchResult page = fetch.get(hostile.url("/mivona/brod/new_brod.html"));
+    hostile.on(std::string(service_paths::BroadcastTv) + "?", Fault::reset());
+    const FetchResult page = fetch.get(hostile.url(service_paths::BroadcastTv));
     ASSERT_TRUE(page.ok) << page.error.toStdString();
-    EXPECT_EQ(page.text, fetch.get(service.address() + QStringLiteral("/mivona/brod/new_brod.html")).text);
-    EXPECT_FALSE(fetch.get(hostile.url("/mivona/brod/new_brod.html?a")).ok);
+    EXPECT_EQ(page.text, fetch.get(service.address() + QLatin1String(service_paths::BroadcastTv)).text);
+    EXPECT_FALSE(fetch.get(hostile.url(std::string(service_paths::BroadcastTv) + "?a")).ok);
 }
 
 QList<Row> everyRow()

@@ -8,6 +8,7 @@
 #include "RealProgram.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,8 @@ protected:
                  [] {
                      return program->state() != QProcess::Running
                          || (shown(QStringLiteral("frmMain1")) && shown(QStringLiteral("frmRemocon"))
-                             && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp")));
+                             && service->requestLog().contains(QStringLiteral("GET ")
+                                                               + QLatin1String(service_paths::PanelBanner)));
                  },
                  30000)
             && program->state() == QProcess::Running;

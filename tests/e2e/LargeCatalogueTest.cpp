@@ -13,6 +13,7 @@
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(LargeCatalogue, EachReplyItsCap)
             res.set_content(req.get_param_value("list") == "3" ? over : between, "text/plain");
         });
         s->reply(menu2.substr(0, menu2.find('?')), 200, between);
-        s->reply("/mivona/brod/new_brod.html", 200, between);
+        s->reply(service_paths::BroadcastTv, 200, between);
         s->start();
     }
     test::RealWindows real(server.url(""), QStringLiteral("127.0.0.1:%1").arg(server.port()));
@@ -98,7 +99,7 @@ TEST_F(LargeCatalogue, EachReplyItsCap)
         bool ok;
     } cases[] = {
         {server.url(list2), true},  {server.url(list3), false},
-        {server.url(menu2), false}, {server.url("/mivona/brod/new_brod.html"), false},
+        {server.url(menu2), false}, {server.url(service_paths::BroadcastTv), false},
         {other.url(list2), false},
     };
     for (const auto &c : cases) {

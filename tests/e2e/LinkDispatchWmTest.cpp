@@ -15,6 +15,7 @@
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ protected:
 // both title labels show it, and the index is shown again.
 TEST_F(LinkPages, ChannelLinkTunesTheChannel)
 {
-    ASSERT_TRUE(openIndex(0, "/mivona/brod/new_brod.html")) << location().toStdString();
+    ASSERT_TRUE(openIndex(0, service_paths::BroadcastTv)) << location().toStdString();
     settle(700);
     test::screenshot("browser-tv-index");
     const qsizetype tunes = requests(QStringLiteral("new_tvdo.asp"));
@@ -99,7 +100,7 @@ TEST_F(LinkPages, ChannelLinkTunesTheChannel)
         15000));
     EXPECT_FALSE(forms->frmDown()->Text1->text().isEmpty());
     EXPECT_EQ(forms->frmDown2()->Text1->text(), forms->frmDown()->Text1->text());
-    EXPECT_TRUE(waitFor([&] { return location().endsWith(QStringLiteral("/mivona/brod/new_brod.html")); }, 15000))
+    EXPECT_TRUE(waitFor([&] { return location().endsWith(QLatin1String(service_paths::BroadcastTv)); }, 15000))
         << location().toStdString();
     EXPECT_TRUE(waitFor(
         [&] {
@@ -111,10 +112,10 @@ TEST_F(LinkPages, ChannelLinkTunesTheChannel)
     test::screenshot("browser-channel-tuned");
 
     // The other index pages, as the member finds them.
-    ASSERT_TRUE(openIndex(1, "/mivona/brod/new_cabl.html"));
+    ASSERT_TRUE(openIndex(1, service_paths::CableTv));
     settle(700);
     test::screenshot("browser-cable-index");
-    ASSERT_TRUE(openIndex(5, "/mivona/musicasp/mv.asp"));
+    ASSERT_TRUE(openIndex(5, service_paths::MusicVideos));
     settle(700);
     test::screenshot("browser-music-video-index");
 }
@@ -122,7 +123,7 @@ TEST_F(LinkPages, ChannelLinkTunesTheChannel)
 // A track of the music page plays through the mms:// rollover.
 TEST_F(LinkPages, MusicTrackPlays)
 {
-    ASSERT_TRUE(openIndex(6, "/mivona/musicasp/new_kmusic.asp")) << location().toStdString();
+    ASSERT_TRUE(openIndex(6, service_paths::LiveMusic)) << location().toStdString();
     settle(700);
     test::screenshot("browser-music-index");
     ASSERT_TRUE(clickLink("play.asp"));
@@ -143,7 +144,7 @@ TEST_F(LinkPages, MusicTrackPlays)
 // and the working playlist; the same list again adds nothing.
 TEST_F(LinkPages, ListLinkFillsTheJukeboxOnce)
 {
-    ASSERT_TRUE(openIndex(6, "/mivona/musicasp/new_kmusic.asp")) << location().toStdString();
+    ASSERT_TRUE(openIndex(6, service_paths::LiveMusic)) << location().toStdString();
     qsizetype filled = 0;
     for (int round = 0; round < 2; ++round) {
         const qsizetype lists = requests(QStringLiteral("jukelist.asp"));
@@ -158,7 +159,7 @@ TEST_F(LinkPages, ListLinkFillsTheJukeboxOnce)
         else
             EXPECT_EQ(juke->entries().size(), filled) << "the same list added its tracks twice";
         EXPECT_EQ(forms->frmRemocon()->Ch_Num, 6);
-        ASSERT_TRUE(openIndex(6, "/mivona/musicasp/new_kmusic.asp"));
+        ASSERT_TRUE(openIndex(6, service_paths::LiveMusic));
     }
     EXPECT_TRUE(QFile::exists(real.context.settings.dataFile(QStringLiteral("\\music"))));
     EXPECT_TRUE(QFile::exists(real.context.settings.dataFile(QStringLiteral("\\playplay"))));
@@ -169,7 +170,7 @@ TEST_F(LinkPages, ListLinkFillsTheJukeboxOnce)
 // fetches nothing and plays nothing.
 TEST_F(LinkPages, PageOfAnotherOriginDoesNothing)
 {
-    ASSERT_TRUE(openIndex(0, "/mivona/brod/new_brod.html"));
+    ASSERT_TRUE(openIndex(0, service_paths::BroadcastTv));
     test::TestHttpServer other;
     // As serialized: "<html><head></head><body>" is 25 characters.
     const std::string body = "<html><head></head><body>xxxxxxxxxxxxxxxxxxxxxx!!KBS 1</body></html>zzzzzzzzzzzzzzzz";

@@ -1,5 +1,6 @@
 // The libmpv player controls against generated media and the local service.
 #include "CapturedStandardError.h"
+#include "FakeMpv.h"
 #include "LocalService.h"
 #include "RealProgram.h"
 #include "TestHttpServer.h"
@@ -25,8 +26,11 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <utility>
 
 using namespace mivona;
 using mivona::test::waitFor;
@@ -135,7 +139,7 @@ TEST_F(MpvPlayers, SecondOpenReplacesTheFirst)
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     EXPECT_EQ(p->player()->currentAddress(), url(QStringLiteral("/media/titled.wmv")));
     EXPECT_EQ(p->ClipTitle(), QStringLiteral("Mivona 시험 영상"));
-    QTest::qWait(500);
+    QTest::qWait(500); // nothing more follows
     EXPECT_EQ(recorder.count(QStringLiteral("NewStream")), 1);
     EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
     EXPECT_EQ(p->player()->currentAddress(), url(QStringLiteral("/media/titled.wmv")));
@@ -259,6 +263,8 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
     ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
     // About two seconds of the picture.
     const std::string start = ts.read(ts.size() / 10).toStdString();
+    // A transport packet of stuffing (the null PID), which players skip.
+    const std::string stuffing = std::string("\x47\x1f\xff\x10", 4) + std::string(184, '\xff');
     struct Case {
         const char *name;
         bool comesBack;
@@ -266,6 +272,7 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<int> asked{0};
+        std::atomic<bool> left{false}; // mpv left the stream that came back
         test::TestHttpServer server;
         server.route("/live", [&](const httplib::Request &req, httplib::Response &res) {
             // The player's own look at the content comes first; mpv's
@@ -276,8 +283,25 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
                 return;
             }
             // The first answer breaks off after its start; the next is the
-            // stream again.
-            test::TestHttpServer::chunkedThenEnd(res, "video/mp2t", start);
+            // stream again, kept open (with stuffing, as a live stream with
+            // nothing to send) until mpv goes away.
+            if (n == 1) {
+                test::TestHttpServer::chunkedThenEnd(res, "video/mp2t", start);
+                return;
+            }
+            res.set_chunked_content_provider(
+                "video/mp2t", [&, sent = false](size_t, httplib::DataSink &sink) mutable {
+                    if (!std::exchange(sent, true))
+                        return sink.write(start.data(), start.size());
+                    if (server.waitForStop(0))
+                        return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the stream's pace
+                    if (!sink.write(stuffing.data(), stuffing.size())) {
+                        left = true;
+                        return false;
+                    }
+                    return true;
+                });
         });
         server.start();
         MpvOptions o = options();
@@ -292,10 +316,12 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
                 [&] { return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.3; },
                 10000));
             EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
-            // A stop ends it, and nothing is opened again after it.
+            // A stop ends it, and nothing is opened again after it, not
+            // even after the longest pause.
             p->Stop();
             const int before = asked;
-            QTest::qWait(1500);
+            ASSERT_TRUE(waitFor([&] { return left.load(); }, 10000)) << "mpv still reads the stream";
+            QTest::qWait(3 * o.reconnectPausesMs.back()); // nothing more follows
             EXPECT_EQ(asked, before);
         } else {
             EXPECT_TRUE(waitFor([&] { return recorder.count(QStringLiteral("Error")) == 1; }, 15000))
@@ -316,7 +342,7 @@ TEST_F(MpvPlayers, ALiveStreamThatDropsComesBack)
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }, 10000));
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }, 10000));
     const int asked = server.requestsTo("/clip.ts");
-    QTest::qWait(1000);
+    QTest::qWait(1000); // nothing more follows
     EXPECT_EQ(server.requestsTo("/clip.ts"), asked) << "the clip that ended was asked for again";
     EXPECT_EQ(recorder.count(QStringLiteral("Error")), 0);
     delete p;
@@ -355,8 +381,9 @@ TEST_F(MpvPlayers, ChannelAddressesRollOverAndResolve)
     const qsizetype before = service->requestLog().size();
     p->Open(QStringLiteral("mms://%1/tv").arg(host));
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
-    QTest::qWait(300);
-    EXPECT_EQ(service->requestLog().mid(before).count(QStringLiteral("GET /tv")), 2) // the player and the content check
+    // The player and the content check, which may come after the start.
+    EXPECT_TRUE(waitFor([&] { return service->requestLog().mid(before).count(QStringLiteral("GET /tv")) >= 2; }));
+    EXPECT_EQ(service->requestLog().mid(before).count(QStringLiteral("GET /tv")), 2)
         << service->requestLog().mid(before).join(QLatin1Char('\n')).toStdString();
 }
 
@@ -418,7 +445,7 @@ TEST_F(MpvPlayers, RemoteListCannotUseMpvProtocols)
     p->Open(server.url("/onair/H_1TV.asx"));
     ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
     EXPECT_EQ(p->player()->currentAddress(), good);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing more follows: no entry before it writes the file
     EXPECT_FALSE(QFile::exists(target));
 }
 
@@ -476,8 +503,9 @@ TEST_F(MpvPlayers, SeekIsHeldWithinTheClip)
     MpvMediaPlayer *p = makePlayer();
     p->Open(media(QStringLiteral("clip.mpg")));
     ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(0) > 1.0; }));
+    const double before = p->CurrentPosition().value_or(0);
     ASSERT_TRUE(p->setCurrentPosition(-0.3));
-    QTest::qWait(800);
+    ASSERT_TRUE(waitFor([&] { return p->CurrentPosition().value_or(99) < before; }, 5000)) << "the seek never came";
     EXPECT_EQ(p->PlayState(), MediaPlayerControl::Playing);
     EXPECT_LT(p->CurrentPosition().value_or(99), 2.0);
     ASSERT_TRUE(p->setCurrentPosition(1e6));
@@ -652,7 +680,7 @@ TEST_F(MpvPlayers, RealAudioFace)
     ra->setVisible(true);
     // Play with no clip is a call that fails and is skipped: no event.
     ra->DoPlay();
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing follows
     EXPECT_EQ(buffering, 0);
     EXPECT_TRUE(states.isEmpty());
     EXPECT_EQ(ra->GetPlayState(), RealAudioControl::Stopped);
@@ -666,4 +694,25 @@ TEST_F(MpvPlayers, RealAudioFace)
     ra->DoStop();
     EXPECT_EQ(ra->GetPlayState(), RealAudioControl::Stopped);
     EXPECT_EQ(states.last(), RealAudioControl::Stopped);
+}
+
+// mpv ends the player's instance by itself (its "quit") under a clip: the
+// player stops rather than stand on "playing" for ever, and the next open
+// plays in a new instance.
+TEST_F(MpvPlayers, MpvEndingByItselfLeavesThePlayerUsable)
+{
+    test::WatchedMpv::forget();
+    MpvOptions o = options();
+    o.api = &test::WatchedMpv::api;
+    MpvMediaPlayer *p = makePlayer(o);
+    p->Open(media(QStringLiteral("clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    ASSERT_EQ(test::WatchedMpv::made().size(), 1);
+    ASSERT_TRUE(test::WatchedMpv::command(test::WatchedMpv::made().first(), "quit"));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Stopped; }));
+    EXPECT_FALSE(p->player()->hasEngine());
+
+    p->Open(media(QStringLiteral("clip.mpg")));
+    ASSERT_TRUE(waitFor([&] { return p->PlayState() == MediaPlayerControl::Playing; }));
+    EXPECT_EQ(test::WatchedMpv::made().size(), 2);
 }

@@ -4,6 +4,7 @@
 #include "Wait.h"
 #include "WindowManager.h"
 #include "platform/QtPlatform.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +77,12 @@ TEST_F(ProgramLaunch, AutomaticLoginBringsUpTheWindowsAndTheBanner)
                    QStringLiteral("--vo"), QStringLiteral("null"), QStringLiteral("--ao"), QStringLiteral("null")});
     ASSERT_TRUE(program.waitForStarted());
     const auto banner = [&] {
-        return service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+        return service->requestLog().contains(QStringLiteral("GET ") + QLatin1String(service_paths::PanelBanner));
     };
     EXPECT_TRUE(waitFor([&] { return banner() || program.state() != QProcess::Running; }, 30000));
     EXPECT_TRUE(banner());
-    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET /mivona/log/log.asp?id=demo")
-                                               + QStringLiteral("%20").repeated(26)));
+    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET ") + QLatin1String(service_paths::VisitLog)
+                                               + QStringLiteral("?id=demo") + QStringLiteral("%20").repeated(26)));
     QTest::qWait(1500);
     EXPECT_EQ(program.state(), QProcess::Running) << "exit code " << program.exitCode();
     program.kill();
@@ -110,7 +111,8 @@ TEST_F(ProgramLaunch, EndSignalsEndItAsTheExitButtonDoes)
         ASSERT_TRUE(program.waitForStarted());
         ASSERT_TRUE(waitFor(
             [&] {
-                return service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+                return service->requestLog().mid(before).contains(QStringLiteral("GET ")
+                                                                  + QLatin1String(service_paths::PanelBanner));
             },
             30000));
         // The windows' titles are their own, with nothing appended. (Only

@@ -6,6 +6,7 @@
 #include "RealProgram.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_F(ProgramPages, TheBannerIsDrawnWithoutAnOpenGlDriver)
             const QRect panel = onScreenWithRole(QStringLiteral("frmRemocon"));
             banner = panel.isEmpty() ? QRect() : QRect(panel.topLeft() + QPoint(8, 294), QSize(141, 67));
             return !banner.isEmpty()
-                && service->requestLog().contains(QStringLiteral("GET /mivona/banner/banner2.asp"));
+                && service->requestLog().contains(QStringLiteral("GET ") + QLatin1String(service_paths::PanelBanner));
         },
         30000));
     // A view that shows nothing is one colour; the page has text on a gradient.

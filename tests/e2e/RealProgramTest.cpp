@@ -15,6 +15,7 @@
 #include "playback/KeyHook.h"
 #include "playback/frmWM.h"
 #include "playback/frmWeb.h"
+#include "protocol/ServicePaths.h"
 #include "startup/frmLoding.h"
 #include "startup/frmLogin.h"
 
@@ -67,13 +68,11 @@ TEST_F(RealProgram, LoginThenPlayAChannel)
     frmMain1 *main = forms->frmMain1();
     ASSERT_TRUE(waitFor([&] { return main->isVisible(); }));
     const QStringList log = service->requestLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("GET /mivona/log/log.asp?id=demo") + QStringLiteral("%20").repeated(26)))
+    EXPECT_TRUE(log.contains(QStringLiteral("GET ") + QLatin1String(service_paths::VisitLog)
+                             + QStringLiteral("?id=demo") + QStringLiteral("%20").repeated(26)))
         << log.join(QLatin1Char('\n')).toStdString();
 
-    QString channel = QStringLiteral("mms://%1/imbclivetv").arg(service->hostPort());
-    QString kind = QStringLiteral("M");
-    QString mark = QStringLiteral("티");
-    main->PlayCH(channel, kind, mark);
+    main->PlayCH({QStringLiteral("mms://%1/imbclivetv").arg(service->hostPort()), PlayerKind::Media, ContentMark::Tv});
     frmWM *wm = forms->frmWM();
     ASSERT_TRUE(waitFor([&] { return wm->MediaPlayer1->PlayState() == MediaPlayerControl::Playing; }));
     EXPECT_TRUE(waitFor([&] { return test::pictureIn(wm->MediaPlayer1->widget()); }, 5000));
@@ -89,7 +88,7 @@ TEST_F(RealProgram, BannerPageLoadsInTheOverlay)
     QObject::connect(web->WebBrowser1, &WebBrowserControl::NavigateComplete2, web, [&] { completed = true; });
     web->show();
     ASSERT_TRUE(waitFor([&] { return completed; }, 20000));
-    EXPECT_EQ(web->WebBrowser1->LocationURL(), service->address() + QStringLiteral("/mivona/banner/banner.asp"));
+    EXPECT_EQ(web->WebBrowser1->LocationURL(), service->address() + QLatin1String(service_paths::Banner));
     QString text;
     web->WebBrowser1->documentText([&](const QString &t) { text = t; });
     ASSERT_TRUE(waitFor([&] { return !text.isEmpty(); }));
@@ -112,7 +111,7 @@ TEST_F(RealProgram, BannerPageLoadsInTheOverlay)
 TEST_F(RealProgram, LoginAgainstAHangingServiceIsToldAndRecovers)
 {
     test::TestHttpServer hanging;
-    hanging.stallAfterHeaders("/mivona/whoiwon/login.asp");
+    hanging.stallAfterHeaders(service_paths::Login);
     hanging.start();
     context.settings.service = hanging.url("");
     context.settings.fetchTimeoutSeconds = 1;

@@ -13,6 +13,7 @@
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ TEST_F(SlowCommandPage, AChannelPageTunesWhileItsPictureIsAwaited)
                "text/html");
     site.stallAfterHeaders("/never.png");
     const std::string clip = (service->address() + QStringLiteral("/media/clip.mpg")).toStdString();
-    site.reply("/mivona/tv/new_tvdo.asp", 200, clip + "---M---T---", "text/plain; charset=utf-8");
-    site.reply("/mivona/brod/new_brod.html", 200, "<html><body>index</body></html>", "text/html");
+    site.reply(service_paths::ChannelSource, 200, clip + "---M---T---", "text/plain; charset=utf-8");
+    site.reply(service_paths::BroadcastTv, 200, "<html><body>index</body></html>", "text/html");
     site.start();
 
     test::RealWindows real(site.url(""), service->hostPort());
@@ -79,7 +80,7 @@ TEST_F(SlowCommandPage, AChannelPageTunesWhileItsPictureIsAwaited)
         pageLoadEnded = pageLoadEnded || view->url().path().endsWith(QLatin1String("tune.html"));
     });
 
-    ASSERT_TRUE(waitFor([&] { return site.requestsTo("/mivona/tv/new_tvdo.asp") == 1; }, 15000))
+    ASSERT_TRUE(waitFor([&] { return site.requestsTo(service_paths::ChannelSource) == 1; }, 15000))
         << site.requests().join(u'\n').toStdString();
     EXPECT_FALSE(pageLoadEnded);
     EXPECT_EQ(site.requestsTo("/never.png"), 1);
@@ -93,7 +94,7 @@ TEST_F(SlowCommandPage, AChannelPageTunesWhileItsPictureIsAwaited)
         },
         15000));
     EXPECT_TRUE(
-        waitFor([&] { return down->WebBrowser1->LocationURL() == site.url("/mivona/brod/new_brod.html"); }, 15000))
+        waitFor([&] { return down->WebBrowser1->LocationURL() == site.url(service_paths::BroadcastTv); }, 15000))
         << down->WebBrowser1->LocationURL().toStdString();
-    EXPECT_EQ(site.requestsTo("/mivona/tv/new_tvdo.asp"), 1);
+    EXPECT_EQ(site.requestsTo(service_paths::ChannelSource), 1);
 }

@@ -45,10 +45,7 @@ protected:
     // The 10 s clip through the play dispatcher, until it plays.
     void playClip()
     {
-        QString clip = service->address() + QStringLiteral("/media/clip.mpg");
-        QString kind = QStringLiteral("M");
-        QString mark = QStringLiteral("티");
-        main->PlayCH(clip, kind, mark);
+        main->PlayCH({service->address() + QStringLiteral("/media/clip.mpg"), PlayerKind::Media, ContentMark::Tv});
         player = forms->frmWM()->MediaPlayer1;
         ASSERT_TRUE(waitFor([&] {
             return player->PlayState() == MediaPlayerControl::Playing && player->CurrentPosition().value_or(0) > 0.2;

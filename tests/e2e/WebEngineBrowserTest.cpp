@@ -5,6 +5,7 @@
 #include "Wait.h"
 #include "TestHttpServer.h"
 #include "components/webengine/WebEngineBrowser.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <atomic>
-#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -62,6 +62,16 @@ struct View {
         waitFor([&] { return done; });
         return result;
     }
+
+    // Runs `script` in the page and gives its result once the page has run
+    // it (an invalid value when it never does).
+    QVariant run(const QString &script)
+    {
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        browser->view()->page()->runJavaScript(script, [result](const QVariant &r) { *result = r; });
+        waitFor([&] { return result->has_value(); });
+        return result->value_or(QVariant());
+    }
 };
 
 } // namespace
@@ -73,7 +83,7 @@ TEST(WebEngineBrowser, LoadsAServicePageAndGivesItsText)
     test::LocalService service;
     ASSERT_TRUE(service.start());
     View v;
-    const QString url = service.address() + QStringLiteral("/mivona/banner/banner.asp");
+    const QString url = service.address() + QLatin1String(service_paths::Banner);
     v.browser->Navigate(url);
     ASSERT_TRUE(waitFor([&] { return !v.completed.isEmpty(); }));
     EXPECT_EQ(v.completed, QStringList{url});
@@ -98,15 +108,13 @@ TEST(WebEngineBrowser, LoadsAServicePageAndGivesItsText)
 // the picture's end adds no second one.
 TEST(WebEngineBrowser, NavigateCompleteComesWhenTheDocumentIsThere)
 {
-    std::atomic<bool> release{false};
     test::TestHttpServer server;
     server.reply("/page", 200,
                  "<html><body><p>before</p><img src='/late.png'><img src='/never.png'><p>after the pictures</p>"
                  "<iframe src='/never.png'></iframe><p>the end</p></body></html>",
                  "text/html");
     server.route("/late.png", [&](const httplib::Request &, httplib::Response &res) {
-        while (!release && !server.waitForStop(0))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.hold();
         res.set_content("not a picture", "image/png");
     });
     server.stallAfterHeaders("/never.png");
@@ -122,8 +130,10 @@ TEST(WebEngineBrowser, NavigateCompleteComesWhenTheDocumentIsThere)
     EXPECT_EQ(server.requestsTo("/late.png"), 1);
     EXPECT_TRUE(v.text().contains(QLatin1String("<p>the end</p>"))) << v.text().toStdString();
 
-    release = true;
-    QTest::qWait(1000);
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return v.run(QStringLiteral("document.images[0].complete")).toBool(); }, 10000))
+        << "the late picture never ended";
+    QTest::qWait(1000); // nothing more follows
     EXPECT_EQ(v.completed.size(), 1);
 
     // The next page completes as the first did, although the frame of this
@@ -250,15 +260,17 @@ TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
 
     v.window.activateWindow();
     v.browser->view()->setFocus();
-    v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').focus()"));
     ASSERT_TRUE(waitFor([&] { return v.window.isActiveWindow(); }, 5000));
-    QTest::qWait(200);
+    // The page has the focus, on the link.
+    const QString focusLink = QStringLiteral("(() => { const a = document.querySelector('a'); a.focus();"
+                                             " return document.hasFocus() && document.activeElement === a; })()");
+    ASSERT_TRUE(waitFor([&] { return v.run(focusLink).toBool(); }, 5000));
     // Where the platform hands keys: to the window, which passes them on.
     QWindow *input = v.window.windowHandle();
     for (int i = 0; i < 6; ++i) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), /*autorep=*/i > 0);
         QApplication::sendEvent(input, &press);
-        QTest::qWait(30);
+        QTest::qWait(30); // the pace of a held key's repeats
     }
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(input, &release);
@@ -266,8 +278,7 @@ TEST(WebEngineBrowser, NewWindowsOpenInTheDesktopBrowser)
     EXPECT_EQ(v.shell.opened.last(), server.url("/elsewhere"));
 
     // The next click opens "/last": what the held key made came before it.
-    v.browser->view()->page()->runJavaScript(QStringLiteral("document.querySelector('a').href = '/last'"));
-    QTest::qWait(100);
+    ASSERT_EQ(v.run(QStringLiteral("document.querySelector('a').href = '/last'")).toString(), QStringLiteral("/last"));
     click(v);
     ASSERT_TRUE(waitFor([&] { return v.shell.opened.contains(server.url("/last")); }, 10000));
     EXPECT_EQ(v.shell.opened.size(), 5) << v.shell.opened.join(QLatin1Char(' ')).toStdString();
@@ -308,8 +319,8 @@ TEST(WebEngineBrowser, APageOpensNoWindowWithoutTheMembersAction)
         },
         20000))
         << title(v).toStdString();
-    v.browser->view()->page()->runJavaScript(QStringLiteral("window.open('/by-the-program')"));
-    QTest::qWait(1000);
+    ASSERT_TRUE(v.run(QStringLiteral("window.open('/by-the-program'); true")).toBool());
+    QTest::qWait(1000); // nothing more follows
 
     EXPECT_EQ(v.shell.opened, QStringList{});
     EXPECT_TRUE(scheme.opened.isEmpty());
@@ -395,19 +406,12 @@ TEST(WebEngineBrowser, APageShowsNoDialogs)
     View v;
     StrayWindows stray(&v.window);
     loadAndWaitUntilReady(v, server.url("/dialogs"));
-    QString answers;
-    bool answered = false;
-    v.browser->view()->page()->runJavaScript(QStringLiteral("window.dialogAnswers"), [&](const QVariant &r) {
-        answers = r.toString();
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_EQ(answers, QStringLiteral("false null"));
+    EXPECT_EQ(v.run(QStringLiteral("window.dialogAnswers")).toString(), QStringLiteral("false null"));
 
     // The member's click gives the page the right to ask on leaving.
     click(v);
     ASSERT_TRUE(waitFor([&] { return title(v) == QLatin1String("clicked"); }, 10000)) << title(v).toStdString();
-    QTest::qWait(1000);
+    QTest::qWait(1000); // the page's dialogs keep coming; none shows
 
     v.browser->Navigate(server.url("/after"));
     ASSERT_TRUE(waitFor([&] { return v.completed.contains(server.url("/after")); }, 10000));
@@ -446,15 +450,18 @@ TEST(WebEngineBrowser, FailedLoadRaisesNoNavigateCompleteAndSaysSo)
 TEST(WebEngineBrowser, NoPageReachesTheProgramsResources)
 {
     test::TestHttpServer server;
-    server.reply("/page", 200,
-                 "<html><body "
-                 "onload=\"setTimeout(function(){location.href='qrc:/skins/frmMain1.svg';},200)\">page</body></html>",
-                 "text/html");
+    server.reply(
+        "/page", 200,
+        "<html><body "
+        "onload=\"setTimeout(function(){document.title='leaving';location.href='qrc:/skins/frmMain1.svg';},200)\">"
+        "page</body></html>",
+        "text/html");
     server.start();
     View v;
     v.browser->Navigate(server.url("/page"));
     ASSERT_TRUE(waitFor([&] { return !v.completed.isEmpty(); }, 15000));
-    QTest::qWait(1000);
+    ASSERT_TRUE(waitFor([&] { return title(v) == QLatin1String("leaving"); }, 10000)) << "the page never tried";
+    QTest::qWait(1000); // nothing more follows
     EXPECT_EQ(v.browser->LocationURL(), server.url("/page"));
     EXPECT_EQ(v.completed, QStringList{server.url("/page")});
 }

@@ -11,6 +11,7 @@
 #include "mainwindow/frmMain1.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,9 @@ protected:
     // a category the menu does not have, one under no category name).
     void serveFilms()
     {
-        reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"),
+        reply(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2"),
               menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
-        reply(QStringLiteral("/mivona/tv/new_ralist.asp?list=2"),
+        reply(QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=2"),
               record(QStringLiteral("명화"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/roma.mpgM티"))
                   + record(QStringLiteral("애니"), QStringLiteral("토토로"), QStringLiteral("http://h/toto.wmvM티"))
                   + record(QStringLiteral("없음"), QStringLiteral("고아"), QStringLiteral("http://h/x.mpgM티"))
@@ -121,8 +122,9 @@ TEST_F(Browser, TreeCategoryBuildsTheTreeUnderTheMainWindow)
 // there, each with its own address.
 TEST_F(Browser, ARecordThatAddsNothingRekeysNothing)
 {
-    reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"), menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
-    reply(QStringLiteral("/mivona/tv/new_ralist.asp?list=2"),
+    reply(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2"),
+          menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
+    reply(QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=2"),
           record(QStringLiteral("없음"), QStringLiteral("명화"), QStringLiteral("http://h/x.mpgM티"))
               + record(QStringLiteral("명화"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/roma.mpgM티"))
               + record(QStringLiteral("애니"), QStringLiteral("로마의 휴일"), QStringLiteral("http://h/other.mpgM티")));
@@ -141,8 +143,9 @@ TEST_F(Browser, ARecordThatAddsNothingRekeysNothing)
 // nothing in them; the next load takes the word away.
 TEST_F(Browser, AListOverItsCapIsSaidUnderTheTree)
 {
-    reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"), menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
-    env.components.transfer.replies.insert(url(QStringLiteral("/mivona/tv/new_ralist.asp?list=2")),
+    reply(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2"),
+          menuOf({QStringLiteral("명화"), QStringLiteral("애니")}));
+    env.components.transfer.replies.insert(url(QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=2")),
                                            FetchResult{false, {}, QStringLiteral("reply too large"), 200, true});
     panel->imgCN_Click(2);
     flushDeletes();
@@ -163,14 +166,15 @@ TEST_F(Browser, AListOverItsCapIsSaidUnderTheTree)
 TEST_F(Browser, FailedFetchesShowWhatThereIs)
 {
     panel->imgCN_Click(3);
-    EXPECT_EQ(fetches(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=3")), 1);
-    EXPECT_EQ(fetches(QStringLiteral("/mivona/tv/new_ralist.asp?list=3")), 1);
+    EXPECT_EQ(fetches(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=3")), 1);
+    EXPECT_EQ(fetches(QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=3")), 1);
     EXPECT_EQ(tree()->count(), 0);
     EXPECT_FALSE(tree()->isHidden());
 
     // A menu whose text also reads as a record of one of its categories
     // ("P"): with the list's fetch failing, only the two categories.
-    reply(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=7"), QStringLiteral("P#123456T;12Pxx;12KEYM$123456"));
+    reply(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=7"),
+          QStringLiteral("P#123456T;12Pxx;12KEYM$123456"));
     panel->imgCN_Click(7);
     EXPECT_NE(tree()->node(QStringLiteral("P")), nullptr);
     EXPECT_EQ(tree()->node(QStringLiteral("12KEYM")), nullptr) << "the list was read out of the menu's reply";
@@ -188,10 +192,10 @@ TEST_F(Browser, WebCategoriesAndOtherIndices)
         qint16 index;
         const char *page;
     } pages[] = {
-        {0, "/mivona/brod/new_brod.html"},
-        {1, "/mivona/brod/new_cabl.html"},
-        {5, "/mivona/musicasp/mv.asp"},
-        {6, "/mivona/musicasp/new_kmusic.asp"},
+        {0, service_paths::BroadcastTv},
+        {1, service_paths::CableTv},
+        {5, service_paths::MusicVideos},
+        {6, service_paths::LiveMusic},
     };
     for (const auto &p : pages) {
         panel->imgCN_Click(p.index);
@@ -229,7 +233,7 @@ TEST_F(Browser, ClickAndDoubleClickPlayOrOpen)
     EXPECT_EQ(down->selectedKey(), QStringLiteral("http://h/roma.mpgM티"));
     down->TreeView1_DblClick();
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/roma.mpg"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
 
     down->TreeView1_NodeClick(tree()->node(QStringLiteral("명화")));
     EXPECT_EQ(down->selectedKey(), QString());
@@ -333,7 +337,7 @@ TEST_F(Browser, ExpandReloadsTheCategory)
     flushDeletes();
     forms.unload(Form::frmRemocon);
     flushDeletes();
-    const qsizetype menus = fetches(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2"));
+    const qsizetype menus = fetches(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2"));
 
     forms.frmDown2()->imgB_Click(2);
     flushDeletes();
@@ -346,15 +350,15 @@ TEST_F(Browser, ExpandReloadsTheCategory)
     EXPECT_DOUBLE_EQ(shown->Left(), main->Left() + main->Width() + 300);
     EXPECT_DOUBLE_EQ(shown->Top(), main->Top() - 500);
     // A new panel's category is 0 (공중파): its page, not the films.
-    EXPECT_EQ(fetches(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2")), menus);
-    EXPECT_EQ(webView()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_brod.html")));
+    EXPECT_EQ(fetches(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2")), menus);
+    EXPECT_EQ(webView()->calls.last(), QStringLiteral("Navigate ") + url(QLatin1String(service_paths::BroadcastTv)));
 
     // With the panel still there, its category comes back.
     shown->imgCN_Click(2);
     down->imgB_Click(2);
     flushDeletes();
     forms.frmDown2()->imgB_Click(2);
-    EXPECT_EQ(fetches(QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2")), menus + 2);
+    EXPECT_EQ(fetches(QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2")), menus + 2);
     EXPECT_EQ(tree()->count(), 4);
 }
 

@@ -11,6 +11,7 @@
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 #include "startup/frmLoding.h"
 #include "startup/frmLogin.h"
@@ -79,10 +80,10 @@ protected:
     frmRemocon *panel = nullptr;
 };
 
-const QString Menu2 = QStringLiteral("/mivona/tv/new_ramenu.asp?sub=2");
-const QString List2 = QStringLiteral("/mivona/tv/new_ralist.asp?list=2");
-const QString Menu3 = QStringLiteral("/mivona/tv/new_ramenu.asp?sub=3");
-const QString List3 = QStringLiteral("/mivona/tv/new_ralist.asp?list=3");
+const QString Menu2 = QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2");
+const QString List2 = QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=2");
+const QString Menu3 = QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=3");
+const QString List3 = QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=3");
 
 } // namespace
 
@@ -208,7 +209,7 @@ protected:
         login->txtUserName->setText(QStringLiteral("demo"));
         login->txtPassword->setText(QStringLiteral("pw"));
     }
-    QString loginPath() const { return QStringLiteral("/mivona/whoiwon/login.asp?id=demo&password=pw"); }
+    QString loginPath() const { return QLatin1String(service_paths::Login) + QStringLiteral("?id=demo&password=pw"); }
     frmLogin *login = nullptr;
 };
 
@@ -326,7 +327,10 @@ protected:
             hold(listPath(i));
         }
     }
-    static QString listPath(int id) { return QStringLiteral("/mivona/musicasp/jukelist.asp?list=%1&sel=1").arg(id); }
+    static QString listPath(int id)
+    {
+        return QLatin1String(service_paths::TrackList) + QStringLiteral("?list=%1&sel=1").arg(id);
+    }
     // A list command of the ids `first` to `last`.
     void open(int first, int last)
     {
@@ -334,7 +338,7 @@ protected:
         for (int i = first; i <= last; ++i)
             ids += QString::number(i) + u'-';
         auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
-        view->Navigate(url(QStringLiteral("/mivona/musicasp/juke.asp")));
+        view->Navigate(url(QLatin1String(service_paths::TrackJukeboxPage)));
         view->completeNavigation(QString(45, u'x') + QStringLiteral("숫자1") + ids + QStringLiteral("<")
                                  + QString(30, u'z'));
     }
@@ -421,8 +425,8 @@ TEST_F(FetchWaitLists, TheSameCommandPageAgainAsksOnce)
     const auto tunePage = [](const QString &value) {
         return QString(47, u'x') + QStringLiteral("!!") + value + QString(22, u'z');
     };
-    const QString first = QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=KBS");
-    const QString second = QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=MBC");
+    const QString first = QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=KBS");
+    const QString second = QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=MBC");
     reply(first, QStringLiteral("http://h/kbs...M...티..."));
     reply(second, QStringLiteral("http://h/mbc...M...티..."));
     hold(first);

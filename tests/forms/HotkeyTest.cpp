@@ -101,7 +101,7 @@ TEST_F(Hotkeys, ChannelKeysInEveryWindow)
 
     press(main, Qt::Key_2, ctrlAlt);
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://127.0.0.1:8417/onair/H_2TV.asx"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
     EXPECT_TRUE(forms.frmWM()->isVisible());
 
     // The keypad's digits select nothing.
@@ -114,8 +114,7 @@ TEST_F(Hotkeys, ChannelKeysInEveryWindow)
 // on press, repeat and release; the panel stays; H and R hide and show it.
 TEST_F(Hotkeys, SpaceMovesAndPanel)
 {
-    QString source = QStringLiteral("a"), kind = QStringLiteral("M"), mark = QStringLiteral("티");
-    main->PlayCH(source, kind, mark);
+    main->PlayCH({QStringLiteral("a"), PlayerKind::Media, ContentMark::Tv});
     const double mainLeft = main->Left(), wmLeft = forms.frmWM()->Left(), barLeft = forms.frmDown2()->Left();
     const double panelLeft = forms.frmRemocon()->Left();
     press(main, Qt::Key_Space, {}, false, QStringLiteral(" "));

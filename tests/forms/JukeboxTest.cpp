@@ -77,7 +77,7 @@ TEST_F(Jukebox, PadButtonsOpenItAnewOnTheirList)
         bool adding;
     } cases[] = {
         {2, 9, "(MP3)", true},
-        {1, 6, "(Live음악)", false},
+        {1, 6, "(Live 음악)", false},
         {2, 9, "(MP3)", true},
     };
     QPointer<frmJuke> before;
@@ -183,7 +183,7 @@ TEST_F(Jukebox, PlayAndEntryClicks)
     juke->Toolbar1_Click(6);
     EXPECT_EQ(wmPlayer(forms)->playCount, 100);
     EXPECT_EQ(wmPlayer(forms)->source, file("\\playplay"));
-    EXPECT_EQ(main->str라티, QStringLiteral("라"));
+    EXPECT_EQ(main->str라티, ContentMark::Radio);
     // Random order makes the player window anew; the repeat goes with it.
     juke->Check2->setChecked(true);
     juke->Toolbar1_Click(6);
@@ -213,7 +213,7 @@ TEST_F(Jukebox, PlayAndEntryClicks)
     juke->TreeView1_NodeClick(juke->TreeView1->roots().first());
     juke->TreeView1_DblClick();
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/mv.asf"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
 }
 
 // A click in the tree removes every ticked entry, also two side by side.
@@ -406,7 +406,7 @@ TEST_F(Jukebox, AListFileThatCannotBeReadIsNeverWrittenOver)
         const AsMember member(env.context.settings.dataDir);
         frmJuke *juke = openWith(1);
         EXPECT_TRUE(juke->entries().isEmpty());
-        EXPECT_EQ(juke->Label1->text(), QStringLiteral("(Live음악)")); // the pad's words
+        EXPECT_EQ(juke->Label1->text(), QStringLiteral("(Live 음악)"));
         EXPECT_FALSE(juke->Label1->toolTip().isEmpty());
         juke->addEntry(QStringLiteral("http://h/b.wma"), QStringLiteral("b"));
         click(juke->Toolbar1[6]); // play: the working playlist has the entry

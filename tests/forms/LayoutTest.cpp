@@ -149,8 +149,7 @@ TEST_F(Layout, RestoreShowsOnlyAPlayingPlayer)
             w->show();
             if (alwaysOnTop)
                 w->imgTv_Click();
-            QString source = QStringLiteral("src"), kind = QStringLiteral("M"), mark = QStringLiteral("티");
-            w->PlayCH(source, kind, mark);
+            w->PlayCH({QStringLiteral("src"), PlayerKind::Media, ContentMark::Tv});
             static_cast<test::FakeMediaPlayer *>(registry.frmWM()->MediaPlayer1)->playState = state;
             w->imgTop_Click();
             EXPECT_FALSE(registry.frmWM()->isVisible());

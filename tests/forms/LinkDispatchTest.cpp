@@ -11,6 +11,7 @@
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 #include "text/CodePage.h"
 
@@ -71,7 +72,8 @@ TEST_F(LinkDispatch, ChannelLinkTunesAndShowsTheIndexAgain)
 {
     const QString value = QStringLiteral("KBS 1");
     const QString page = QString(47, QLatin1Char('x')) + QStringLiteral("!!") + value + QString(22, QLatin1Char('z'));
-    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=") + text::queryValue(value, "CP949"),
+    reply(QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=")
+              + text::queryValue(value, "CP949"),
           QStringLiteral("http://h/live/h1tv...M...티..."));
     const qsizetype before = fetched().size();
     complete(url(QStringLiteral("/mivona/brod/tv1.asp")), page);
@@ -79,8 +81,8 @@ TEST_F(LinkDispatch, ChannelLinkTunesAndShowsTheIndexAgain)
     EXPECT_EQ(down->Text1->text(), value);
     EXPECT_EQ(forms.frmDown2()->Text1->text(), value);
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/live/h1tv"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
-    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_brod.html")));
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
+    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QLatin1String(service_paths::BroadcastTv)));
 }
 
 // The same page from another site, or from the service's host on another
@@ -112,15 +114,16 @@ TEST_F(LinkDispatch, ListPageFillsTheJukeboxOnce)
 {
     const QString page =
         document(46, QStringLiteral("숫자"), QStringLiteral("a") + QStringLiteral("11-22-") + QStringLiteral("<"));
-    reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=11&sel=a"), QStringLiteral("봄;spring$..여름;summer$.."));
-    reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=22&sel=a"), QStringLiteral("가을;autumn$.."));
+    reply(QLatin1String(service_paths::TrackList) + QStringLiteral("?list=11&sel=a"),
+          QStringLiteral("봄;spring$..여름;summer$.."));
+    reply(QLatin1String(service_paths::TrackList) + QStringLiteral("?list=22&sel=a"), QStringLiteral("가을;autumn$.."));
     for (int round = 0; round < 2; ++round) {
         complete(url(QStringLiteral("/mivona/musicasp/list.asp")), page);
         flushDeletes();
         EXPECT_EQ(panel->Ch_Num, 6);
         frmJuke *juke = forms.frmJuke();
         EXPECT_TRUE(juke->isVisible());
-        EXPECT_EQ(juke->windowTitle(), QStringLiteral("    쥬  크  박  스 (Live음악)"));
+        EXPECT_EQ(juke->windowTitle(), QStringLiteral("    쥬  크  박  스 (Live 음악)"));
         const QString prefix = QStringLiteral("mms://") + env.context.settings.musicHost + QStringLiteral("/music/");
         ASSERT_EQ(juke->entries().size(), 3) << round;
         EXPECT_EQ(juke->entries().at(0).key, prefix + QStringLiteral("spring.wma"));
@@ -137,7 +140,8 @@ TEST_F(LinkDispatch, ListPageFillsTheJukeboxOnce)
 // A list command that opens the jukebox names its list too.
 TEST_F(LinkDispatch, AListCommandShowsItsListUnderItsLabel)
 {
-    reply(QStringLiteral("/mivona/musicasp/jukelist.asp?list=11&sel=a"), QStringLiteral("봄;spring$..여름;summer$.."));
+    reply(QLatin1String(service_paths::TrackList) + QStringLiteral("?list=11&sel=a"),
+          QStringLiteral("봄;spring$..여름;summer$.."));
     complete(url(QStringLiteral("/mivona/musicasp/list.asp")),
              document(46, QStringLiteral("숫자"), QStringLiteral("a11-<")));
     flushDeletes();
@@ -155,8 +159,9 @@ TEST_F(LinkDispatch, AListCommandShowsItsListUnderItsLabel)
     juke->TreeView1->roots().first()->setCheckState(0, Qt::Checked);
     juke->TreeView1_Click(); // "summer" goes as well: the live list is empty
 
-    reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=7&sel=b"), QStringLiteral("뮤비;http://h/mv.asf$.."));
-    complete(url(QStringLiteral("/mivona/musicasp/mv.asp")),
+    reply(QLatin1String(service_paths::VideoList) + QStringLiteral("?list=7&sel=b"),
+          QStringLiteral("뮤비;http://h/mv.asf$.."));
+    complete(url(QLatin1String(service_paths::MusicVideos)),
              document(46, QStringLiteral("넘버"), QStringLiteral("b7-<")));
     flushDeletes();
     EXPECT_EQ(panel->Ch_Num, 5);
@@ -173,11 +178,11 @@ TEST_F(LinkDispatch, AListCommandShowsItsListUnderItsLabel)
 TEST_F(LinkDispatch, SingleTrackPlaysAndAFailedFetchDoesNot)
 {
     const QString page = document(46, QStringLiteral("정인"), QStringLiteral("b2") + QStringLiteral("77"));
-    reply(QStringLiteral("/mivona/musicasp/jukeone.asp?list=77&sel=b"), QStringLiteral("autumn"));
+    reply(QLatin1String(service_paths::OneTrack) + QStringLiteral("?list=77&sel=b"), QStringLiteral("autumn"));
     complete(url(QStringLiteral("/mivona/musicasp/one.asp")), page);
     EXPECT_EQ(wmPlayer(forms)->source,
               QStringLiteral("mms://") + env.context.settings.musicHost + QStringLiteral("/music/autumn.wma"));
-    EXPECT_EQ(main->str라티, QStringLiteral("라"));
+    EXPECT_EQ(main->str라티, ContentMark::Radio);
 
     const QStringList calls = wmPlayer(forms)->calls;
     complete(url(QStringLiteral("/mivona/musicasp/one.asp")),
@@ -191,12 +196,12 @@ TEST_F(LinkDispatch, SingleTrackPlaysAndAFailedFetchDoesNot)
 // the index still comes back.
 TEST_F(LinkDispatch, VideoAndCablePaths)
 {
-    reply(QStringLiteral("/mivona/musicasp/mvjukeone.asp?list=5&sel=c"), QStringLiteral("http://h/mv.wmv"));
+    reply(QLatin1String(service_paths::OneVideo) + QStringLiteral("?list=5&sel=c"), QStringLiteral("http://h/mv.wmv"));
     complete(url(QStringLiteral("/mv/one.asp")), document(46, QStringLiteral("마시"), QStringLiteral("c15")));
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/mv.wmv"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
 
-    reply(QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=v1&sel=c"),
+    reply(QLatin1String(service_paths::VideoList) + QStringLiteral("?list=v1&sel=c"),
           QStringLiteral("첫눈;http://h/a.wmv$..비;http://h/b.wmv$.."));
     complete(url(QStringLiteral("/mv/list.asp")), document(46, QStringLiteral("넘버"), QStringLiteral("cv1-<")));
     flushDeletes();
@@ -209,16 +214,17 @@ TEST_F(LinkDispatch, VideoAndCablePaths)
 
     const QString cable =
         QString(47, QLatin1Char('x')) + QStringLiteral("@@") + QStringLiteral("ytn") + QString(22, QLatin1Char('z'));
-    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=ytn"), QStringLiteral("http://h/catv...M...티..."));
+    reply(QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=ca&List=ytn"),
+          QStringLiteral("http://h/catv...M...티..."));
     complete(url(QStringLiteral("/mivona/brod/ca.asp")), cable);
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/catv"));
-    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_cabl.html")));
+    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QLatin1String(service_paths::CableTv)));
 
     const QStringList calls = wmPlayer(forms)->calls;
-    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=ytn"), QStringLiteral("M...티..."));
+    reply(QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=ca&List=ytn"), QStringLiteral("M...티..."));
     complete(url(QStringLiteral("/mivona/brod/ca.asp")), cable);
     EXPECT_EQ(wmPlayer(forms)->calls, calls) << "a short channel reply started a playback";
-    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QStringLiteral("/mivona/brod/new_cabl.html")));
+    EXPECT_EQ(view()->calls.last(), QStringLiteral("Navigate ") + url(QLatin1String(service_paths::CableTv)));
 }
 
 // A page of the service that another site led the view to (its script, its
@@ -228,7 +234,8 @@ TEST_F(LinkDispatch, OnlyPagesLedToByTheMemberOrTheServiceCarryCommands)
 {
     const QString page =
         QString(47, QLatin1Char('x')) + QStringLiteral("!!") + QStringLiteral("KBS") + QString(22, QLatin1Char('z'));
-    reply(QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=KBS"), QStringLiteral("http://h/live/kbs...M...티..."));
+    reply(QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=KBS"),
+          QStringLiteral("http://h/live/kbs...M...티..."));
     const struct {
         QString initiator;
         bool runs;
@@ -236,7 +243,7 @@ TEST_F(LinkDispatch, OnlyPagesLedToByTheMemberOrTheServiceCarryCommands)
         {QStringLiteral("http://evil.example/page"), false},
         {QStringLiteral("http://127.0.0.1:8418/page"), false}, // the service's host, another port
         {QString(), true},
-        {url(QStringLiteral("/mivona/brod/new_brod.html")), true},
+        {url(QLatin1String(service_paths::BroadcastTv)), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.initiator.toStdString());

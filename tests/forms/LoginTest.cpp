@@ -5,6 +5,7 @@
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "platform/Diagnostics.h"
+#include "protocol/ServicePaths.h"
 #include "startup/frmLogin.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ protected:
 
     QString loginUrl(const QString &id, const QString &pw) const
     {
-        return Service + QStringLiteral("/mivona/whoiwon/login.asp?id=") + id + QStringLiteral("&password=") + pw;
+        return Service + QLatin1String(service_paths::Login) + QStringLiteral("?id=") + id
+            + QStringLiteral("&password=") + pw;
     }
     void reply(const QString &url, const QString &text)
     {
@@ -199,7 +201,7 @@ TEST_P(SavedRecord, IsWrittenOnSuccess)
     EXPECT_EQ(QFile::permissions(env.context.settings.dataFile(QStringLiteral("\\login"))),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(env.components.transfer.requested.last(),
-              Service + QStringLiteral("/mivona/log/log.asp?id=") + c.visitId);
+              Service + QLatin1String(service_paths::VisitLog) + QStringLiteral("?id=") + c.visitId);
     EXPECT_TRUE(forms.isLoaded(Form::frmMain1) && forms.frmMain1()->isVisible());
     EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
 }
@@ -286,8 +288,8 @@ TEST_F(Login, EnterQuitAndTerms)
     window->Command1_Click();
     ASSERT_FALSE(env.components.webBrowsers.isEmpty());
     EXPECT_EQ(env.components.webBrowsers.last()->calls,
-              QStringList{QStringLiteral("Navigate ") + Service
-                          + QStringLiteral("/mivona/whoiwon/yak.htm navOpenInNewWindow _BLANK")});
+              QStringList{QStringLiteral("Navigate ") + Service + QLatin1String(service_paths::TermsOfUse)
+                          + QStringLiteral(" navOpenInNewWindow _BLANK")});
     EXPECT_TRUE(stillOpen());
 
     window->cmdCanCel_Click();

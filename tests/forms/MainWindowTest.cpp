@@ -10,6 +10,7 @@
 #include "playback/KeyHook.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
+#include "playback/frmWeb.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 using namespace mivona;
 using mivona::test::flushDeletes;
 using mivona::test::raPlayer;
+using mivona::test::sendMouse;
 using mivona::test::wmPlayer;
 
 namespace {
@@ -40,7 +42,18 @@ protected:
     }
     QString playplay() const { return env.context.settings.dataFile(QStringLiteral("\\playplay")); }
 
-    void play(QString source, QString kind, QString mark) { main->PlayCH(source, kind, mark); }
+    void play(const QString &source, PlayerKind kind, ContentMark mark) { main->PlayCH({source, kind, mark}); }
+
+    // Press on the skin, move by `dx` pixels in two steps, release.
+    void dragMain(int dx)
+    {
+        QWidget *skin = main->imgMain();
+        const QPointF start = QPointF(skin->mapToGlobal(QPoint(150, 120)));
+        sendMouse(skin, QEvent::MouseButtonPress, Qt::LeftButton, start);
+        sendMouse(skin, QEvent::MouseMove, Qt::LeftButton, start + QPointF(dx / 2.0, 0));
+        sendMouse(skin, QEvent::MouseMove, Qt::LeftButton, start + QPointF(dx, 0));
+        sendMouse(skin, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPointF(dx, 0));
+    }
 
     test::FakeEnvironment env;
     Forms forms{env.context};
@@ -84,8 +97,8 @@ TEST_F(MainWindow, LoadStep)
 // "m") plays nothing but still keeps the content mark.
 TEST_F(MainWindow, PlayChByKind)
 {
-    play(QStringLiteral("mms://h/tv"), QStringLiteral("M"), QStringLiteral("티"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    play(QStringLiteral("mms://h/tv"), PlayerKind::Media, ContentMark::Tv);
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
     ASSERT_TRUE(forms.frmWM()->isVisible());
     EXPECT_EQ(wmPlayer(forms)->calls.mid(wmPlayer(forms)->calls.indexOf(QStringLiteral("AutoStart=1"))),
               (QStringList{QStringLiteral("AutoStart=1"), QStringLiteral("Open mms://h/tv")}));
@@ -95,7 +108,7 @@ TEST_F(MainWindow, PlayChByKind)
     EXPECT_DOUBLE_EQ(forms.frmWM()->Width(), 4410);
     EXPECT_DOUBLE_EQ(wmPlayer(forms)->Width(), 295);
 
-    play(QStringLiteral("/clips/a.rm"), QStringLiteral("R"), QStringLiteral("라"));
+    play(QStringLiteral("/clips/a.rm"), PlayerKind::RealAudio, ContentMark::Radio);
     flushDeletes();
     EXPECT_FALSE(forms.isLoaded(Form::frmWM)); // it was visible: closed
     ASSERT_TRUE(forms.frmRP()->isVisible());
@@ -103,8 +116,9 @@ TEST_F(MainWindow, PlayChByKind)
               (QStringList{QStringLiteral("SetSource /clips/a.rm"), QStringLiteral("DoPlay")}));
     EXPECT_TRUE(raPlayer(forms)->isVisible());
 
-    play(QStringLiteral("x"), QStringLiteral("m"), QStringLiteral("동"));
-    EXPECT_EQ(main->str라티, QStringLiteral("동"));
+    // A key whose letter names no player makes no request at all.
+    ASSERT_FALSE(requestOfKey(QStringLiteral("xm동"), SourceOrigin::Service));
+    EXPECT_EQ(main->str라티, ContentMark::Radio);
     EXPECT_TRUE(forms.frmRP()->isVisible());
     EXPECT_EQ(raPlayer(forms)->calls.count(QStringLiteral("DoPlay")), 1);
 }
@@ -112,9 +126,9 @@ TEST_F(MainWindow, PlayChByKind)
 // A second "M" reuses the window; the new source replaces the old.
 TEST_F(MainWindow, SecondRequestReusesTheWindow)
 {
-    play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
+    play(QStringLiteral("a"), PlayerKind::Media, ContentMark::Tv);
     frmWM *first = forms.frmWM();
-    play(QStringLiteral("b"), QStringLiteral("M"), QStringLiteral("티"));
+    play(QStringLiteral("b"), PlayerKind::Media, ContentMark::Tv);
     EXPECT_EQ(forms.frmWM(), first);
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("b"));
     EXPECT_EQ(wmPlayer(forms)->calls.count(QStringLiteral("Open b")), 1);
@@ -125,7 +139,7 @@ TEST_F(MainWindow, SecondRequestReusesTheWindow)
 TEST_F(MainWindow, OnlyAVisibleOtherWindowIsClosed)
 {
     frmWM *hidden = forms.frmWM(); // loaded, not shown (as the position timer does)
-    play(QStringLiteral("r"), QStringLiteral("R"), QStringLiteral("티"));
+    play(QStringLiteral("r"), PlayerKind::RealAudio, ContentMark::Tv);
     flushDeletes();
     EXPECT_TRUE(forms.isLoaded(Form::frmWM));
     EXPECT_EQ(forms.frmWM(), hidden);
@@ -138,7 +152,7 @@ TEST_F(MainWindow, OnlyAVisibleOtherWindowIsClosed)
 TEST_F(MainWindow, GeometryAtScale)
 {
     main->Scale_pre = 2.4f;
-    play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
+    play(QStringLiteral("a"), PlayerKind::Media, ContentMark::Tv);
     frmWM *wm = forms.frmWM();
     EXPECT_FLOAT_EQ(static_cast<float>(wm->Width()), 10584.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(wm->Height()), 7992.0f);
@@ -173,7 +187,7 @@ TEST_F(MainWindow, ExitButton)
 // or bar is left on screen without it.
 TEST_F(MainWindow, DesktopCloseEndsTheProgram)
 {
-    play(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("티"));
+    play(QStringLiteral("a"), PlayerKind::Media, ContentMark::Tv);
     touchPlayplay();
     main->close();
     EXPECT_FALSE(forms.keyHook().isInstalled());
@@ -201,7 +215,7 @@ TEST_F(MainWindow, LogoOpensTheHomePage)
 // its own place.
 TEST_F(MainWindow, KnobDragStaysOnTheTrackPastBothEnds)
 {
-    play(QStringLiteral("src"), QStringLiteral("M"), QStringLiteral("티"));
+    play(QStringLiteral("src"), PlayerKind::Media, ContentMark::Tv);
     wmPlayer(forms)->duration = 278;
     ImageControl *knob = main->imgPro;
     for (float s : {1.0f, 2.4f}) {
@@ -243,4 +257,18 @@ TEST_F(MainWindow, KnobDragStaysOnTheTrackPastBothEnds)
         EXPECT_FLOAT_EQ(static_cast<float>(knob->Left()), 15 * s);
         EXPECT_EQ(main->Seek_flag, 0);
     }
+}
+
+// A drag of the main window makes no web overlay, and moves the one that shows.
+TEST_F(MainWindow, DragOfTheMainWindowMovesOnlyAWebOverlayThatIsThere)
+{
+    dragMain(40);
+    EXPECT_FALSE(forms.isLoaded(Form::frmWeb)) << "a web overlay was made for a drag";
+
+    frmWeb::showOverVideo(forms);
+    ASSERT_TRUE(forms.isShown(Form::frmWeb));
+    const double left = forms.frmWeb()->Left();
+    dragMain(20);
+    EXPECT_DOUBLE_EQ(forms.frmWeb()->Left(), left + 20 * 15);
+    EXPECT_DOUBLE_EQ(forms.frmWeb()->Left(), main->Left() + 200);
 }

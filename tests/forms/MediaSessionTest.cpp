@@ -155,8 +155,7 @@ TEST_F(Session, TheTitleIsOfWhatPlaysNow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source.toStdString());
-        QString source = c.source, kind = QStringLiteral("M"), mark = QStringLiteral("티");
-        main->PlayCH(source, kind, mark, SourceOrigin::Member);
+        main->PlayCH({c.source, PlayerKind::Media, ContentMark::Tv, SourceOrigin::Member});
         test::FakeMediaPlayer *wm = wmPlayer(forms);
         ASSERT_NE(wm, nullptr);
         wm->playState = MediaPlayerControl::Playing;
@@ -192,7 +191,7 @@ TEST_F(Session, NextAndPreviousZapInTheTablesOrder)
         c.next ? session.next() : session.previous();
         EXPECT_EQ(main->lastSource, channel(c.to)) << c.from << (c.next ? " next" : " previous");
         EXPECT_EQ(wmPlayer(forms)->source, channel(c.to));
-        EXPECT_EQ(main->str라티, QStringLiteral("티"));
+        EXPECT_EQ(main->str라티, ContentMark::Tv);
     }
 }
 
@@ -273,7 +272,7 @@ TEST_F(Session, OpenFileAsThePad)
     }
     EXPECT_TRUE(session.openFile(clip));
     EXPECT_EQ(main->lastSource, clip);
-    EXPECT_EQ(main->str라티, QStringLiteral("동"));
+    EXPECT_EQ(main->str라티, ContentMark::Film);
     EXPECT_FALSE(session.openFile(text));
     EXPECT_FALSE(session.openFile(dir.filePath(QStringLiteral("gone.wmv"))));
     EXPECT_FALSE(session.openFile(dir.path() + QStringLiteral("/")));

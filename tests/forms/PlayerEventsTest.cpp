@@ -9,6 +9,7 @@
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
 #include "playback/frmWeb.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(PlayerEvents, BufferingOverlayByContentMark)
     EXPECT_DOUBLE_EQ(forms.frmWeb()->Left(), main->Left() + 200);
     EXPECT_DOUBLE_EQ(forms.frmWeb()->Top(), main->Top() + 280);
     EXPECT_EQ(env.components.webBrowsers.last()->calls,
-              QStringList{QStringLiteral("Navigate http://127.0.0.1:8417/mivona/banner/banner.asp")});
+              QStringList{QStringLiteral("Navigate http://127.0.0.1:8417") + QLatin1String(service_paths::Banner)});
     emit wmPlayer(forms)->Buffering(true); // the same window again
     EXPECT_EQ(env.components.webBrowsers.size(), 1);
     emit wmPlayer(forms)->Buffering(false);

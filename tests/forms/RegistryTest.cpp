@@ -2,6 +2,8 @@
 #include "FormHelpers.h"
 #include "mainwindow/FormWindow.h"
 #include "mainwindow/Forms.h"
+#include "mainwindow/frmMain1.h"
+#include "playback/frmWeb.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +145,21 @@ TEST_F(Registry, TwipsGeometry)
     w->setLeft(5100);
     EXPECT_EQ(w->geometry().x(), 340);
     EXPECT_DOUBLE_EQ(w->Top(), 2000);
+}
+
+// Asking about a window never makes it.
+TEST_F(Registry, IfLoadedAndIsShownMakeNothing)
+{
+    ASSERT_FALSE(forms.isLoaded(Form::frmWeb));
+    EXPECT_EQ(forms.ifLoaded(Form::frmWeb), nullptr);
+    EXPECT_EQ(forms.ifLoaded<frmWeb>(Form::frmWeb), nullptr);
+    EXPECT_FALSE(forms.isShown(Form::frmWeb));
+    EXPECT_FALSE(forms.isLoaded(Form::frmWeb));
+
+    frmWeb *web = forms.frmWeb();
+    EXPECT_EQ(forms.ifLoaded<frmWeb>(Form::frmWeb), web);
+    EXPECT_EQ(forms.ifLoaded<frmMain1>(Form::frmWeb), nullptr); // of another kind
+    EXPECT_FALSE(forms.isShown(Form::frmWeb));
+    web->show();
+    EXPECT_TRUE(forms.isShown(Form::frmWeb));
 }

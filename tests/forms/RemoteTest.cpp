@@ -289,12 +289,12 @@ TEST_F(Remote, PadOpenFilePlayAndStop)
     env.fileDialog.answer = QStringLiteral("/videos/CLIP.MPEG");
     panel->imgS_Click(0);
     EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("/videos/CLIP.MPEG"));
-    EXPECT_EQ(main->str라티, QStringLiteral("동"));
+    EXPECT_EQ(main->str라티, ContentMark::Film);
 
     env.fileDialog.answer = QStringLiteral("/videos/a.rm");
     panel->imgS_Click(0);
     EXPECT_EQ(raPlayer(forms)->source, QStringLiteral("/videos/a.rm"));
-    EXPECT_EQ(main->str라티, QStringLiteral("티"));
+    EXPECT_EQ(main->str라티, ContentMark::Tv);
 
     for (const char *refused : {"/m/a.wma", "/m/a.mp3"}) {
         env.messageBox.shown.clear();

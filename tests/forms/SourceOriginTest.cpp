@@ -7,6 +7,7 @@
 #include "jukebox/frmJuke.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +57,11 @@ TEST_F(SourceOrigins, EachWayToPlayTellsWhereItsSourceCameFrom)
 
     // A video command's reply.
     panel->imgCN_Click(5);
-    env.components.transfer.replies.insert(env.context.settings.service
-                                               + QStringLiteral("/mivona/musicasp/mvjukeone.asp?list=1&sel=s"),
+    env.components.transfer.replies.insert(env.context.settings.service + QLatin1String(service_paths::OneVideo)
+                                               + QStringLiteral("?list=1&sel=s"),
                                            FetchResult{true, QStringLiteral("file:///etc/passwd"), {}, 200});
     auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
-    view->Navigate(env.context.settings.service + QStringLiteral("/mivona/musicasp/mv.asp"));
+    view->Navigate(env.context.settings.service + QLatin1String(service_paths::MusicVideos));
     view->completeNavigation(QString(45, u'x') + QStringLiteral("마시s11") + QString(30, u'z'));
     EXPECT_EQ(opened(), std::make_pair(QStringLiteral("file:///etc/passwd"), SourceOrigin::Service));
 

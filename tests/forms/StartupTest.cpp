@@ -2,6 +2,7 @@
 #include "Printers.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
+#include "protocol/ServicePaths.h"
 #include "startup/frmLogin.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ TEST_P(SavedLogin, DecidesTheFirstWindow)
         EXPECT_FALSE(forms.isLoaded(Form::frmspl));
         const QString padded = QStringLiteral("demo") + QStringLiteral("%20").repeated(26);
         EXPECT_EQ(env.components.transfer.requested,
-                  QStringList{QStringLiteral("http://127.0.0.1:8417/mivona/log/log.asp?id=") + padded});
+                  QStringList{QStringLiteral("http://127.0.0.1:8417") + QLatin1String(service_paths::VisitLog)
+                              + QStringLiteral("?id=") + padded});
     } else {
         EXPECT_TRUE(loginShown());
         EXPECT_FALSE(forms.isLoaded(Form::frmMain1));

@@ -6,6 +6,7 @@
 #include "Wait.h"
 #include "WindowManager.h"
 #include "playback/OpenFile.h"
+#include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -318,7 +319,8 @@ TEST_F(Installed, ProgramRunsFromThePrefixAlone)
     EXPECT_TRUE(waitFor(
         [&] {
             return (pluginMapped()
-                    && service->requestLog().mid(before).contains(QStringLiteral("GET /mivona/banner/banner2.asp")))
+                    && service->requestLog().mid(before).contains(QStringLiteral("GET ")
+                                                                  + QLatin1String(service_paths::PanelBanner)))
                 || p.process.state() != QProcess::Running;
         },
         30000));

@@ -6,6 +6,7 @@
 #include "LocalService.h"
 #include "Printers.h"
 #include "browse/CategoryPages.h"
+#include "protocol/ServicePaths.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -152,15 +153,16 @@ TEST_F(ServiceCategories, KeysPointAtTheHostAsked)
 // empty reply, which the client shows as an empty tree.
 TEST_F(ServiceCategories, UnknownIndexGivesAnEmptyReply)
 {
-    const char *const targets[] = {
-        "/mivona/tv/new_ramenu.asp?sub=0",  "/mivona/tv/new_ralist.asp?list=1",    "/mivona/tv/new_ramenu.asp?sub=5",
-        "/mivona/tv/new_ralist.asp?list=6", "/mivona/tv/new_ramenu.asp?sub=8",     "/mivona/tv/new_ralist.asp?list=-1",
-        "/mivona/tv/new_ramenu.asp?sub=02", "/mivona/tv/new_ralist.asp?list=%202", "/mivona/tv/new_ramenu.asp",
-        "/mivona/tv/new_ralist.asp?sub=2",  "/mivona/tv/new_ramenu.asp?list=2",
+    using service_paths::CategoryList, service_paths::CategoryMenu;
+    const std::pair<const char *, const char *> targets[] = {
+        {CategoryMenu, "?sub=0"}, {CategoryList, "?list=1"},  {CategoryMenu, "?sub=5"},  {CategoryList, "?list=6"},
+        {CategoryMenu, "?sub=8"}, {CategoryList, "?list=-1"}, {CategoryMenu, "?sub=02"}, {CategoryList, "?list=%202"},
+        {CategoryMenu, ""},       {CategoryList, "?sub=2"},   {CategoryMenu, "?list=2"},
     };
-    for (const char *target : targets) {
-        SCOPED_TRACE(target);
-        const Reply r = get(service->port(), QString::fromLatin1(target));
+    for (const auto &[path, query] : targets) {
+        const QString target = QLatin1String(path) + QLatin1String(query);
+        SCOPED_TRACE(target.toStdString());
+        const Reply r = get(service->port(), target);
         EXPECT_EQ(r.status, 200);
         EXPECT_TRUE(r.body.isEmpty()) << r.body.constData();
     }
@@ -170,8 +172,8 @@ TEST_F(ServiceCategories, UnknownIndexGivesAnEmptyReply)
 // declared for the browser by their meta element.
 TEST_F(ServiceCategories, WebCategoryPagesComeInTheCodePage)
 {
-    const char *const pages[] = {"/mivona/brod/new_brod.html", "/mivona/brod/new_cabl.html", "/mivona/musicasp/mv.asp",
-                                 "/mivona/musicasp/new_kmusic.asp"};
+    const char *const pages[] = {service_paths::BroadcastTv, service_paths::CableTv, service_paths::MusicVideos,
+                                 service_paths::LiveMusic};
     for (const char *page : pages) {
         SCOPED_TRACE(page);
         QFile file(QStringLiteral(MIVONA_CONTENT_DIR) + QString::fromLatin1(page));

@@ -8,6 +8,7 @@
 #include "Printers.h"
 #include "Wait.h"
 #include "components/webengine/WebEngineBrowser.h"
+#include "protocol/ServicePaths.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -182,8 +183,8 @@ TEST_F(ServiceLinkPages, SinglePlayPagesCarryTheirFieldsAtTheirPositions)
         const char *reply;
     };
     const Case cases[] = {
-        {"/mivona/musicasp/new_kmusic.asp", "/play.asp", "정인", "/mivona/musicasp/jukeone.asp"},
-        {"/mivona/musicasp/mv.asp", "/mvplay.asp", "마시", "/mivona/musicasp/mvjukeone.asp"},
+        {service_paths::LiveMusic, "/play.asp", "정인", service_paths::OneTrack},
+        {service_paths::MusicVideos, "/mvplay.asp", "마시", service_paths::OneVideo},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index);
@@ -249,8 +250,8 @@ TEST_F(ServiceLinkPages, ListLoadPagesCarryTheirIdsUpToTheFirstTag)
         bool liveMusic;
     };
     const Case cases[] = {
-        {"/mivona/musicasp/new_kmusic.asp", "/juke.asp", "숫자", "/mivona/musicasp/jukelist.asp", true},
-        {"/mivona/musicasp/mv.asp", "/mvjuke.asp", "넘버", "/mivona/musicasp/mvjukelist.asp", false},
+        {service_paths::LiveMusic, "/juke.asp", "숫자", service_paths::TrackList, true},
+        {service_paths::MusicVideos, "/mvjuke.asp", "넘버", service_paths::VideoList, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index);
@@ -321,8 +322,8 @@ TEST_F(ServiceLinkPages, ChannelPagesCarryTheValueBeforeTheLast22Characters)
         const char *db;
     };
     const Case cases[] = {
-        {"/mivona/brod/new_brod.html", "!!", "tv"},
-        {"/mivona/brod/new_cabl.html", "@@", "ca"},
+        {service_paths::BroadcastTv, "!!", "tv"},
+        {service_paths::CableTv, "@@", "ca"},
     };
     QStringList sources;
     for (const Case &c : cases) {
@@ -340,8 +341,8 @@ TEST_F(ServiceLinkPages, ChannelPagesCarryTheValueBeforeTheLast22Characters)
             for (const QChar ch : value)
                 EXPECT_FALSE(ch.isSpace() || QStringLiteral("&#+%?<>").contains(ch)) << value.toStdString();
 
-            const Reply r = get(base() + QStringLiteral("/mivona/tv/new_tvdo.asp?db=") + QLatin1String(c.db)
-                                + QStringLiteral("&List=") + text::queryValue(value, cp949));
+            const Reply r = get(base() + QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=")
+                                + QLatin1String(c.db) + QStringLiteral("&List=") + text::queryValue(value, cp949));
             ASSERT_EQ(r.status, 200);
             const qsizetype n = r.text.size();
             ASSERT_GT(n, 11) << r.text.toStdString();
@@ -363,17 +364,17 @@ TEST_F(ServiceLinkPages, ChannelPagesCarryTheValueBeforeTheLast22Characters)
 // page that would send the client after them.
 TEST_F(ServiceLinkPages, CommandPagesForUnknownValuesAreMissing)
 {
-    const char *const paths[] = {
-        "/mivona/musicasp/play.asp?list=zz&sel=1",
-        "/mivona/musicasp/play.asp?list=k1&sel=9",
-        "/mivona/musicasp/mvplay.asp?list=v1&sel=0",
-        "/mivona/musicasp/juke.asp?lists=k1&sel=1",
-        "/mivona/musicasp/juke.asp?lists=k1-k2-k3-k4-&sel=1",
-        "/mivona/musicasp/mvjuke.asp?lists=v1-zz-&sel=1",
-        "/mivona/brod/channel.asp?ch=nope",
+    const std::pair<const char *, const char *> pages[] = {
+        {service_paths::PlayTrackPage, "?list=zz&sel=1"},
+        {service_paths::PlayTrackPage, "?list=k1&sel=9"},
+        {service_paths::PlayVideoPage, "?list=v1&sel=0"},
+        {service_paths::TrackJukeboxPage, "?lists=k1&sel=1"},
+        {service_paths::TrackJukeboxPage, "?lists=k1-k2-k3-k4-&sel=1"},
+        {service_paths::VideoJukeboxPage, "?lists=v1-zz-&sel=1"},
+        {service_paths::ChannelPage, "?ch=nope"},
     };
-    for (const char *path : paths)
-        EXPECT_EQ(get(base() + QString::fromUtf8(path)).status, 404) << path;
+    for (const auto &[path, query] : pages)
+        EXPECT_EQ(get(base() + QLatin1String(path) + QLatin1String(query)).status, 404) << path << query;
 }
 
 // Values that name nothing get an empty reply, so that the client plays
@@ -382,22 +383,24 @@ TEST_F(ServiceLinkPages, CommandPagesForUnknownValuesAreMissing)
 TEST_F(ServiceLinkPages, RepliesForUnknownValuesAreEmpty)
 {
     const QString unknown[] = {
-        QStringLiteral("/mivona/musicasp/jukeone.asp?list=zz&sel=1"),
-        QStringLiteral("/mivona/musicasp/jukeone.asp?list=k1&sel=9"),
-        QStringLiteral("/mivona/musicasp/jukeone.asp?list=k1"),
-        QStringLiteral("/mivona/musicasp/mvjukeone.asp?list=v1&sel=x"),
-        QStringLiteral("/mivona/musicasp/jukelist.asp?list=&sel=1"),
-        QStringLiteral("/mivona/musicasp/mvjukelist.asp?list=v9&sel=1"),
-        QStringLiteral("/mivona/tv/new_tvdo.asp?db=tv&List=YTN") + text::queryValue(QStringLiteral("뉴스"), cp949),
-        QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=KBS1TV"),
-        QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=YTN") + text::queryValue(QStringLiteral("뉴스"), "UTF-8"),
+        QLatin1String(service_paths::OneTrack) + QStringLiteral("?list=zz&sel=1"),
+        QLatin1String(service_paths::OneTrack) + QStringLiteral("?list=k1&sel=9"),
+        QLatin1String(service_paths::OneTrack) + QStringLiteral("?list=k1"),
+        QLatin1String(service_paths::OneVideo) + QStringLiteral("?list=v1&sel=x"),
+        QLatin1String(service_paths::TrackList) + QStringLiteral("?list=&sel=1"),
+        QLatin1String(service_paths::VideoList) + QStringLiteral("?list=v9&sel=1"),
+        QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=YTN")
+            + text::queryValue(QStringLiteral("뉴스"), cp949),
+        QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=ca&List=KBS1TV"),
+        QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=ca&List=YTN")
+            + text::queryValue(QStringLiteral("뉴스"), "UTF-8"),
     };
     for (const QString &path : unknown) {
         const Reply r = get(base() + path);
         EXPECT_EQ(r.status, 200) << path.toStdString();
         EXPECT_EQ(r.text, QString()) << path.toStdString();
     }
-    const Reply known = get(base() + QStringLiteral("/mivona/tv/new_tvdo.asp?db=ca&List=YTN")
+    const Reply known = get(base() + QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=ca&List=YTN")
                             + text::queryValue(QStringLiteral("뉴스"), cp949));
     EXPECT_TRUE(known.text.startsWith(QStringLiteral("mms://"))) << known.text.toStdString();
     // A track's name outside the lists has no file.

@@ -6,6 +6,8 @@
 // unanswered, as an ordinary web server does.
 #include "LocalService.h"
 #include "Printers.h"
+#include "Wait.h"
+#include "protocol/ServicePaths.h"
 #include "text/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -145,6 +148,14 @@ public:
         return ::recv(fd_, &c, 1, 0) == 0;
     }
 
+    // This end's port: the peer's port at the server's end.
+    quint16 localPort() const
+    {
+        sockaddr_in addr{};
+        socklen_t length = sizeof addr;
+        return ::getsockname(fd_, reinterpret_cast<sockaddr *>(&addr), &length) == 0 ? ntohs(addr.sin_port) : 0;
+    }
+
     // True when the server has so far neither sent a byte nor closed the
     // connection.
     bool nothingReceived()
@@ -173,6 +184,31 @@ private:
     qint64 left_ = -1; // of the body or of the current chunk; -1 until the connection ends
     bool bodyDone_ = false;
 };
+
+// What the kernel holds unread at the server's end of the IPv4 TCP sockets
+// on `port` (from /proc/net/tcp), by the peer's port: for the listening
+// socket (peer port 0) the connections not yet accepted, for an open one
+// the bytes the server has not yet read.
+std::map<quint16, qint64> unreadAtServer(quint16 port)
+{
+    constexpr int Established = 0x01, Listening = 0x0A;
+    std::map<quint16, qint64> unread;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return unread;
+    table.readLine(); // the column names
+    while (!table.atEnd()) {
+        // "sl local rem st tx_queue:rx_queue ...", addresses as "HEXIP:HEXPORT".
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() < 5 || fields[1].split(':').value(1).toUShort(nullptr, 16) != port)
+            continue;
+        const int state = fields[3].toInt(nullptr, 16);
+        if (state == Established || state == Listening)
+            unread[fields[2].split(':').value(1).toUShort(nullptr, 16)] =
+                fields[4].split(':').value(1).toLongLong(nullptr, 16);
+    }
+    return unread;
+}
 
 QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &host,
                    const QByteArray &extraHeaders = {})
@@ -266,9 +302,9 @@ TEST_F(Service, PagesComeInTheCodePageWithoutCharsetParameter)
         const char *file;
     } pages[] = {
         {"/", "index.html"},
-        {"/mivona/banner/banner.asp", "mivona/banner/banner.asp"},
-        {"/mivona/banner/banner2.asp", "mivona/banner/banner2.asp"},
-        {"/mivona/whoiwon/yak.htm", "mivona/whoiwon/yak.htm"},
+        {service_paths::Banner, "mivona/banner/banner.asp"},
+        {service_paths::PanelBanner, "mivona/banner/banner2.asp"},
+        {service_paths::TermsOfUse, "mivona/whoiwon/yak.htm"},
     };
     for (const auto &page : pages) {
         SCOPED_TRACE(page.path);
@@ -283,7 +319,7 @@ TEST_F(Service, PagesComeInTheCodePageWithoutCharsetParameter)
     }
     // "방송을 불러오는 중입니다" as CP949 bytes, written out so the expectation
     // does not rest on the converter.
-    EXPECT_TRUE(get("/mivona/banner/banner.asp")
+    EXPECT_TRUE(get(service_paths::Banner)
                     .body.contains(QByteArray::fromHex("b9e6bcdbc0bb20bad2b7afbfc0b4c220c1dfc0d4b4cfb4d9")));
 }
 
@@ -347,7 +383,7 @@ TEST_F(Service, StreamFlowsOnWhileOtherRequestsAreServed)
     EXPECT_TRUE(isTransportStream(stream.readBody(188 * 400)));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_EQ(get("/mivona/banner/banner.asp").status, 200);
+        EXPECT_EQ(get(service_paths::Banner).status, 200);
         // Past the first burst the stream comes at playing speed; it must
         // keep coming, packet-aligned.
         EXPECT_TRUE(isTransportStream(stream.readBody(188 * 100)));
@@ -425,7 +461,7 @@ TEST_F(PlainHttpService, ConnectionsWithoutARequestHeadGetNoAnswer)
     for (std::size_t i = 0; i < connections.size(); ++i)
         EXPECT_TRUE(connections[i]->nothingReceived()) << openings[i].what;
     // Meanwhile the service answers others.
-    EXPECT_EQ(fetch(service->port(), "/mivona/log/log.asp"), std::make_pair(200, QByteArray("ok")));
+    EXPECT_EQ(fetch(service->port(), service_paths::VisitLog), std::make_pair(200, QByteArray("ok")));
 }
 
 // Everything but the channels is answered as in the default mode, also
@@ -450,7 +486,8 @@ TEST_F(PlainHttpService, PagesMediaAndLoginAnswerAsInTheDefaultMode)
     EXPECT_EQ(c.status(), 206);
     EXPECT_EQ(c.readBody(1 << 20), clip.mid(100, 100));
 
-    ASSERT_TRUE(c.send("GET /mivona/whoiwon/login.asp?id=demo&password=mivona123 HTTP/1.1\r\n" + host + "\r\n"));
+    ASSERT_TRUE(
+        c.send("GET " + QByteArray(service_paths::Login) + "?id=demo&password=mivona123 HTTP/1.1\r\n" + host + "\r\n"));
     ASSERT_TRUE(c.readHead());
     EXPECT_EQ(c.status(), 200);
     EXPECT_EQ(c.readBody(1 << 20), QByteArray("\r\nok\r\n"));
@@ -460,7 +497,8 @@ TEST_F(PlainHttpService, PagesMediaAndLoginAnswerAsInTheDefaultMode)
     EXPECT_EQ(c.status(), 404);
     c.readBody(1 << 20);
     EXPECT_TRUE(c.closedWithoutReply()); // as asked, after the reply
-    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET /mivona/whoiwon/login.asp?id=demo&password=***")));
+    EXPECT_TRUE(service->requestLog().contains(QStringLiteral("GET ") + QLatin1String(service_paths::Login)
+                                               + QStringLiteral("?id=demo&password=***")));
 }
 
 // Connections held without an answer do not hold up a stop, and get no
@@ -472,7 +510,15 @@ TEST(ServicePlainHttp, StopsWhileConnectionsAreHeld)
     RawConnection mmst(service.port());
     ASSERT_TRUE(mmst.send(mmsOverTcpGreeting));
     RawConnection silent(service.port());
-    QThread::msleep(500); // long enough for the service to have taken both
+    // Taken: none is left to accept, and the greeting has been read.
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            const std::map<quint16, qint64> unread = unreadAtServer(service.port());
+            return unread.count(0) && unread.at(0) == 0 && unread.count(mmst.localPort())
+                && unread.at(mmst.localPort()) == 0 && unread.count(silent.localPort());
+        },
+        10000))
+        << "the service has not taken both connections";
     ASSERT_TRUE(mmst.nothingReceived());
     ASSERT_TRUE(silent.nothingReceived());
     EXPECT_TRUE(service.stop()) << "killed after five seconds";
@@ -583,7 +629,7 @@ TEST_F(Service, MediaFilesAnswerRanges)
 // their escapes untouched, refused and missing ones included.
 TEST_F(Service, LogRecordsRequestsAsReceived)
 {
-    get("/mivona/log/log.asp?id=abc%20&pw=%ED%95%9C");
+    get(QByteArray(service_paths::VisitLog) + "?id=abc%20&pw=%ED%95%9C");
     RawConnection mmsh(service->port());
     ASSERT_TRUE(mmsh.send(request("GET", "/tv", hostPort(), "User-Agent: NSPlayer/4.1.0.3856\r\n")));
     ASSERT_TRUE(mmsh.readHead());
@@ -592,7 +638,8 @@ TEST_F(Service, LogRecordsRequestsAsReceived)
     ASSERT_TRUE(head.readHead());
 
     const QStringList log = service->requestLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("GET /mivona/log/log.asp?id=abc%20&pw=%ED%95%9C")))
+    EXPECT_TRUE(log.contains(QStringLiteral("GET ") + QLatin1String(service_paths::VisitLog)
+                             + QStringLiteral("?id=abc%20&pw=%ED%95%9C")))
         << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("GET /tv")));
     EXPECT_TRUE(log.contains(QStringLiteral("HEAD /nope?x=1+2")));
@@ -625,7 +672,7 @@ TEST_F(Service, LoginAnswersTheCodeOfTheMemberList)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query.constData());
-        const Reply r = get("/mivona/whoiwon/login.asp?" + c.query);
+        const Reply r = get(QByteArray(service_paths::Login) + "?" + c.query);
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.body, "\r\n" + QByteArray(c.code) + "\r\n");
     }
@@ -671,8 +718,8 @@ TEST_F(Service, VisitLogIsRecordedAsSentAndPasswordsAreNot)
     for (int i = 0; i < 26; ++i)
         blanks += "%20";
     const QByteArray visits[] = {
-        "/mivona/log/log.asp?id=demo" + blanks,
-        "/mivona/log/log.asp?id=" + koreanIdCp949 + blanks.left(24 * 3),
+        QByteArray(service_paths::VisitLog) + "?id=demo" + blanks,
+        QByteArray(service_paths::VisitLog) + "?id=" + koreanIdCp949 + blanks.left(24 * 3),
     };
     for (const QByteArray &target : visits) {
         SCOPED_TRACE(target.constData());
@@ -681,18 +728,19 @@ TEST_F(Service, VisitLogIsRecordedAsSentAndPasswordsAreNot)
         EXPECT_EQ(r.body, QByteArray("ok"));
     }
 
+    const QByteArray login = service_paths::Login;
     const struct {
         QByteArray target;
         QByteArray logged;
     } logins[] = {
-        {"/mivona/whoiwon/login.asp?id=demo&password=mivona123", "/mivona/whoiwon/login.asp?id=demo&password=***"},
+        {login + "?id=demo&password=mivona123", login + "?id=demo&password=***"},
         // Unencoded, the rest of a password still stays out.
-        {"/mivona/whoiwon/login.asp?id=a&b=c&password=sec&ret=x", "/mivona/whoiwon/login.asp?id=a&b=c&password=***"},
-        {"/mivona/whoiwon/login.asp?password=secret&id=demo", "/mivona/whoiwon/login.asp?password=***"},
+        {login + "?id=a&b=c&password=sec&ret=x", login + "?id=a&b=c&password=***"},
+        {login + "?password=secret&id=demo", login + "?password=***"},
         // The name as the server reads it: encoded, or in another case.
-        {"/mivona/whoiwon/login.asp?id=demo&pass%77ord=s3cret1", "/mivona/whoiwon/login.asp?id=demo&pass%77ord=***"},
-        {"/mivona/whoiwon/login.asp?id=demo&PassWord=s3cret2", "/mivona/whoiwon/login.asp?id=demo&PassWord=***"},
-        {"/mivona/whoiwon/login.asp?%70assword=s3cret3", "/mivona/whoiwon/login.asp?%70assword=***"},
+        {login + "?id=demo&pass%77ord=s3cret1", login + "?id=demo&pass%77ord=***"},
+        {login + "?id=demo&PassWord=s3cret2", login + "?id=demo&PassWord=***"},
+        {login + "?%70assword=s3cret3", login + "?%70assword=***"},
     };
     for (const auto &login : logins)
         get(login.target);
@@ -804,11 +852,11 @@ TEST_F(ServiceMembers, EncodedIdsAndPasswordsAreReadBackExactly)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query.constData());
-        EXPECT_EQ(fetch(service.port(), "/mivona/whoiwon/login.asp?" + c.query),
+        EXPECT_EQ(fetch(service.port(), QByteArray(service_paths::Login) + "?" + c.query),
                   std::make_pair(200, "\r\n" + QByteArray(c.code) + "\r\n"));
     }
-    EXPECT_TRUE(
-        service.requestLog().contains(QStringLiteral("GET /mivona/whoiwon/login.asp?id=a%26b%3Dc&password=***")));
+    EXPECT_TRUE(service.requestLog().contains(QStringLiteral("GET ") + QLatin1String(service_paths::Login)
+                                              + QStringLiteral("?id=a%26b%3Dc&password=***")));
 }
 
 // Links elsewhere in the content that lead into the private folder do not
@@ -829,7 +877,8 @@ TEST_F(ServiceMembers, LinksIntoThePrivateFolderAreMissing)
         EXPECT_EQ(status, 404);
         EXPECT_FALSE(body.contains("demo:"));
     }
-    EXPECT_EQ(fetch(service.port(), "/mivona/whoiwon/login.asp?id=demo&password=pw").second, QByteArray("\r\nok\r\n"));
+    EXPECT_EQ(fetch(service.port(), QByteArray(service_paths::Login) + "?id=demo&password=pw").second,
+              QByteArray("\r\nok\r\n"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 namespace mivona::test {
 
 FakeMediaPlayer *wmPlayer(Forms &forms) { return static_cast<FakeMediaPlayer *>(forms.frmWM()->MediaPlayer1); }
@@ -18,8 +20,12 @@ FakeRealAudio *raPlayer(Forms &forms) { return static_cast<FakeRealAudio *>(form
 
 void play(frmMain1 *main, const char *kind, const char *mark)
 {
-    QString source = QStringLiteral("src"), k = QString::fromLatin1(kind), m = QString::fromUtf8(mark);
-    main->PlayCH(source, k, m);
+    const std::optional<PlayerKind> k = playerKindOf(QString::fromLatin1(kind));
+    if (!k) {
+        ADD_FAILURE() << "no player is named " << kind;
+        return;
+    }
+    main->PlayCH({QStringLiteral("src"), *k, contentMarkOf(QString::fromUtf8(mark))});
 }
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -168,6 +168,30 @@ bool TestHttpServer::waitForStop(int seconds)
     return m_stopped.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_stopping; });
 }
 
+bool TestHttpServer::hold()
+{
+    std::unique_lock lock(m_mutex);
+    ++m_held;
+    m_stopped.wait(lock, [this] { return m_released || m_stopping; });
+    --m_held;
+    return m_released;
+}
+
+void TestHttpServer::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    m_stopped.notify_all();
+}
+
+int TestHttpServer::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 // --- RawTcpServer -----------------------------------------------------------
 
 RawTcpServer::RawTcpServer(Session session, const std::string &host) : m_session(std::move(session)), m_host(host)

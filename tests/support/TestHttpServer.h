@@ -71,6 +71,14 @@ public:
     // false when `seconds` pass first.
     bool waitForStop(int seconds);
 
+    // Holds a handler's reply back for the test: hold() returns once the
+    // test calls release() (true) or the server stops (false); held() is
+    // how many handlers wait in hold() now. Released once, it lets every
+    // later hold() through at once.
+    bool hold();
+    void release();
+    int held() const;
+
 private:
     httplib::Server m_server;
     std::thread m_thread;
@@ -78,8 +86,10 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     QStringList m_requests;
-    std::condition_variable m_stopped;
+    std::condition_variable m_stopped; // also wakes the held handlers
     bool m_stopping = false;
+    bool m_released = false;
+    int m_held = 0;
 };
 
 // A raw TCP listener on 127.0.0.1 and a free port, for servers that break

@@ -1,4 +1,5 @@
 #include "browse/CategoryPages.h"
+#include "protocol/ServicePaths.h"
 
 #include "../support/Printers.h"
 
@@ -132,8 +133,10 @@ TEST(CategoryPaths, CarryTheIndexAsAPlainNumber)
 {
     for (const int index : {2, 3, 4, 7}) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(menuPath(index), QStringLiteral("/mivona/tv/new_ramenu.asp?sub=") + QString::number(index));
-        EXPECT_EQ(listPath(index), QStringLiteral("/mivona/tv/new_ralist.asp?list=") + QString::number(index));
+        EXPECT_EQ(menuPath(index),
+                  QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=") + QString::number(index));
+        EXPECT_EQ(listPath(index),
+                  QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=") + QString::number(index));
         EXPECT_TRUE(listPath(index).startsWith(listPathPrefix()));
     }
 }

@@ -1,4 +1,5 @@
 #include "browse/LinkCommands.h"
+#include "protocol/ServicePaths.h"
 #include "task/Async.h"
 
 #include "../support/Printers.h"
@@ -61,9 +62,9 @@ public:
     bool jukeboxFull() override { return static_cast<int>(keys.size()) >= full; }
     void showListProgress(int current, int total) override { progress << u8("%1/%2").arg(current).arg(total); }
     void endListProgress() override { progress << u8("end"); }
-    void playCH(const QString &source, const QString &kind, const QString &mark) override
+    void playCH(const PlayRequest &r) override
     {
-        calls << u8("play ") + source + u'|' + kind + u'|' + mark;
+        calls << u8("play ") + r.source + u'|' + letterOf(r.kind) + u'|' + textOf(r.mark);
     }
     void openJukeboxList(qint16 chNum, const QString &listFile, const QString &caption) override
     {
@@ -213,14 +214,14 @@ TEST(LinkCommands, ChannelReplySplitsAnElevenCharacterTail)
     const std::optional<ChannelReply> eleven = channelReply(u8("123R567라901"));
     ASSERT_TRUE(eleven);
     EXPECT_EQ(eleven->source, u8(""));
-    EXPECT_EQ(eleven->kind, u8("R"));
-    EXPECT_EQ(eleven->mark, u8("라"));
+    EXPECT_EQ(eleven->kind, PlayerKind::RealAudio);
+    EXPECT_EQ(eleven->mark, ContentMark::Radio);
 
     const std::optional<ChannelReply> twelve = channelReply(u8("x123M567티901"));
     ASSERT_TRUE(twelve);
     EXPECT_EQ(twelve->source, u8("x"));
-    EXPECT_EQ(twelve->kind, u8("M"));
-    EXPECT_EQ(twelve->mark, u8("티"));
+    EXPECT_EQ(twelve->kind, PlayerKind::Media);
+    EXPECT_EQ(twelve->mark, ContentMark::Tv);
 }
 
 // --- the dispatch ----------------------------------------------------------
@@ -235,25 +236,29 @@ TEST(LinkCommandsDispatch, AnOrdinaryPageDoesNothing)
 TEST(LinkCommandsDispatch, SinglePlaysFetchTheEncodedQueryAndPlay)
 {
     FakeHost host;
-    host.replies[u8("/mivona/musicasp/jukeone.asp?list=%B0%A1%B3%AA%20%26%3D&sel=%B0%EE")] = u8("가수/노래");
+    host.replies[QLatin1String(service_paths::OneTrack) + u8("?list=%B0%A1%B3%AA%20%26%3D&sel=%B0%EE")] =
+        u8("가수/노래");
     EXPECT_EQ(run(at(46, "정인곡5가나 &=끝"), host),
-              (QStringList{u8("fetch /mivona/musicasp/jukeone.asp?list=%B0%A1%B3%AA%20%26%3D&sel=%B0%EE"),
+              (QStringList{u8("fetch ") + QLatin1String(service_paths::OneTrack)
+                               + u8("?list=%B0%A1%B3%AA%20%26%3D&sel=%B0%EE"),
                            u8("play mms://media.example/music/가수/노래.wma|M|라")}));
 
     FakeHost video;
-    video.replies[u8("/mivona/musicasp/mvjukeone.asp?list=a%2Fb%3F&sel=1")] = u8("mms://media.example/mv/v.wmv");
+    video.replies[QLatin1String(service_paths::OneVideo) + u8("?list=a%2Fb%3F&sel=1")] =
+        u8("mms://media.example/mv/v.wmv");
     EXPECT_EQ(run(at(46, "마시14a/b?"), video),
-              (QStringList{u8("fetch /mivona/musicasp/mvjukeone.asp?list=a%2Fb%3F&sel=1"),
+              (QStringList{u8("fetch ") + QLatin1String(service_paths::OneVideo) + u8("?list=a%2Fb%3F&sel=1"),
                            u8("play mms://media.example/mv/v.wmv|M|티")}));
 }
 
 TEST(LinkCommandsDispatch, SinglePlayWithoutAReplyOrADigitPlaysNothing)
 {
     FakeHost failed;
-    EXPECT_EQ(run(at(46, "정인s2ab"), failed), QStringList{u8("fetch /mivona/musicasp/jukeone.asp?list=ab&sel=s")});
+    EXPECT_EQ(run(at(46, "정인s2ab"), failed),
+              QStringList{u8("fetch ") + QLatin1String(service_paths::OneTrack) + u8("?list=ab&sel=s")});
     FakeHost failedVideo;
     EXPECT_EQ(run(at(46, "마시s2ab"), failedVideo),
-              QStringList{u8("fetch /mivona/musicasp/mvjukeone.asp?list=ab&sel=s")});
+              QStringList{u8("fetch ") + QLatin1String(service_paths::OneVideo) + u8("?list=ab&sel=s")});
     FakeHost noDigit;
     EXPECT_TRUE(run(at(46, "정인s-ab"), noDigit).isEmpty());
 }
@@ -261,11 +266,11 @@ TEST(LinkCommandsDispatch, SinglePlayWithoutAReplyOrADigitPlaysNothing)
 TEST(LinkCommandsDispatch, ListLoadGoesOnPastAFailedIdAndWritesOnce)
 {
     FakeHost host;
-    const QString path = u8("/mivona/musicasp/jukelist.asp?list=%1&sel=7");
+    const QString path = QLatin1String(service_paths::TrackList) + u8("?list=%1&sel=7");
     host.replies[path.arg(u8("11"))] = u8("노래 하나;s1$\r\n노래 둘;s2$\r\n");
     host.replies[path.arg(u8("33"))] = u8("노래 셋;s3$\r\n");
     EXPECT_EQ(run(at(46, "숫자711-22-33-<44-"), host),
-              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(u8("11")),
+              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live 음악)"), u8("fetch ") + path.arg(u8("11")),
                            u8("show"), u8("add mms://media.example/music/s1.wma|노래 하나"),
                            u8("add mms://media.example/music/s2.wma|노래 둘"), u8("fetch ") + path.arg(u8("22")),
                            u8("fetch ") + path.arg(u8("33")), u8("show"),
@@ -278,7 +283,7 @@ TEST(LinkCommandsDispatch, ListLoadGoesOnPastAFailedIdAndWritesOnce)
 // nothing more and writes nothing over that list.
 TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
 {
-    const QString path = u8("/mivona/musicasp/jukelist.asp?list=%1&sel=s");
+    const QString path = QLatin1String(service_paths::TrackList) + u8("?list=%1&sel=s");
     const QString page = at(46, "숫자s1-2-3-<");
     {
         FakeHost host;
@@ -294,7 +299,7 @@ TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
         EXPECT_FALSE(host.release()); // the wait went with the task
         EXPECT_EQ(
             host.calls,
-            (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1), u8("show"),
+            (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live 음악)"), u8("fetch ") + path.arg(1), u8("show"),
                          u8("add mms://media.example/music/a.wma|하나"), u8("fetch ") + path.arg(2), u8("write")}));
         EXPECT_EQ(host.progress.last(), u8("end"));
     }
@@ -308,7 +313,7 @@ TEST(LinkCommandsDispatch, ListLoadEndedEarlyWritesWhatItLoadedOnce)
         ASSERT_TRUE(host.release());
         EXPECT_FALSE(scope.isBusy());
         EXPECT_EQ(host.calls,
-                  (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("fetch ") + path.arg(1)}));
+                  (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live 음악)"), u8("fetch ") + path.arg(1)}));
     }
 }
 
@@ -318,7 +323,7 @@ TEST(LinkCommandsDispatch, ListLoadStopsWhenTheJukeboxIsFull)
 {
     FakeHost host;
     host.full = 2;
-    const QString path = u8("/mivona/musicasp/jukelist.asp?list=%1&sel=s");
+    const QString path = QLatin1String(service_paths::TrackList) + u8("?list=%1&sel=s");
     host.replies[path.arg(1)] = u8("하나;a$..둘;b$..셋;c$..");
     host.replies[path.arg(2)] = u8("넷;d$..");
     run(at(46, "숫자s1-2-<"), host);
@@ -330,24 +335,25 @@ TEST(LinkCommandsDispatch, ListLoadStopsWhenTheJukeboxIsFull)
 TEST(LinkCommandsDispatch, VideoListKeysAreTheAddressesAsSent)
 {
     FakeHost host;
-    host.replies[u8("/mivona/musicasp/mvjukelist.asp?list=%C3%A4&sel=v")] = u8("뮤비;mms://h/mv/1.wmv$..");
+    host.replies[QLatin1String(service_paths::VideoList) + u8("?list=%C3%A4&sel=v")] = u8("뮤비;mms://h/mv/1.wmv$..");
     EXPECT_EQ(run(at(46, "넘버v채-"), host),
               (QStringList{u8("open 5 \\mvlist|    쥬  크  박  스 (뮤직비디오)"),
-                           u8("fetch /mivona/musicasp/mvjukelist.asp?list=%C3%A4&sel=v"), u8("show"),
-                           u8("add mms://h/mv/1.wmv|뮤비"), u8("write")}));
+                           u8("fetch ") + QLatin1String(service_paths::VideoList) + u8("?list=%C3%A4&sel=v"),
+                           u8("show"), u8("add mms://h/mv/1.wmv|뮤비"), u8("write")}));
 }
 
 TEST(LinkCommandsDispatch, ListWithNoEndedIdOpensAndWritesWithoutFetching)
 {
     FakeHost host;
     EXPECT_EQ(run(at(46, "숫자s12<"), host),
-              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("write")}));
+              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live 음악)"), u8("write")}));
 }
 
 TEST(LinkCommandsDispatch, ARepeatedTrackMakesTheSameKey)
 {
     FakeHost host;
-    host.replies[u8("/mivona/musicasp/jukelist.asp?list=1&sel=s")] = u8("곡;same$..곡;same$..다른;other$..");
+    host.replies[QLatin1String(service_paths::TrackList) + u8("?list=1&sel=s")] =
+        u8("곡;same$..곡;same$..다른;other$..");
     const QString page = at(46, "숫자s1-");
     run(page, host);
     run(page, host);
@@ -365,9 +371,10 @@ TEST(LinkCommandsDispatch, ChannelTunesPlaysAndReturnsToTheIndex)
         QString query;
         QString returnPage;
     } cases[] = {
-        {"!!", u8("채널 7+"), u8("/mivona/tv/new_tvdo.asp?db=tv&List=%C3%A4%B3%CE%207%2B"),
-         u8("/mivona/brod/new_brod.html")},
-        {"@@", u8("a&b=c"), u8("/mivona/tv/new_tvdo.asp?db=ca&List=a%26b%3Dc"), u8("/mivona/brod/new_cabl.html")},
+        {"!!", u8("채널 7+"), QLatin1String(service_paths::ChannelSource) + u8("?db=tv&List=%C3%A4%B3%CE%207%2B"),
+         QLatin1String(service_paths::BroadcastTv)},
+        {"@@", u8("a&b=c"), QLatin1String(service_paths::ChannelSource) + u8("?db=ca&List=a%26b%3Dc"),
+         QLatin1String(service_paths::CableTv)},
     };
     for (const auto &c : cases) {
         FakeHost host;
@@ -380,7 +387,7 @@ TEST(LinkCommandsDispatch, ChannelTunesPlaysAndReturnsToTheIndex)
 
 TEST(LinkCommandsDispatch, ChannelReplyTooShortOrEmptySourceStillReturns)
 {
-    const QString query = u8("/mivona/tv/new_tvdo.asp?db=tv&List=5");
+    const QString query = QLatin1String(service_paths::ChannelSource) + u8("?db=tv&List=5");
     const struct {
         QString reply;
         bool plays;
@@ -389,6 +396,7 @@ TEST(LinkCommandsDispatch, ChannelReplyTooShortOrEmptySourceStillReturns)
         {u8("...M...라.."), false},  // 10 characters
         {u8("...M...라..."), false}, // 11: an empty source
         {u8("s...R...티..."), true}, // 12
+        {u8("s...X...티..."), false}, // a letter that names no player
     };
     for (const auto &c : cases) {
         FakeHost host;
@@ -397,7 +405,7 @@ TEST(LinkCommandsDispatch, ChannelReplyTooShortOrEmptySourceStillReturns)
         QStringList expected{u8("titles 5"), u8("fetch ") + query};
         if (c.plays)
             expected << u8("play s|R|티");
-        expected << u8("navigate /mivona/brod/new_brod.html");
+        expected << u8("navigate ") + QLatin1String(service_paths::BroadcastTv);
         EXPECT_EQ(calls, expected) << c.reply.toStdString();
     }
 }
@@ -405,9 +413,10 @@ TEST(LinkCommandsDispatch, ChannelReplyTooShortOrEmptySourceStillReturns)
 TEST(LinkCommandsDispatch, ShortChannelPageTunesAnEmptyValue)
 {
     FakeHost host;
-    EXPECT_EQ(run(at(48, "@@x"), host),
-              (QStringList{u8("titles "), u8("fetch /mivona/tv/new_tvdo.asp?db=ca&List="),
-                           u8("navigate /mivona/brod/new_cabl.html")}));
+    EXPECT_EQ(
+        run(at(48, "@@x"), host),
+        (QStringList{u8("titles "), u8("fetch ") + QLatin1String(service_paths::ChannelSource) + u8("?db=ca&List="),
+                     u8("navigate ") + QLatin1String(service_paths::CableTv)}));
 }
 
 TEST(LinkCommandsDispatch, CommandsRunInTheirOrder)
@@ -417,9 +426,9 @@ TEST(LinkCommandsDispatch, CommandsRunInTheirOrder)
     FakeHost host;
     const QString page = at(46, u8("숫자!!") + QString(30, u'c'));
     EXPECT_EQ(run(page, host),
-              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live음악)"), u8("write"), u8("titles cccccccc"),
-                           u8("fetch /mivona/tv/new_tvdo.asp?db=tv&List=cccccccc"),
-                           u8("navigate /mivona/brod/new_brod.html")}));
+              (QStringList{u8("open 6 \\music|    쥬  크  박  스 (Live 음악)"), u8("write"), u8("titles cccccccc"),
+                           u8("fetch ") + QLatin1String(service_paths::ChannelSource) + u8("?db=tv&List=cccccccc"),
+                           u8("navigate ") + QLatin1String(service_paths::BroadcastTv)}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "jukebox/Categories.h"
 #include "jukebox/ListFile.h"
 #include "text/CodePage.h"
 
@@ -29,6 +30,9 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const QByteArray cp949 = QByteArrayLiteral("CP949");
+
+// The list file of a Ch_Num, "" for a category without one.
+QString listFileName(int chNum) { return categories::listFile(categories::ofNumber(static_cast<qint16>(chNum))); }
 
 QByteArray bytes(std::initializer_list<int> values)
 {
