@@ -18,7 +18,8 @@ class BrowserHost {
 public:
     // The browser itself: its place, show and hide.
     virtual FormWindow &form() = 0;
-    // Centred under the main window, 3800 twips (at its scale) below its top.
+    // Centred under the main window, mainlayout::BrowserTop twips (at its
+    // scale) below its top.
     virtual void placeUnderMain() = 0;
 
     // A page of the service (its whole address) in place of the tree.

@@ -11,6 +11,7 @@
 #include "mainwindow/BusyPointer.h"
 #include "mainwindow/Context.h"
 #include "mainwindow/ImageControl.h"
+#include "mainwindow/MainLayout.h"
 #include "mainwindow/MainWindowHost.h"
 #include "mainwindow/WindowOrder.h"
 #include "platform/Platform.h"
@@ -207,7 +208,9 @@ void frmDown::placeUnderMain()
 {
     MainWindowHost *host = forms().mainWindow();
     const FormWindow &main = host->form();
-    Move(main.Width() / 2 + main.Left() - Width() / 2, main.Top() + 3800 * host->Scale_pre);
+    const QPointF at = mainlayout::browserPlace(QRectF(main.Left(), main.Top(), main.Width(), main.Height()), Width(),
+                                                host->Scale_pre);
+    Move(at.x(), at.y());
 }
 
 void frmDown::showPage(const QString &url)

@@ -7,7 +7,7 @@ namespace mivona::volume {
 
 double knobOnTrack(double left) { return std::clamp(left, double(KnobLeftLimit), double(KnobRightLimit)); }
 
-int levelForKnob(double left) { return static_cast<int>(std::nearbyint((knobOnTrack(left) - 104) * 910)); }
+int levelForKnob(double left) { return static_cast<int>(std::nearbyint((knobOnTrack(left) - KnobZero) * 910)); }
 
 quint32 deviceVolumeForKnob(double left)
 {
@@ -18,7 +18,7 @@ quint32 deviceVolumeForKnob(double left)
 double knobForDeviceVolume(quint32 volume)
 {
     const double level = (volume & 0xFFFFu) / 2.0;
-    return std::clamp(104 + level / 910, double(KnobLeftLimit), double(KnobRightLimit));
+    return std::clamp(KnobZero + level / 910, double(KnobLeftLimit), double(KnobRightLimit));
 }
 
 } // namespace mivona::volume
