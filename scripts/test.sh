@@ -23,8 +23,11 @@ stage() {
 done_stage() {
   echo "== test.sh: $1 done in $((SECONDS - stage_started)) s ($((SECONDS - started)) s in all)"
 }
+# The tests share one virtual X server; -noreset keeps it from resetting
+# whenever its last client goes, which refuses a test that connects in
+# that moment ("could not connect to display").
 run_tests() {
-  (cd "$1" && shift && xvfb-run -a -s "-screen 0 1280x1024x24" \
+  (cd "$1" && shift && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
      ctest --output-on-failure --timeout 300 -j"$test_jobs" "$@")
 }
 
