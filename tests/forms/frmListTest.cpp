@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,8 +32,19 @@
 
 using namespace mivona;
 using mivona::test::flushDeletes;
+using mivona::test::PlainText;
 
 namespace {
+
+// What a tool tip shows: Qt reads one that looks like markup as markup.
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+}
 
 const QString p3 = QStringLiteral("p3");
 
@@ -328,4 +340,21 @@ TEST_F(FileChooser, FolderImportThroughThePicker)
     juke->Toolbar1_Click(2); // written and read back
     juke->Toolbar1_Click(4);
     EXPECT_EQ(keys(juke).size(), 6);
+}
+
+// A folder's name in the file chooser's tool tip shows as it is named.
+TEST_F(PlainText, FolderNamesInToolTipsShowAsNamed)
+{
+    QTemporaryDir root;
+    const QString name = QStringLiteral("<b>음악<u> &amp; <img src=\"big.png\">"); // a name holds no "/"
+    ASSERT_TRUE(QDir(root.path()).mkdir(name));
+    FolderListBox box(nullptr);
+    box.setPath(root.path());
+    bool found = false;
+    for (int i = 0; i < box.count(); ++i) {
+        const QString full = box.item(i)->data(Qt::UserRole).toString();
+        EXPECT_EQ(shownToolTip(box.item(i)->toolTip()), full);
+        found = found || full.endsWith(name);
+    }
+    EXPECT_TRUE(found);
 }

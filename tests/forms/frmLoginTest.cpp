@@ -1,11 +1,14 @@
 #include "CapturedStandardError.h"
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "platform/Diagnostics.h"
 #include "protocol/ServicePaths.h"
+#include "startup/LoginRequest.h"
+#include "startup/SavedLogin.h"
 #include "startup/frmLogin.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,8 @@
 #include <ostream>
 
 using namespace mivona;
+using mivona::test::FetchWait;
+using mivona::test::flushDeletes;
 
 namespace {
 
@@ -295,4 +300,89 @@ TEST_F(Login, EnterQuitAndTerms)
     window->cmdCanCel_Click();
     EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
     EXPECT_TRUE(forms.hasEnded());
+}
+
+class FetchWaitLogin : public FetchWait {
+protected:
+    FetchWaitLogin()
+    {
+        login = forms.frmLogin();
+        login->show();
+        login->txtUserName->setText(QStringLiteral("demo"));
+        login->txtPassword->setText(QStringLiteral("pw"));
+    }
+    QString loginPath() const { return QLatin1String(service_paths::Login) + QStringLiteral("?id=demo&password=pw"); }
+    frmLogin *login = nullptr;
+};
+
+// 로그인 pressed twice (or Enter) while the answer is awaited sends one
+// request; the window takes keys meanwhile; 종료 ends the program at once
+// and cancels the fetch.
+TEST_F(FetchWaitLogin, PressedAgainOrQuitWhileAwaited)
+{
+    hold(loginPath());
+    click(login->cmdOK);
+    QTest::keyClick(login->txtPassword, Qt::Key_Return);
+    click(login->cmdOK);
+    EXPECT_EQ(requests(loginPath()), 1);
+    EXPECT_EQ(login->cursor().shape(), Qt::WaitCursor);
+    QTest::keyClicks(login->txtUserName, QStringLiteral("x"));
+    EXPECT_EQ(login->txtUserName->text(), QStringLiteral("demox"));
+
+    click(login->cmdCanCel);
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_TRUE(cancelled(loginPath()));
+    EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
+}
+
+// The desktop's close of the login window (Alt + F4) ends the program as
+// its quit button does, also while its login waits.
+TEST_F(FetchWaitLogin, ClosedByTheDesktopItEndsTheProgram)
+{
+    hold(loginPath());
+    click(login->cmdOK);
+    login->close();
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_TRUE(cancelled(loginPath()));
+    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
+}
+
+// A message box is awaited: what follows it (the password emptied and
+// focused) comes when the member closes it, over the login window; a window
+// that goes while its box is up takes the box and the rest with it.
+TEST_F(FetchWaitLogin, WhatFollowsAMessageBoxWaitsForIt)
+{
+    reply(loginPath(), QStringLiteral("..pa"));
+    env.messageBox.holdOpen = true;
+    click(login->cmdOK);
+    ASSERT_EQ(env.messageBox.open(), 1);
+    EXPECT_EQ(env.messageBox.parents.last(), login);
+    EXPECT_EQ(login->txtPassword->text(), QStringLiteral("pw"));
+    EXPECT_TRUE(env.messageBox.close());
+    EXPECT_EQ(login->txtPassword->text(), QString());
+
+    login->txtPassword->setText(QStringLiteral("pw"));
+    click(login->cmdOK);
+    ASSERT_EQ(env.messageBox.open(), 1);
+    forms.unload(Form::frmLogin);
+    EXPECT_EQ(env.messageBox.open(), 0);
+    flushDeletes();
+    EXPECT_FALSE(env.messageBox.close());
+}
+
+// An accepted login whose visit log is awaited: a second press sends
+// nothing; once the log answers (or fails), the main window opens.
+TEST_F(FetchWaitLogin, VisitLogAwaitedThenTheMainWindow)
+{
+    reply(loginPath(), QStringLiteral("..ok"));
+    const QString visit = startup::visitLogUrl(QString(), startup::recordFor(QStringLiteral("demo"), ' ', "CP949").id);
+    hold(visit);
+    click(login->cmdOK);
+    click(login->cmdOK);
+    EXPECT_EQ(requests(loginPath()), 1);
+    EXPECT_EQ(requests(visit), 1);
+    EXPECT_FALSE(forms.isLoaded(Form::frmMain1));
+    ASSERT_TRUE(release(visit));
+    EXPECT_FALSE(forms.isLoaded(Form::frmLogin));
+    EXPECT_TRUE(forms.isShown(Form::frmMain1));
 }

@@ -1,17 +1,23 @@
 #include "Fakes.h"
 #include "FormHelpers.h"
 #include "Printers.h"
+#include "browse/TreeView.h"
+#include "browse/frmDown.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/ImageControl.h"
 #include "mainwindow/frmMain1.h"
 #include "playback/KeyHook.h"
 #include "playback/frmRP.h"
 #include "playback/frmWM.h"
+#include "protocol/ServicePaths.h"
 #include "remote/frmRemocon.h"
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 using namespace mivona;
+using mivona::test::FetchWait;
 using mivona::test::flushDeletes;
 using mivona::test::play;
 using mivona::test::raPlayer;
@@ -309,4 +315,126 @@ TEST_F(Remote, PadOpenFilePlayAndStop)
     panel->imgS_Click(4);
     EXPECT_EQ(wmPlayer(forms)->calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Play")}));
     EXPECT_EQ(raPlayer(forms)->calls, (QStringList{QStringLiteral("DoStop"), QStringLiteral("DoPlay")}));
+}
+
+namespace {
+
+const QString Menu2 = QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=2");
+const QString List2 = QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=2");
+const QString Menu3 = QLatin1String(service_paths::CategoryMenu) + QStringLiteral("?sub=3");
+const QString List3 = QLatin1String(service_paths::CategoryList) + QStringLiteral("?list=3");
+
+} // namespace
+
+class FetchWaitCategory : public FetchWait {
+protected:
+    FetchWaitCategory()
+    {
+        startMain();
+        reply(Menu2, QStringLiteral("영화..;.."));
+        reply(List2, QStringLiteral("영화#......명화 극장;......src.asfM티$......"));
+        reply(Menu3, QStringLiteral("음악..;.."));
+        reply(List3, QStringLiteral("음악#......가요 무대;......snd.asfR라$......"));
+        hold(Menu2);
+        hold(Menu3);
+    }
+    TreeView *tree() { return forms.frmDown()->TreeView1; }
+    QStringList texts()
+    {
+        QStringList all;
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            all.append((*it)->text(0));
+        return all;
+    }
+};
+
+// While a category's pages are awaited, a channel key plays its channel, a
+// Space move and a size key take effect, and the tree says that it loads:
+// after a moment, with the busy pointer over it, and not over the panel.
+TEST_F(FetchWaitCategory, KeysAndMovesRunWhileATreeIsAwaited)
+{
+    click(panel->imgCN[2]);
+    ASSERT_EQ(transfer().waiting(), QStringList{url(Menu2)});
+    EXPECT_EQ(tree()->viewport()->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_SetCursor));
+    EXPECT_FALSE(tree()->isLoadingNoticeShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree()->isLoadingNoticeShown(); }, 2000));
+
+    stroke(main, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("mms://127.0.0.1:8417/imbclivetv"));
+    const double left = main->Left();
+    key(main, QEvent::KeyPress, Qt::Key_Space, {});
+    stroke(main, Qt::Key_Right, {});
+    key(main, QEvent::KeyRelease, Qt::Key_Space, {});
+    EXPECT_EQ(main->Left(), left + 200); // on the press and on the release
+    stroke(main, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(main->Scale_pre, 1.3f);
+    EXPECT_EQ(transfer().waiting(), QStringList{url(Menu2)});
+
+    ASSERT_TRUE(release(Menu2));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("영화"), QStringLiteral("명화 극장")}));
+    EXPECT_FALSE(tree()->isLoadingNoticeShown());
+    EXPECT_NE(tree()->viewport()->cursor().shape(), Qt::WaitCursor);
+}
+
+// The same category again while it loads starts no second fetch; another
+// category replaces it: the first reply is dropped and the tree is the
+// second's; a web category or collapsing the browser ends the load.
+TEST_F(FetchWaitCategory, TheNewestCategoryWins)
+{
+    click(panel->imgCN[2]);
+    click(panel->imgCN[2]);
+    EXPECT_EQ(requests(Menu2), 1);
+
+    click(panel->imgCN[3]);
+    EXPECT_TRUE(cancelled(Menu2));
+    EXPECT_FALSE(release(Menu2));
+    ASSERT_TRUE(release(Menu3));
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("음악"), QStringLiteral("가요 무대")}));
+    EXPECT_EQ(requests(List2), 0);
+
+    // Pressed again once loaded, it loads again.
+    click(panel->imgCN[3]);
+    EXPECT_EQ(requests(Menu3), 2);
+    click(panel->imgCN[0]);
+    EXPECT_TRUE(cancelled(Menu3));
+    EXPECT_TRUE(tree()->isHidden());
+    QTest::qWait(TreeView::LoadingNoticeDelayMs + 100);
+    EXPECT_FALSE(tree()->isLoadingNoticeShown());
+    EXPECT_TRUE(tree()->isHidden());
+
+    // From the web page to a tree that is slow to come: where the page was,
+    // the tree says that it loads.
+    click(panel->imgCN[3]);
+    EXPECT_TRUE(forms.frmDown()->WebBrowser1->widget()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree()->isVisible() && tree()->isLoadingNoticeShown(); }, 2000));
+    ASSERT_TRUE(release(Menu3));
+
+    click(panel->imgCN[2]);
+    frmDown *down = forms.frmDown();
+    down->imgB_Click(2); // collapse into the compact bar
+    EXPECT_EQ(transfer().waiting(), QStringList());
+    flushDeletes();
+    EXPECT_FALSE(forms.isLoaded(Form::frmDown));
+    EXPECT_FALSE(release(Menu2));
+}
+
+// The panel (or the browser) going while the tree is awaited, as a
+// minimise of the main window unloads both: the fetch is cancelled and
+// nothing of either window is touched later; the next press works.
+TEST_F(FetchWaitCategory, WindowsThatGoTakeTheirFetchWithThem)
+{
+    for (const Form gone : {Form::frmRemocon, Form::frmDown}) {
+        SCOPED_TRACE(formName(gone).toStdString());
+        transfer().cancelled.clear();
+        click(forms.frmRemocon()->imgCN[2]);
+        ASSERT_EQ(transfer().waiting(), QStringList{url(Menu2)});
+        forms.unload(gone);
+        EXPECT_TRUE(cancelled(Menu2));
+        flushDeletes();
+        EXPECT_FALSE(release(Menu2));
+    }
+    transfer().held.clear();
+    click(forms.frmRemocon()->imgCN[2]);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("영화"), QStringLiteral("명화 극장")}));
 }

@@ -1,9 +1,12 @@
 #include "Fakes.h"
+#include "FormHelpers.h"
 #include "Printers.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "protocol/ServicePaths.h"
 #include "startup/frmLogin.h"
+#include "startup/LoginRequest.h"
+#include "startup/SavedLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@
 #include <ostream>
 
 using namespace mivona;
+using mivona::test::FetchWait;
+using mivona::test::flushDeletes;
 
 namespace {
 
@@ -157,4 +162,34 @@ TEST_F(Startup, LeftoverUpdateFileIsRemovedFromTheProgramsFolderOnly)
     Forms again(env.context);
     again.window(Form::frmspl);
     EXPECT_TRUE(again.isLoaded(Form::frmLogin));
+}
+
+// The automatic start waits for its visit log with the loading window up;
+// the program's end meanwhile cancels it and opens no main window.
+TEST_F(FetchWait, AutomaticStartAwaitsItsVisitLog)
+{
+    QFile saved(env.context.settings.dataFile(QStringLiteral("\\login")));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    const startup::LoginRecord record = startup::recordFor(QStringLiteral("demo"), 'Y', "CP949");
+    saved.write(startup::writeRecord({}, record));
+    saved.close();
+    const QString visit = startup::visitLogUrl(QString(), record.id);
+    hold(visit);
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended);
+        Forms program(env.context);
+        program.window(Form::frmspl);
+        EXPECT_TRUE(program.isShown(Form::frmLoding));
+        EXPECT_FALSE(program.isLoaded(Form::frmMain1));
+        if (ended) {
+            program.End();
+            EXPECT_TRUE(cancelled(visit));
+            EXPECT_FALSE(program.isLoaded(Form::frmMain1));
+        } else {
+            ASSERT_TRUE(release(visit));
+            EXPECT_TRUE(program.isShown(Form::frmMain1));
+            EXPECT_FALSE(program.isLoaded(Form::frmLogin));
+        }
+        flushDeletes();
+    }
 }

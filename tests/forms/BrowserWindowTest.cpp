@@ -7,7 +7,6 @@
 #include "browse/frmDown.h"
 #include "browse/frmDown2.h"
 #include "jukebox/frmJuke.h"
-#include "jukebox/frmList.h"
 #include "mainwindow/Forms.h"
 #include "mainwindow/frmMain1.h"
 #include "remote/frmRemocon.h"
@@ -17,80 +16,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 using namespace mivona;
+using mivona::test::PlainText;
 using mivona::test::wmPlayer;
-
-namespace {
-
-// What a tool tip shows: Qt reads one that looks like markup as markup.
-QString shownToolTip(const QString &tip)
-{
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument doc;
-    doc.setHtml(tip);
-    return doc.toPlainText();
-}
-
-class PlainText : public ::testing::Test {
-protected:
-    PlainText()
-    {
-        // A picture that a label reading markup would draw, 300 px tall.
-        picture = pictures.filePath(QStringLiteral("big.png"));
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        image.save(picture);
-        main = forms.frmMain1();
-        main->show();
-        panel = forms.frmRemocon();
-    }
-
-    // The titles a hostile page, stream or tag could carry. "/dev/zero"
-    // comes last: a label that reads markup would read it until the memory
-    // is gone, so it is tried only once the others showed as written.
-    QStringList titles() const
-    {
-        return {QStringLiteral("<img src=\"%1\">").arg(picture),
-                QStringLiteral("<b>굵게</b>"),
-                QStringLiteral("첫 줄<br>둘째 줄"),
-                QStringLiteral("A &amp; B"),
-                QStringLiteral("<font size=7>큰 글씨</font>"),
-                QString(400, u'가'),
-                QStringLiteral("<img src=\"/dev/zero\">")};
-    }
-
-    // Shown as written: the label holds the text, and it is laid out as one
-    // line of exactly those characters (markup would be taller, or narrower
-    // where tags and entities vanish).
-    static void expectShownAsWritten(QLabel *label, const QString &title)
-    {
-        label->ensurePolished(); // the skin's font
-        EXPECT_EQ(label->text(), title);
-        const QFontMetrics fm = label->fontMetrics();
-        EXPECT_LT(label->sizeHint().height(), 2 * fm.height()) << label->objectName().toStdString();
-        EXPECT_GE(label->sizeHint().width(), fm.horizontalAdvance(title) - 2) << label->objectName().toStdString();
-    }
-    void expectBothTitles(const QString &title)
-    {
-        expectShownAsWritten(forms.frmDown()->Text1, title);
-        expectShownAsWritten(forms.frmDown2()->Text1, title);
-    }
-
-    QTemporaryDir pictures;
-    QString picture;
-    test::FakeEnvironment env;
-    Forms forms{env.context};
-    frmMain1 *main = nullptr;
-    frmRemocon *panel = nullptr;
-};
-
-} // namespace
 
 // Through every way a title reaches the browser windows: a programme
 // clicked in the tree, a channel page tuned, a stream's own title, an entry
@@ -157,21 +88,4 @@ TEST_F(PlainText, TitlesShowAsWrittenOnEveryPath)
         juke->TreeView1_NodeClick(entry);
         expectBothTitles(shown);
     }
-}
-
-// A folder's name in the file chooser's tool tip shows as it is named.
-TEST_F(PlainText, FolderNamesInToolTipsShowAsNamed)
-{
-    QTemporaryDir root;
-    const QString name = QStringLiteral("<b>음악<u> &amp; <img src=\"big.png\">"); // a name holds no "/"
-    ASSERT_TRUE(QDir(root.path()).mkdir(name));
-    FolderListBox box(nullptr);
-    box.setPath(root.path());
-    bool found = false;
-    for (int i = 0; i < box.count(); ++i) {
-        const QString full = box.item(i)->data(Qt::UserRole).toString();
-        EXPECT_EQ(shownToolTip(box.item(i)->toolTip()), full);
-        found = found || full.endsWith(name);
-    }
-    EXPECT_TRUE(found);
 }

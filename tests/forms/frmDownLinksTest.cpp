@@ -19,8 +19,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 
 using namespace mivona;
+using mivona::test::FetchWait;
 using mivona::test::flushDeletes;
 using mivona::test::wmPlayer;
 
@@ -252,4 +254,131 @@ TEST_F(LinkDispatch, OnlyPagesLedToByTheMemberOrTheServiceCarryCommands)
         complete(url(QStringLiteral("/mivona/brod/tv1.asp")), page);
         EXPECT_EQ(fetched().size(), before + (c.runs ? 1 : 0));
     }
+}
+
+class FetchWaitLists : public FetchWait {
+protected:
+    FetchWaitLists()
+    {
+        startMain();
+        panel->imgCN_Click(6);
+        down = forms.frmDown();
+        for (int i = 1; i <= 30; ++i) {
+            reply(listPath(i), QStringLiteral("곡 %1;s%1$..").arg(i));
+            hold(listPath(i));
+        }
+    }
+    static QString listPath(int id)
+    {
+        return QLatin1String(service_paths::TrackList) + QStringLiteral("?list=%1&sel=1").arg(id);
+    }
+    // A list command of the ids `first` to `last`.
+    void open(int first, int last)
+    {
+        QString ids;
+        for (int i = first; i <= last; ++i)
+            ids += QString::number(i) + u'-';
+        auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
+        view->Navigate(url(QLatin1String(service_paths::TrackJukeboxPage)));
+        view->completeNavigation(QString(45, u'x') + QStringLiteral("숫자1") + ids + QStringLiteral("<")
+                                 + QString(30, u'z'));
+    }
+    QStringList keysInFile()
+    {
+        QStringList keys;
+        for (const jukebox::Entry &e : jukebox::openList(env.context.settings, QStringLiteral("\\music"), 6))
+            keys.append(e.key);
+        return keys;
+    }
+    QString track(int i) const { return QStringLiteral("mms://127.0.0.1:8417/music/s%1.wma").arg(i); }
+    frmDown *down = nullptr;
+};
+
+// A load of 30 lists, one after another: the jukebox shows the progress;
+// closing it asks for no further list and leaves a whole list file with
+// what was loaded, written once.
+TEST_F(FetchWaitLists, ClosingTheJukeboxEndsTheLoadAndKeepsWhatCame)
+{
+    open(1, 30);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(release(listPath(i)));
+    frmJuke *juke = forms.frmJuke();
+    EXPECT_EQ(juke->Label1->text(), QStringLiteral("불러오는 중 4/30"));
+    EXPECT_TRUE(keysInFile().isEmpty()); // what came is not written yet
+
+    click(juke->Toolbar1[7]); // the jukebox's close button
+    EXPECT_TRUE(cancelled(listPath(4)));
+    flushDeletes();
+    EXPECT_EQ(keysInFile(), (QStringList{track(1), track(2), track(3)}));
+    EXPECT_EQ(requests(listPath(5)), 0);
+    EXPECT_EQ(transfer().waiting(), QStringList());
+}
+
+// The exit button while a list load waits: the lists that came are written,
+// and the working playlist is still gone when the program has ended.
+TEST_F(FetchWaitLists, TheProgramsEndKeepsWhatCameAndItsEndSteps)
+{
+    open(1, 30);
+    ASSERT_TRUE(release(listPath(1)));
+    main->imgEnd_Click();
+    EXPECT_TRUE(forms.hasEnded());
+    EXPECT_TRUE(cancelled(listPath(2)));
+    EXPECT_FALSE(QFile::exists(env.context.settings.dataFile(QStringLiteral("\\playplay"))));
+    EXPECT_EQ(keysInFile(), QStringList{track(1)}); // (reading it keeps a working playlist again)
+}
+
+// Another list command while one loads replaces it: the first's lists so
+// far are written, and the second reads them back before it goes on.
+TEST_F(FetchWaitLists, AnotherListCommandReplacesTheLoad)
+{
+    open(1, 10);
+    ASSERT_TRUE(release(listPath(1)));
+    open(11, 12);
+    EXPECT_TRUE(cancelled(listPath(2)));
+    EXPECT_EQ(keysInFile(), QStringList{track(1)});
+    ASSERT_TRUE(release(listPath(11)));
+    ASSERT_TRUE(release(listPath(12)));
+    EXPECT_EQ(keysInFile(), (QStringList{track(1), track(11), track(12)}));
+    EXPECT_EQ(forms.frmJuke()->Label1->text(), QStringLiteral("(Live 음악)"));
+    EXPECT_EQ(requests(listPath(3)), 0);
+}
+
+// The member's own choice of another list in the jukebox ends the load:
+// nothing more is fetched, and the other list's file keeps its entries.
+TEST_F(FetchWaitLists, AnotherListChosenInTheJukeboxEndsTheLoad)
+{
+    open(1, 5);
+    ASSERT_TRUE(release(listPath(1)));
+    frmJuke *juke = forms.frmJuke();
+    click(juke->Toolbar1[0]); // the music-video list
+    ASSERT_TRUE(release(listPath(2)));
+    EXPECT_EQ(requests(listPath(3)), 0);
+    EXPECT_TRUE(juke->entries().isEmpty());
+    EXPECT_EQ(keysInFile(), QStringList{track(1)}); // written by the switch
+}
+
+// A channel page completed again while its reply is awaited (the page or a
+// frame of it) asks once; another channel page drops the first reply and
+// tunes its own.
+TEST_F(FetchWaitLists, TheSameCommandPageAgainAsksOnce)
+{
+    auto *view = static_cast<test::FakeWebBrowser *>(down->WebBrowser1);
+    const auto tunePage = [](const QString &value) {
+        return QString(47, u'x') + QStringLiteral("!!") + value + QString(22, u'z');
+    };
+    const QString first = QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=KBS");
+    const QString second = QLatin1String(service_paths::ChannelSource) + QStringLiteral("?db=tv&List=MBC");
+    reply(first, QStringLiteral("http://h/kbs...M...티..."));
+    reply(second, QStringLiteral("http://h/mbc...M...티..."));
+    hold(first);
+    hold(second);
+    view->Navigate(url(QStringLiteral("/mivona/brod/tv.asp")));
+    view->completeNavigation(tunePage(QStringLiteral("KBS")));
+    view->completeNavigation(tunePage(QStringLiteral("KBS")));
+    EXPECT_EQ(requests(first), 1);
+    view->completeNavigation(tunePage(QStringLiteral("MBC")));
+    EXPECT_TRUE(cancelled(first));
+    ASSERT_TRUE(release(second));
+    EXPECT_EQ(wmPlayer(forms)->source, QStringLiteral("http://h/mbc"));
+    EXPECT_EQ(down->Text1->text(), QStringLiteral("MBC"));
 }
