@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +27,34 @@ inline void dwell(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop, sleeping between events, until `done` is true or
+// `ms` pass. A timer wakes it every `tickMs` to look at `done`; `done` is
+// also asked after every batch of events, so it can note when a state
+// first shows.
+template <typename Done>
+bool spinUntil(Done done, int ms, int tickMs)
+{
+    QTimer tick;
+    tick.start(tickMs);
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// Handles events without sleeping, up to `sliceMs` at a time, until `done`
+// is true or `ms` pass.
+template <typename Done>
+bool pollUntil(Done done, int ms, int sliceMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+    return done();
 }
 
 inline double median(std::vector<double> v)

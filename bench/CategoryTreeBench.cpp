@@ -15,7 +15,7 @@
 //   tree_MB     resident memory the full program tree adds (node data,
 //               key index, widget items), the freed reply text given back
 //   plain_MB    the same for the plain widget
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "RealProgram.h"
 #include "browse/CategoryPages.h"
 #include "browse/TreeView.h"
@@ -82,11 +82,7 @@ protected:
 template <typename Done>
 bool spin(Done done, int ms = 30000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    return bench::pollUntil(done, ms, 5);
 }
 
 // Until `w` is on the screen and painted once more.
@@ -249,10 +245,6 @@ BENCHMARK(BM_CategoryTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
-    test::prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    return bench::runWithLocalService(argc, argv, service,
-                                      {QStringLiteral("--list-records"), QString::number(records)});
+    return bench::runProgramBenchmarks(
+        argc, argv, service, {.serviceArguments = {QStringLiteral("--list-records"), QString::number(records)}});
 }

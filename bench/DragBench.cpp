@@ -9,7 +9,7 @@
 //   BM_DragStep/1  the whole step as the program lives it: the handler,
 //                  a round trip to the X server, and the events that follow
 //                  (the windows' configure notifications, repaints, mpv)
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "RealProgram.h"
 #include "WindowManager.h"
 #include "browse/frmDown.h"
@@ -45,11 +45,7 @@ test::LocalService *service = nullptr;
 template <typename Done>
 bool spin(Done done, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return bench::pollUntil(done, ms, 20);
 }
 
 // Waits until the X server has carried out every request sent so far.
@@ -139,16 +135,4 @@ BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iteration
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    mivona::test::prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    test::WindowManager wm;
-    if (!wm.isRunning()) {
-        std::fprintf(stderr, "no window manager: %s\n", qPrintable(wm.problem()));
-        return 1;
-    }
-    return bench::runWithLocalService(argc, argv, service);
-}
+int main(int argc, char **argv) { return bench::runProgramBenchmarks(argc, argv, service, {.windowManager = true}); }

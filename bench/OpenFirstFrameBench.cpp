@@ -42,12 +42,7 @@ bool spin(Done done)
 }
 
 // Both sides let the stopped file wind down before the next open.
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+void settle() { mivona::bench::dwell(300); }
 
 void BM_MediaPlayerControl(benchmark::State &state)
 {

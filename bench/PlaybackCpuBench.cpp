@@ -16,7 +16,7 @@
 // Sources: 0 the looping live channel, 1 the 10 s clip played over and
 // over (it has a duration, so the timer also moves the knob).
 // MIVONA_BENCH_SECONDS sets how long each run plays (default 20).
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "RealProgram.h"
 #include "components/MediaPlayerControl.h"
 #include "mainwindow/Forms.h"
@@ -57,22 +57,7 @@ QString sourceFor(int which)
 template <typename Done>
 bool spin(Done done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    // Wakes the loop now and then, so that the condition is looked at.
-    QTimer tick;
-    tick.start(100);
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-// Runs the event loop for `ms`, as the program's own loop would.
-void run(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    return bench::spinUntil(done, ms, 100);
 }
 
 struct ThreadTime {
@@ -121,7 +106,7 @@ void measure(benchmark::State &state, const char *label, Playing playing)
         QElapsedTimer wall;
         wall.start();
         look.start(200);
-        run(seconds * 1000);
+        bench::dwell(seconds * 1000);
         look.stop();
         const double elapsed = wall.nsecsElapsed() / 1e9;
         const QMap<int, ThreadTime> after = threadTimes();
@@ -174,7 +159,7 @@ void BM_Program(benchmark::State &state)
         state.SkipWithError("the source does not play");
         return;
     }
-    run(3000); // past the start: the overlay, the first buffering
+    bench::dwell(3000); // past the start: the overlay, the first buffering
     // How often the status timer moved the knob meanwhile, and how many
     // seconds of the source went by.
     int knobMoves = 0;
@@ -237,7 +222,7 @@ void BM_PlainLibmpv(benchmark::State &state)
         return mpv_get_property(h, "core-idle", MPV_FORMAT_FLAG, &idle) >= 0 && !idle;
     };
     if (spin(playing, 20000)) {
-        run(3000);
+        bench::dwell(3000);
         measure(state, "libmpv", playing);
     } else {
         state.SkipWithError("the source does not play");
@@ -260,7 +245,7 @@ void BM_StatusTimerTick(benchmark::State &state)
         state.SkipWithError("the source does not play");
         return;
     }
-    run(1000);
+    bench::dwell(1000);
     main->Tm1.stop(); // ticked here instead
     qint64 ticks = 0;
     for (auto _ : state) {
@@ -281,11 +266,4 @@ BENCHMARK(BM_StatusTimerTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    mivona::test::prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    return bench::runWithLocalService(argc, argv, service);
-}
+int main(int argc, char **argv) { return bench::runProgramBenchmarks(argc, argv, service); }

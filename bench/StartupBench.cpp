@@ -353,20 +353,13 @@ void BM_MivonaAutomaticLogin(benchmark::State &state)
                        "frmMain1");
 }
 
-BENCHMARK(BM_MinimalQtWindow)
-    ->ArgName("wm")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
-BENCHMARK(BM_MivonaAutomaticLogin)
-    ->ArgName("wm")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+// Each launch without (wm:0) and with (wm:1) a window manager, timed by hand.
+void withAndWithoutWm(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("wm")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+}
+BENCHMARK(BM_MinimalQtWindow)->Apply(withAndWithoutWm);
+BENCHMARK(BM_MivonaAutomaticLogin)->Apply(withAndWithoutWm);
 
 // The medians side by side, and the program's over the minimal window's.
 void printTable()

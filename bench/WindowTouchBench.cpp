@@ -9,7 +9,7 @@
 //   BM_TouchClosed/frmRP     the same for the RealAudio window
 //   BM_NewWindowPage         a new-window page through a web view that was
 //                            never shown in place (the logo's click)
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "RealProgram.h"
 #include "components/WebBrowserControl.h"
 #include "mainwindow/Forms.h"
@@ -60,11 +60,4 @@ BENCHMARK(BM_NewWindowPage)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    mivona::test::prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    return bench::runWithLocalService(argc, argv, service);
-}
+int main(int argc, char **argv) { return bench::runProgramBenchmarks(argc, argv, service); }

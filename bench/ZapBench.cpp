@@ -55,7 +55,7 @@
 // main window as a key event, where the application-wide hook takes it, as a
 // key from the X server would. Run under an X display (bench/run.sh uses
 // xvfb-run).
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "RealProgram.h"
 #include "TestHttpServer.h"
 #include "WindowManager.h"
@@ -114,20 +114,13 @@ QString ao() { return qEnvironmentVariable("MIVONA_AO", QStringLiteral("null"));
 // The pause between zaps: the channel plays a moment before the next key.
 constexpr int dwellMs = 500;
 
-// Runs the event loop, sleeping between events, until `done` is true or
-// 20 s pass. A timer wakes it now and then to look at `done`; `done` is
-// also asked after every batch of events, so it can note when a state of
-// the player first shows.
+// Runs the event loop until `done` is true or 30 s pass, looking at `done`
+// at least every 20 ms, so that it can note when a state of the player
+// first shows.
 template <typename Done>
 bool spin(Done done)
 {
-    QTimer tick;
-    tick.start(20);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
+    return bench::spinUntil(done, 30000, 20);
 }
 
 using bench::median;
@@ -175,13 +168,7 @@ QString finalUrl(Host host, const char *path)
     return QStringLiteral("http://") + hostPort(host) + QLatin1String(path);
 }
 
-// A hotkey channel (Ctrl + Alt + key) and the path of the http stream it
-// ends up playing on its host.
-struct Channel {
-    Qt::Key key;
-    const char *text;
-    const char *finalPath;
-};
+using bench::Channel;
 // mms://host/imbclivetv and mms://host/park: rolled over to http.
 constexpr Channel channelM{Qt::Key_M, "m", "/imbclivetv"};
 constexpr Channel channelI{Qt::Key_I, "i", "/park"};
@@ -269,21 +256,9 @@ public:
 
     // Ctrl + Alt + the channel's key, pressed and let go, as the X server
     // gives it.
-    void pressChannelKey(const Channel &channel)
-    {
-        QWindow *window = m_main->windowHandle();
-        const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::AltModifier;
-        const QString text = QLatin1String(channel.text);
-        QKeyEvent press(QEvent::KeyPress, channel.key, held, text);
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, channel.key, held, text);
-        QCoreApplication::sendEvent(window, &release);
-    }
+    void pressChannelKey(const Channel &channel) { bench::pressChannelKey(m_main->windowHandle(), channel); }
 
-    void play(const QString &address)
-    {
-        m_main->PlayCH({address, PlayerKind::Media, ContentMark::Tv});
-    }
+    void play(const QString &address) { m_main->PlayCH({address, PlayerKind::Media, ContentMark::Tv}); }
 
     // The main window's X window, which is given the keyboard.
     quint64 mainWindow() const { return test::xid(m_main); }
@@ -1463,6 +1438,9 @@ void BM_ZapOnScreen(benchmark::State &state)
                  watch.sharedMemory() ? "MIT-SHM" : "GetImage");
 }
 
+// Every zap is timed by the benchmark itself, in milliseconds.
+void timedByHandInMs(benchmark::internal::Benchmark *b) { b->UseManualTime()->Unit(benchmark::kMillisecond); }
+
 // A first zap costs seconds where the host is slow to answer, so few of
 // them; the whole run stays within about two minutes.
 constexpr int firstZaps = 5;
@@ -1470,62 +1448,43 @@ constexpr int silentFirstZaps = 3;
 constexpr int laterZaps = 12;
 
 // The headline: to the screen, program and yardstick in turn.
-BENCHMARK(BM_ZapOnScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(screenZaps);
+BENCHMARK(BM_ZapOnScreen)->Apply(timedByHandInMs)->Iterations(screenZaps);
 
 BENCHMARK_CAPTURE(BM_PlainLibmpvFirstOpen, mms_refusing, Host::MmsRefusing)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(timedByHandInMs)
     ->Iterations(firstZaps);
-BENCHMARK_CAPTURE(BM_PlainLibmpvFirstOpen, plain_http, Host::PlainHttp)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(firstZaps);
-BENCHMARK_CAPTURE(BM_ProgramFirstZap, mms_refusing, Host::MmsRefusing)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(firstZaps);
-BENCHMARK_CAPTURE(BM_ProgramFirstZap, plain_http, Host::PlainHttp)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(firstZaps);
-BENCHMARK_CAPTURE(BM_ProgramFirstZap, silent, Host::Silent)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(silentFirstZaps);
+BENCHMARK_CAPTURE(BM_PlainLibmpvFirstOpen, plain_http, Host::PlainHttp)->Apply(timedByHandInMs)->Iterations(firstZaps);
+BENCHMARK_CAPTURE(BM_ProgramFirstZap, mms_refusing, Host::MmsRefusing)->Apply(timedByHandInMs)->Iterations(firstZaps);
+BENCHMARK_CAPTURE(BM_ProgramFirstZap, plain_http, Host::PlainHttp)->Apply(timedByHandInMs)->Iterations(firstZaps);
+BENCHMARK_CAPTURE(BM_ProgramFirstZap, silent, Host::Silent)->Apply(timedByHandInMs)->Iterations(silentFirstZaps);
 
 // On the local service the hotkey channel M and the playlist channel 2; on
 // the plain web server two "mms://" channels, both reached over http once
 // the host is known.
 BENCHMARK_CAPTURE(BM_PlainLibmpvZap, mms_refusing_M_2, Host::MmsRefusing, channelM, channel2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(timedByHandInMs)
     ->Iterations(laterZaps);
 BENCHMARK_CAPTURE(BM_PlainLibmpvZap, plain_http_M_I, Host::PlainHttp, channelM, channelI)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(timedByHandInMs)
     ->Iterations(laterZaps);
 BENCHMARK_CAPTURE(BM_ProgramHotkeyZap, mms_refusing_M_2, Host::MmsRefusing, channelM, channel2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(timedByHandInMs)
     ->Iterations(laterZaps);
 BENCHMARK_CAPTURE(BM_ProgramHotkeyZap, plain_http_M_I, Host::PlainHttp, channelM, channelI)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
+    ->Apply(timedByHandInMs)
     ->Iterations(laterZaps);
-BENCHMARK(BM_ProgramPlayChChannelZap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
-BENCHMARK(BM_ProgramPlayChHttpZap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(laterZaps);
+BENCHMARK(BM_ProgramPlayChChannelZap)->Apply(timedByHandInMs)->Iterations(laterZaps);
+BENCHMARK(BM_ProgramPlayChHttpZap)->Apply(timedByHandInMs)->Iterations(laterZaps);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    mivona::test::prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    const int result = mivona::bench::runWithLocalService(argc, argv, service);
-    theProgram.reset();
-    plainService.reset();
-    silentServer.reset();
-    return result;
+    // The program and the servers the benchmarks kept go before the application.
+    const auto dropWhatTheRunsKept = [] {
+        theProgram.reset();
+        plainService.reset();
+        silentServer.reset();
+    };
+    return bench::runProgramBenchmarks(argc, argv, service, {.afterRuns = dropWhatTheRunsKept});
 }

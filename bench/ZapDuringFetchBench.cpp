@@ -28,7 +28,7 @@
 // during_over_idle, during_ms / idle_ms; click_max_ms, the longest the
 // click of a hanging category held the UI thread (the browser made anew
 // included). Run under an X display (bench/run.sh uses xvfb-run).
-#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "HostileServer.h"
 #include "RealProgram.h"
 #include "browse/TreeView.h"
@@ -87,13 +87,7 @@ QString ao() { return qEnvironmentVariable("MIVONA_AO", QStringLiteral("null"));
 template <typename Done>
 bool spin(Done done, int ms = 20000)
 {
-    QTimer tick;
-    tick.start(20);
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
+    return bench::spinUntil(done, ms, 20);
 }
 
 using bench::dwell;
@@ -118,13 +112,7 @@ int openConnectionsTo(int port)
     return open;
 }
 
-// A hotkey channel (Ctrl + Alt + key) and the http stream it ends up at on
-// the local service.
-struct Channel {
-    Qt::Key key;
-    const char *text;
-    const char *finalPath;
-};
+using bench::Channel;
 // mms://host/imbclivetv, rolled over to http, and http://host/onair/H_2TV.asx,
 // a playlist naming /live/h2tv.
 constexpr Channel channels[2] = {{Qt::Key_M, "m", "/imbclivetv"}, {Qt::Key_2, "2", "/live/h2tv"}};
@@ -164,13 +152,7 @@ public:
     void pressChannelKey(int to)
     {
         const Channel &channel = channels[to];
-        QWindow *window = m_main->windowHandle();
-        const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::AltModifier;
-        const QString text = QLatin1String(channel.text);
-        QKeyEvent press(QEvent::KeyPress, channel.key, held, text);
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, channel.key, held, text);
-        QCoreApplication::sendEvent(window, &release);
+        bench::pressChannelKey(m_main->windowHandle(), channel);
     }
 
     // A left click in the middle of a control, as the member gives it.
@@ -379,11 +361,4 @@ BENCHMARK(BM_ZapDuringHangingFetch)->UseManualTime()->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    mivona::test::prepareWebEngineEnvironment();
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-    return mivona::bench::runWithLocalService(argc, argv, service);
-}
+int main(int argc, char **argv) { return bench::runProgramBenchmarks(argc, argv, service); }

@@ -38,12 +38,7 @@
 #include <cmath>
 
 using namespace mivona;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xdotool;
-using mivona::test::xid;
+using namespace mivona::test;
 
 namespace {
 
@@ -55,6 +50,11 @@ protected:
                                       {255, 1320, 570, 255}, {930, 1320, 525, 255}, {1545, 1320, 600, 255},
                                       {405, 1575, 720, 345}, {1230, 1575, 750, 345}};
         return clickAt(skinPoint(panel, faces[index]));
+    }
+    // Waits until the browser is on the screen with `key`'s node in its tree.
+    bool browserShows(const QString &key) const
+    {
+        return waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000);
     }
     // A node of the browser's tree, on the screen.
     QPoint nodeAt(TreeNode *node) const
@@ -137,8 +137,7 @@ TEST_F(Browser, ArrowKeysSelectTheNextFilm)
     const auto [category, key] = firstProgramme(2);
     ASSERT_FALSE(key.isEmpty()) << "the service has no film";
     ASSERT_TRUE(pressCategory(2));
-    ASSERT_TRUE(
-        waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
+    ASSERT_TRUE(browserShows(key));
     frmDown *down = forms->frmDown();
     TreeView *tree = down->TreeView1;
     TreeNode *categoryNode = tree->node(category);
@@ -166,8 +165,7 @@ TEST_F(Browser, RadioCategoryPlaysInTheRealAudioWindow)
     const auto [category, key] = firstProgramme(3);
     ASSERT_FALSE(key.isEmpty()) << "the service has no radio programme";
     ASSERT_TRUE(pressCategory(3));
-    ASSERT_TRUE(
-        waitFor([&] { return forms->isShown(Form::frmDown) && forms->frmDown()->TreeView1->node(key); }, 10000));
+    ASSERT_TRUE(browserShows(key));
     TreeView *tree = forms->frmDown()->TreeView1;
     ASSERT_TRUE(clickAt(nodeAt(tree->node(category)), 2));
     ASSERT_TRUE(waitFor([&] { return tree->node(category)->isExpanded(); }, 3000));

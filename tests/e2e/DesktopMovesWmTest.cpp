@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPalette>
 #include <QScreen>
 #include <QTest>
 
@@ -30,74 +29,41 @@
 #include <ostream>
 
 using namespace mivona;
-using mivona::test::onTheScreen;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xdotool;
-using mivona::test::xid;
+using namespace mivona::test;
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
-
-bool keys(const QString &how, const QString &combination)
-{
-    return xdotool({how, QStringLiteral("--delay"), QStringLiteral("30"), combination});
-}
+// The window manager's keyboard move takes its keys a little apart.
+constexpr int KeyGapMs = 30;
 
 class DesktopMoves : public test::WindowsUnderWm {
 protected:
-    void TearDown() override
-    {
-        // A check that failed halfway leaves no key or button down.
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        xdotool({QStringLiteral("keyup"), QStringLiteral("space+ctrl+alt+r")});
-    }
+    void TearDown() override { releaseInput(QStringLiteral("space+ctrl+alt+r")); }
 
     // The 10 s clip in the player of that kind, until it plays.
     void playClip(PlayerKind kind)
     {
-        main->PlayCH({service->address() + QStringLiteral("/media/clip.mpg"), kind, ContentMark::Tv});
+        askForClip(kind);
+        window = playerWindow(kind);
         if (kind == PlayerKind::Media) {
-            window = forms->frmWM();
-            video = forms->frmWM()->MediaPlayer1->widget();
             auto *p = forms->frmWM()->MediaPlayer1;
+            video = p->widget();
             ASSERT_TRUE(waitFor([&] {
                 return p->PlayState() == MediaPlayerControl::Playing && p->CurrentPosition().value_or(0) > 0.2;
             }));
         } else {
-            window = forms->frmRP();
-            video = forms->frmRP()->RealAudio1->widget();
             auto *p = forms->frmRP()->RealAudio1;
+            video = p->widget();
             ASSERT_TRUE(waitFor([&] { return p->GetPlayState() == RealAudioControl::Playing; }));
         }
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
-
-    // Whether the keyboard is with one of the program's windows; the main
-    // window is activated, as a click on it would, where it is not.
-    bool focusOnTheProgram()
-    {
-        auto ours = [] { return QGuiApplication::focusWindow() != nullptr; };
-        if (ours())
-            return true;
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(main))});
-        return waitFor(ours, 3000);
-    }
-
-    static QRect onScreen(const QWidget *w) { return WindowManager::onScreen(xid(w)); }
 
     // The screen shows a moving picture in `area`.
     static bool pictureAt(const QRect &area)
     {
         return !area.isEmpty() && test::isPicture(WindowManager::grabScreen(area));
     }
-
-    // A point of the main window's skin that no other window covers: the
-    // strip between the logo and the always-on-top button.
-    QPoint bareSkin() const { return onTheScreen(main, QPoint(std::lround(110 * main->Scale_pre), 9)); }
 
     // Where the attached windows must stand for the main window's place on
     // the screen, against where they do; "" when all are right.
@@ -153,7 +119,7 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
     const FullScreenCase c = GetParam();
     ASSERT_NO_FATAL_FAILURE(playClip(c.kind));
     ASSERT_TRUE(focusOnTheProgram());
-    ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.before)));
+    ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.before), KeyGapMs));
     settle(300);
     const float s0 = main->Scale_pre;
     ASSERT_TRUE(
@@ -166,7 +132,7 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
         << "window " << ::testing::PrintToString(onScreen(window)) << ", video "
         << ::testing::PrintToString(onScreen(video));
 
-    ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.duringKey)));
+    ASSERT_TRUE(keys(QStringLiteral("key"), QString::fromLatin1(c.duringKey), KeyGapMs));
     ASSERT_TRUE(waitFor([&] { return main->Scale_pre == c.during; }, 3000)) << main->Scale_pre;
     settle(500);
     EXPECT_EQ(onScreen(window), screen);
@@ -178,7 +144,7 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
     if (c.leaveByDoubleClick)
         ASSERT_TRUE(clickAt(farCorner.center(), 2));
     else
-        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape")));
+        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("Escape"), KeyGapMs));
     const QSize windowSize(px(4410 * c.during), px(3330 * c.during));
     const QSize videoSize(std::lround(295 * c.during), std::lround(223 * c.during));
     EXPECT_TRUE(waitFor(
@@ -203,10 +169,11 @@ TEST_P(FullScreenSize, TheVideoFillsTheScreenAndTakesTheNewSizeOnReturn)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FullScreenSize,
-    ::testing::Values(FullScreenCase{"WindowsMediaLargerLeftByDoubleClick", PlayerKind::Media, "ctrl+1", 1.6f, "ctrl+3", true},
-                      FullScreenCase{"WindowsMediaLargerLeftByEsc", PlayerKind::Media, "ctrl+1", 1.6f, "ctrl+3", false},
-                      FullScreenCase{"WindowsMediaSmallerLeftByEsc", PlayerKind::Media, "ctrl+3", 1.0f, "ctrl+1", false},
-                      FullScreenCase{"RealAudioLargerLeftByEsc", PlayerKind::RealAudio, "ctrl+1", 1.6f, "ctrl+3", false}),
+    ::testing::Values(
+        FullScreenCase{"WindowsMediaLargerLeftByDoubleClick", PlayerKind::Media, "ctrl+1", 1.6f, "ctrl+3", true},
+        FullScreenCase{"WindowsMediaLargerLeftByEsc", PlayerKind::Media, "ctrl+1", 1.6f, "ctrl+3", false},
+        FullScreenCase{"WindowsMediaSmallerLeftByEsc", PlayerKind::Media, "ctrl+3", 1.0f, "ctrl+1", false},
+        FullScreenCase{"RealAudioLargerLeftByEsc", PlayerKind::RealAudio, "ctrl+1", 1.6f, "ctrl+3", false}),
     [](const ::testing::TestParamInfo<FullScreenCase> &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ the window manager's moves
@@ -223,7 +190,7 @@ std::ostream &operator<<(std::ostream &os, const MoveCase &c) { return os << c.n
 
 bool altDrag(QPoint skin, quint64, int dx, int dy)
 {
-    if (!pointerTo(skin) || !keys(QStringLiteral("keydown"), QStringLiteral("alt")))
+    if (!pointerTo(skin) || !keys(QStringLiteral("keydown"), QStringLiteral("alt"), KeyGapMs))
         return false;
     bool ok = xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int i = 1; ok && i <= 8; ++i) {
@@ -231,7 +198,7 @@ bool altDrag(QPoint skin, quint64, int dx, int dy)
         settle(40);
     }
     ok = xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && ok;
-    return keys(QStringLiteral("keyup"), QStringLiteral("alt")) && ok;
+    return keys(QStringLiteral("keyup"), QStringLiteral("alt"), KeyGapMs) && ok;
 }
 
 // Openbox's window menu (Alt + Space), its "Move" entry, then the arrow keys
@@ -240,18 +207,18 @@ bool keyboardMove(QPoint, quint64 window, int dx, int dy)
 {
     if (!xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}))
         return false;
-    if (!keys(QStringLiteral("key"), QStringLiteral("alt+space")))
+    if (!keys(QStringLiteral("key"), QStringLiteral("alt+space"), KeyGapMs))
         return false;
     settle(300);
-    if (!keys(QStringLiteral("key"), QStringLiteral("m")))
+    if (!keys(QStringLiteral("key"), QStringLiteral("m"), KeyGapMs))
         return false;
     settle(300);
     bool ok = true;
     for (int i = 0; ok && i < std::abs(dx) / 10; ++i)
-        ok = keys(QStringLiteral("key"), dx > 0 ? QStringLiteral("Right") : QStringLiteral("Left"));
+        ok = keys(QStringLiteral("key"), dx > 0 ? QStringLiteral("Right") : QStringLiteral("Left"), KeyGapMs);
     for (int i = 0; ok && i < std::abs(dy) / 10; ++i)
-        ok = keys(QStringLiteral("key"), dy > 0 ? QStringLiteral("Down") : QStringLiteral("Up"));
-    return keys(QStringLiteral("key"), QStringLiteral("Return")) && ok;
+        ok = keys(QStringLiteral("key"), dy > 0 ? QStringLiteral("Down") : QStringLiteral("Up"), KeyGapMs);
+    return keys(QStringLiteral("key"), QStringLiteral("Return"), KeyGapMs) && ok;
 }
 
 class WindowManagerMove : public DesktopMoves, public ::testing::WithParamInterface<MoveCase> {};
@@ -336,9 +303,9 @@ TEST_P(PanelMinimised, ComesBack)
         ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
     } else {
         ASSERT_TRUE(focusOnTheProgram());
-        ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space")));
-        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r")));
-        ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space")));
+        ASSERT_TRUE(keys(QStringLiteral("keydown"), QStringLiteral("space"), KeyGapMs));
+        ASSERT_TRUE(keys(QStringLiteral("key"), QStringLiteral("r"), KeyGapMs));
+        ASSERT_TRUE(keys(QStringLiteral("keyup"), QStringLiteral("space"), KeyGapMs));
     }
     FormWindow *shown = nullptr;
     EXPECT_TRUE(waitFor(
@@ -378,14 +345,7 @@ TEST_F(DesktopMoves, AlwaysOnTopOffLeavesThePanelUnderAnotherProgram)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     const QRect panelRect = onScreen(panel);
     constexpr QRgb Colour = qRgb(0x30, 0xa0, 0x50);
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("another program"));
-    QPalette palette = other.palette();
-    palette.setColor(QPalette::Window, QColor(Colour));
-    other.setPalette(palette);
-    other.setAutoFillBackground(true);
-    other.setGeometry(panelRect.adjusted(-10, -10, 10, 10));
-    other.show();
+    AnotherProgram other(Colour, panelRect.adjusted(-10, -10, 10, 10));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(&other))}));
     auto covered = [&] {

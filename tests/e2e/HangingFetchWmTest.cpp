@@ -12,6 +12,7 @@
 #include "RealProgram.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "WindowsUnderWm.h"
 #include "browse/CategoryPages.h"
 #include "browse/LinkCommands.h"
 #include "browse/TreeView.h"
@@ -57,14 +58,7 @@
 #include <optional>
 
 using namespace mivona;
-using mivona::test::Fault;
-using mivona::test::onTheScreen;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xdotool;
-using mivona::test::xid;
+using namespace mivona::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -148,11 +142,6 @@ QSet<int> openConnectionsTo(int port)
             ports.insert(local[1].toInt(nullptr, 16));
     }
     return ports;
-}
-
-bool keys(const QString &how, const QString &combination)
-{
-    return xdotool({how, QStringLiteral("--delay"), QStringLiteral("20"), combination});
 }
 
 // A click where a member clicks: the pointer onto the point, then the
@@ -333,6 +322,15 @@ protected:
     // --- the member's actions ------------------------------------------------
 
     bool clickCategory(int index) { return clickAt(skinPoint(forms->frmRemocon(), CategoryFaces[index])); }
+    // A tree category pressed while the server holds its menu page, until
+    // the server holds the request.
+    void pressWithItsMenuHeld(int category)
+    {
+        hold(categories::menuPath(category).toStdString());
+        expectRequest();
+        ASSERT_TRUE(clickCategory(category));
+        ASSERT_TRUE(held()) << requestLog();
+    }
 
     // A category's index page in the browser, shown anew and with `link` in it.
     bool openIndex(int category, const QString &page, const QString &link)
@@ -462,10 +460,7 @@ TEST_F(HangingFetch, KeysZapMoveAndResizeWhileATreeCategoryIsHeld)
 {
     startProgram();
     ASSERT_NO_FATAL_FAILURE(showMain());
-    hold(categories::menuPath(2).toStdString());
-    expectRequest();
-    ASSERT_TRUE(clickCategory(2));
-    ASSERT_TRUE(held()) << requestLog();
+    ASSERT_NO_FATAL_FAILURE(pressWithItsMenuHeld(2));
     TreeView *tree = forms->frmDown()->TreeView1;
     ASSERT_TRUE(waitFor([&] { return tree->isLoadingNoticeShown(); }, 3000));
     ASSERT_TRUE(focusOnTheProgram());
@@ -516,10 +511,7 @@ TEST_F(HangingFetch, TheSameCategoryWaitsOnAndAnotherReplacesIt)
     ASSERT_FALSE(radio.names.isEmpty());
     ASSERT_FALSE(films.names.isEmpty());
     ASSERT_NO_FATAL_FAILURE(showMain());
-    hold(categories::menuPath(2).toStdString());
-    expectRequest();
-    ASSERT_TRUE(clickCategory(2));
-    ASSERT_TRUE(held()) << requestLog();
+    ASSERT_NO_FATAL_FAILURE(pressWithItsMenuHeld(2));
     TreeView *tree = forms->frmDown()->TreeView1;
 
     ASSERT_TRUE(clickCategory(2));
@@ -549,10 +541,7 @@ TEST_F(HangingFetch, ATreeCategoryAfterAWebPageShowsThatItLoads)
     startProgram();
     ASSERT_NO_FATAL_FAILURE(showMain());
     ASSERT_TRUE(openIndex(0, QLatin1String(service_paths::BroadcastTv), QStringLiteral("channel.asp")));
-    hold(categories::menuPath(2).toStdString());
-    expectRequest();
-    ASSERT_TRUE(clickCategory(2));
-    ASSERT_TRUE(held()) << requestLog();
+    ASSERT_NO_FATAL_FAILURE(pressWithItsMenuHeld(2));
     frmDown *down = forms->frmDown();
     EXPECT_FALSE(down->WebBrowser1->widget()->isVisible()) << "the web page stays over the tree";
     EXPECT_TRUE(waitFor([&] { return down->TreeView1->isLoadingNoticeShown(); }, 3000))

@@ -8,6 +8,7 @@
 #include "RealProgram.h"
 #include "Wait.h"
 #include "WindowManager.h"
+#include "WindowsUnderWm.h"
 #include "protocol/ServicePaths.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -34,23 +34,11 @@
 #include <sys/prctl.h>
 
 using namespace mivona;
-using mivona::test::isPicture;
-using mivona::test::pointerTo;
-using mivona::test::runXTool;
-using mivona::test::screenshot;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xdotool;
+using namespace mivona::test;
 
 namespace {
 
 QString hex(quint64 window) { return QStringLiteral("0x") + QString::number(window, 16); }
-
-bool keys(const QString &how, const QString &combination)
-{
-    return xdotool({how, QStringLiteral("--delay"), QStringLiteral("20"), combination});
-}
 
 // A held key only repeats if the X server repeats it. Xvfb does by default;
 // a display left with repeat off would make "holding does not restart"
@@ -669,14 +657,7 @@ TEST_F(Hotkeys, ARestoredPlayerStaysUnderAnotherProgramsWindow)
 
     // Another program: a plain window of one colour over the video area.
     constexpr QRgb Colour = qRgb(0xd0, 0x40, 0x30);
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("another program"));
-    QPalette palette = other.palette();
-    palette.setColor(QPalette::Window, QColor(Colour));
-    other.setPalette(palette);
-    other.setAutoFillBackground(true);
-    other.setGeometry(video.adjusted(-20, -20, 20, 20));
-    other.show();
+    AnotherProgram other(Colour, video.adjusted(-20, -20, 20, 20));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.winId())}));
     EXPECT_TRUE(waitFor([&] { return shareOf(Colour, video) > 0.9; }, 5000))

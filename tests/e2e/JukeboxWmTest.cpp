@@ -30,16 +30,25 @@
 #include <cstdio>
 
 using namespace mivona;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::xdotool;
+using namespace mivona::test;
 
 namespace {
 
 class Jukebox : public test::WindowsUnderWm {
 protected:
     bool pressMp3OnThePanel() { return clickAt(skinPoint(forms->frmRemocon(), QRect(375, 2475, 420, 765))); }
+    // The jukebox as the panel's MP3 button opens it, on the screen and
+    // settled; null where it did not come.
+    frmJuke *openJukebox()
+    {
+        if (!pressMp3OnThePanel() || !waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000))
+            return nullptr;
+        frmJuke *juke = forms->frmJuke();
+        if (!QTest::qWaitForWindowExposed(juke))
+            return nullptr;
+        settle(300);
+        return juke;
+    }
     bool pressToolbar(frmJuke *juke, int index)
     {
         static const int hover[8][2] = {{210, 465},   {585, 885},   {1020, 1380}, {1575, 1935},
@@ -81,11 +90,8 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
     settle(300);
-    ASSERT_TRUE(pressMp3OnThePanel());
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
-    frmJuke *juke = forms->frmJuke();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
-    settle(300);
+    frmJuke *juke = openJukebox();
+    ASSERT_TRUE(juke);
     EXPECT_EQ(forms->frmRemocon()->Ch_Num, 9);
     EXPECT_EQ(juke->Label1->text(), QStringLiteral("(MP3)"));
 
@@ -100,13 +106,8 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
     test::screenshot("jukebox-mp3-imported");
 
     ASSERT_TRUE(pressToolbar(juke, 6));
-    MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-            return player && player->PlayState() == MediaPlayerControl::Playing;
-        },
-        15000));
+    MediaPlayerControl *player = mediaPlayerPlaying();
+    ASSERT_TRUE(player);
     const double from = player->CurrentPosition().value_or(0);
     EXPECT_TRUE(waitFor([&] { return player->CurrentPosition().value_or(0) > from + 0.5; }, 5000))
         << "the position stands";
@@ -141,11 +142,8 @@ TEST_F(Jukebox, Mp3FolderImportedPlayedWrittenAndReadBack)
 
     // The other two lists, each with the face that chose it lit; back on
     // the MP3 list, its entries are there.
-    ASSERT_TRUE(pressMp3OnThePanel());
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
-    juke = forms->frmJuke();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
-    settle(300);
+    juke = openJukebox();
+    ASSERT_TRUE(juke);
     const struct {
         int face;
         const char *label;
@@ -172,11 +170,8 @@ TEST_F(Jukebox, TheFolderPickerStandsAboveTheJukebox)
     real.context.platform.folderPicker = &picker;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(forms->frmRemocon()));
     settle(300);
-    ASSERT_TRUE(pressMp3OnThePanel());
-    ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
-    frmJuke *juke = forms->frmJuke();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
-    settle(300);
+    frmJuke *juke = openJukebox();
+    ASSERT_TRUE(juke);
 
     ASSERT_TRUE(pressToolbar(juke, 4));
     QFileDialog *dialog = nullptr;
@@ -236,11 +231,8 @@ TEST_F(Jukebox, ClosedOtherwiseAfterAnImportKeepsTheList)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "the pad's MP3 button" : "the desktop's close");
-        ASSERT_TRUE(pressMp3OnThePanel());
-        ASSERT_TRUE(waitFor([&] { return forms->isShown(Form::frmJuke); }, 5000));
-        frmJuke *juke = forms->frmJuke();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(juke));
-        settle(300);
+        frmJuke *juke = openJukebox();
+        ASSERT_TRUE(juke);
         ASSERT_TRUE(pressToolbar(juke, 5)); // an empty list to import into
         ASSERT_TRUE(pressToolbar(juke, 4));
         ASSERT_TRUE(waitFor([&] { return juke->entries().size() == 2; }, 5000)) << juke->entries().size();

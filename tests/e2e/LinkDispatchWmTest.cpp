@@ -27,10 +27,7 @@
 #include <QWebEngineView>
 
 using namespace mivona;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xid;
+using namespace mivona::test;
 
 namespace {
 
@@ -91,13 +88,8 @@ TEST_F(LinkPages, ChannelLinkTunesTheChannel)
     const qsizetype tunes = requests(QStringLiteral("new_tvdo.asp"));
     ASSERT_TRUE(clickLink("channel.asp"));
     ASSERT_TRUE(waitFor([&] { return requests(QStringLiteral("new_tvdo.asp")) > tunes; }, 15000));
-    MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-            return player && player->PlayState() == MediaPlayerControl::Playing;
-        },
-        15000));
+    MediaPlayerControl *player = mediaPlayerPlaying();
+    ASSERT_TRUE(player);
     EXPECT_FALSE(forms->frmDown()->Text1->text().isEmpty());
     EXPECT_EQ(forms->frmDown2()->Text1->text(), forms->frmDown()->Text1->text());
     EXPECT_TRUE(waitFor([&] { return location().endsWith(QLatin1String(service_paths::BroadcastTv)); }, 15000))
@@ -127,14 +119,8 @@ TEST_F(LinkPages, MusicTrackPlays)
     settle(700);
     test::screenshot("browser-music-index");
     ASSERT_TRUE(clickLink("play.asp"));
-    MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-            return player && player->PlayState() == MediaPlayerControl::Playing;
-        },
-        20000))
-        << service->requestLog().join(QLatin1Char('\n')).toStdString();
+    MediaPlayerControl *player = mediaPlayerPlaying(20000);
+    ASSERT_TRUE(player) << service->requestLog().join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(requests(QStringLiteral("/music/")), 0);
     const double from = player->CurrentPosition().value_or(0);
     EXPECT_TRUE(waitFor([&] { return player->CurrentPosition().value_or(0) > from + 0.5; }, 5000));

@@ -29,38 +29,23 @@
 #include <ostream>
 
 using namespace mivona;
-using mivona::test::onTheScreen;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xdotool;
-using mivona::test::xid;
+using namespace mivona::test;
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
-
 class MainWindowControls : public test::WindowsUnderWm {
 protected:
-    void TearDown() override
-    {
-        // A check that failed halfway leaves no key or button down.
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
-    }
+    void TearDown() override { releaseInput(QStringLiteral("ctrl")); }
 
     // The 10 s clip in the player of that kind, until it plays.
     void playClip(PlayerKind kind)
     {
-        main->PlayCH({service->address() + QStringLiteral("/media/clip.mpg"), kind, ContentMark::Tv});
-        if (kind == PlayerKind::Media) {
-            window = forms->frmWM();
+        askForClip(kind);
+        window = playerWindow(kind);
+        if (kind == PlayerKind::Media)
             control = forms->frmWM()->MediaPlayer1;
-        } else {
-            window = forms->frmRP();
+        else
             control = forms->frmRP()->RealAudio1;
-        }
         ASSERT_TRUE(waitFor([&] { return control->isPlaying(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         settle(300);
@@ -68,49 +53,12 @@ protected:
 
     // A click in the middle of one of the main window's controls.
     bool click(const ImageControl *c) { return clickAt(onTheScreen(main, c->geometry().center())); }
-    // A point of the skin that no control covers: between the logo and the
-    // always-on-top button.
-    QPoint bareSkin() const { return onTheScreen(main, QPoint(std::lround(110 * main->Scale_pre), 9)); }
 
-    static QRect onScreen(const QWidget *w) { return WindowManager::onScreen(xid(w)); }
-    // The player window relative to the main window, in pixels, as the X
-    // server shows them.
-    QRect playerRect() const
-    {
-        const QRect w = onScreen(window), m = onScreen(main);
-        return QRect(w.topLeft() - m.topLeft(), w.size());
-    }
-    // Where the player window belongs at scale s: each corner rounded from
-    // its own twips.
-    QRect expectedPlayer(float s) const
-    {
-        const int left = px(main->Left() + 210 * s) - px(main->Left());
-        const int top = px(main->Top() + 280 * s) - px(main->Top());
-        return QRect(left, top, px(4410 * s), px(3330 * s));
-    }
+    QRect playerRect() const { return besideMain(window); }
     std::string where() const
     {
         return "player " + ::testing::PrintToString(playerRect()) + ", main "
             + ::testing::PrintToString(onScreen(main));
-    }
-
-    static bool keptOnTop(const QWidget *w)
-    {
-        return WindowManager::netWmState(xid(w)).contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
-    }
-    // In the window manager's stacking order (bottom first).
-    static bool above(const QWidget *upper, const QWidget *lower)
-    {
-        const QList<quint64> stack = WindowManager::stacking();
-        const qsizetype u = stack.indexOf(xid(upper)), l = stack.indexOf(xid(lower));
-        return u >= 0 && l >= 0 && u > l;
-    }
-    static std::string order()
-    {
-        QStringList names;
-        for (quint64 w : WindowManager::stacking())
-            names.append(WindowManager::role(w));
-        return names.join(QLatin1Char(' ')).toStdString();
     }
 
     // The player window back over the video area, on the screen and above
@@ -125,19 +73,8 @@ protected:
             },
             5000))
             << where();
-        EXPECT_TRUE(waitFor([&] { return above(window, main); }, 3000)) << order();
+        EXPECT_TRUE(waitFor([&] { return above(window, main); }, 3000)) << stackingOrder();
         EXPECT_TRUE(control->isPlaying());
-    }
-
-    // The keyboard with one of the program's windows, as a click on the
-    // main window would give it.
-    bool focusOnTheProgram()
-    {
-        auto ours = [] { return QGuiApplication::focusWindow() != nullptr; };
-        if (ours())
-            return true;
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(xid(main))});
-        return waitFor(ours, 3000);
     }
 
     FormWindow *window = nullptr; // the player window
@@ -174,17 +111,17 @@ TEST_P(PlayerTwins, AlwaysOnTopButtonStacksThePlayer)
     EXPECT_TRUE(waitFor(
         [&] { return keptOnTop(main) && keptOnTop(window) && keptOnTop(forms->frmDown2()) && above(main, &other); },
         5000))
-        << keptOnTop(main) << keptOnTop(window) << keptOnTop(forms->frmDown2()) << " " << order();
-    EXPECT_TRUE(above(window, main)) << order();
+        << keptOnTop(main) << keptOnTop(window) << keptOnTop(forms->frmDown2()) << " " << stackingOrder();
+    EXPECT_TRUE(above(window, main)) << stackingOrder();
     settle(500); // not a double-click
 
     ASSERT_TRUE(click(main->imgTv));
     ASSERT_TRUE(waitFor([&] { return !main->isAlwaysOnTop(); }, 3000));
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
     EXPECT_TRUE(waitFor([&] { return !keptOnTop(main) && !keptOnTop(window) && above(&other, main); }, 5000))
-        << keptOnTop(main) << keptOnTop(window) << " " << order();
+        << keptOnTop(main) << keptOnTop(window) << " " << stackingOrder();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(above(window, main)) << order();
+    EXPECT_TRUE(above(window, main)) << stackingOrder();
 }
 
 // The compact button leaves only the caption strip; the same button on the
@@ -295,10 +232,10 @@ TEST_P(PlayerTwins, ActivatingTheMainWindowBringsThePlayerUp)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.raise();
     other.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, window); }, 5000)) << order();
+    ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, window); }, 5000)) << stackingOrder();
 
     ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
-    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(window, main); }, 5000)) << order();
+    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(window, main); }, 5000)) << stackingOrder();
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, PlayerTwins, ::testing::Values(PlayerKind::Media, PlayerKind::RealAudio), kindName);

@@ -30,13 +30,7 @@
 #include <sstream>
 
 using namespace mivona;
-using mivona::test::onTheScreen;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::WindowManager;
-using mivona::test::xdotool;
-using mivona::test::xid;
+using namespace mivona::test;
 
 namespace {
 
@@ -45,7 +39,7 @@ protected:
     // The 10 s clip through the play dispatcher, until it plays.
     void playClip()
     {
-        main->PlayCH({service->address() + QStringLiteral("/media/clip.mpg"), PlayerKind::Media, ContentMark::Tv});
+        askForClip(PlayerKind::Media);
         player = forms->frmWM()->MediaPlayer1;
         ASSERT_TRUE(waitFor([&] {
             return player->PlayState() == MediaPlayerControl::Playing && player->CurrentPosition().value_or(0) > 0.2;
@@ -55,14 +49,7 @@ protected:
 
     double position() const { return player->CurrentPosition().value_or(-1); }
 
-    // Where the player window stands relative to the main window, and its
-    // size, in pixels, as the X server shows them.
-    QRect playerRect() const
-    {
-        const QRect w = WindowManager::onScreen(xid(forms->frmWM()));
-        const QRect m = WindowManager::onScreen(xid(main));
-        return QRect(w.topLeft() - m.topLeft(), w.size());
-    }
+    QRect playerRect() const { return besideMain(forms->frmWM()); }
 
     // Whether the screen shows a moving picture where the player's video
     // stands (found through the X server: Qt's idea of where a window stands
@@ -80,7 +67,6 @@ protected:
     // (its twips), which the windows it carries are placed from.
     static bool shownWherePut(const FormWindow *w)
     {
-        auto px = [](double twips) { return static_cast<int>(std::nearbyint(twips / 15)); };
         return WindowManager::onScreen(xid(w)).topLeft() == QPoint(px(w->Left()), px(w->Top()));
     }
 
@@ -91,22 +77,6 @@ protected:
         return "on the screen " + ::testing::PrintToString(WindowManager::onScreen(xid(w))) + ", Qt "
             + ::testing::PrintToString(w->geometry()) + ", twips " + std::to_string(w->Left()) + ","
             + std::to_string(w->Top()) + " " + std::to_string(w->Width()) + "x" + std::to_string(w->Height());
-    }
-
-    // In the window manager's stacking order (bottom first).
-    static bool above(const QWidget *upper, const QWidget *lower)
-    {
-        const QList<quint64> stack = WindowManager::stacking();
-        const qsizetype u = stack.indexOf(xid(upper)), l = stack.indexOf(xid(lower));
-        return u >= 0 && l >= 0 && u > l;
-    }
-    // The stacking order by the windows' roles, for a failure message.
-    static std::string order()
-    {
-        QStringList names;
-        for (quint64 w : WindowManager::stacking())
-            names.append(WindowManager::role(w));
-        return names.join(QLatin1Char(' ')).toStdString();
     }
 
     MediaPlayerControl *player = nullptr;
@@ -315,9 +285,9 @@ TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("보통"));
     other.raise();
     other.activateWindow();
-    EXPECT_TRUE(waitFor([&] { return topmost(main) && above(main, &other); }, 5000)) << order();
+    EXPECT_TRUE(waitFor([&] { return topmost(main) && above(main, &other); }, 5000)) << stackingOrder();
     EXPECT_TRUE(topmost(forms->frmWM()));
-    EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    EXPECT_TRUE(above(forms->frmWM(), main)) << stackingOrder();
     EXPECT_TRUE(topmost(forms->frmDown2()));
     settle(500);
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
@@ -325,9 +295,9 @@ TEST_F(ViewModes, AlwaysOnTopChangesTheStacking)
 
     main->imgTv_Click();
     EXPECT_EQ(main->imgTv->ToolTipText(), QStringLiteral("항상위"));
-    EXPECT_TRUE(waitFor([&] { return !topmost(main) && above(&other, main); }, 5000)) << order();
+    EXPECT_TRUE(waitFor([&] { return !topmost(main) && above(&other, main); }, 5000)) << stackingOrder();
     EXPECT_FALSE(topmost(forms->frmWM()));
-    EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    EXPECT_TRUE(above(forms->frmWM(), main)) << stackingOrder();
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
 }
 
@@ -349,13 +319,13 @@ TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
     other.raise();
     other.activateWindow();
     ASSERT_TRUE(waitFor([&] { return above(&other, main) && above(&other, panel) && above(&other, bar); }, 5000))
-        << order();
+        << stackingOrder();
 
     ASSERT_TRUE(test::xdotool({QStringLiteral("windowactivate"), QString::number(xid(main))}));
-    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(bar, &other); }, 5000)) << order();
-    EXPECT_TRUE(above(forms->frmWM(), main)) << order();
+    EXPECT_TRUE(waitFor([&] { return above(main, &other) && above(bar, &other); }, 5000)) << stackingOrder();
+    EXPECT_TRUE(above(forms->frmWM(), main)) << stackingOrder();
     settle(300);
-    EXPECT_TRUE(above(&other, panel)) << order();
+    EXPECT_TRUE(above(&other, panel)) << stackingOrder();
     EXPECT_TRUE(waitFor([&] { return videoShows(); }, 5000)) << "the video area stays black";
 }
 
@@ -364,15 +334,6 @@ TEST_F(ViewModes, ActivatingTheMainWindowBringsItsWindowsUp)
 TEST_F(ViewModes, LayoutOnTheScreenAtBothScalesAndCompact)
 {
     playClip();
-    // The player window in pixels relative to the main window at scale s:
-    // each corner rounded from its own twips.
-    auto expectedPlayer = [&](float s) {
-        auto px = [](double twips) { return static_cast<int>(std::nearbyint(twips / 15)); };
-        const int left = px(main->Left() + 210 * s) - px(main->Left());
-        const int top = px(main->Top() + 280 * s) - px(main->Top());
-        return QRect(left, top, px(4410 * s), px(3330 * s));
-    };
-
     main->FormReSize(1);
     settle(400);
     EXPECT_TRUE(waitFor([&] { return shownWherePut(main); }, 2000)) << whereIs(main);

@@ -13,10 +13,7 @@
 #include <QTest>
 
 using namespace mivona;
-using mivona::test::pointerTo;
-using mivona::test::settle;
-using mivona::test::waitFor;
-using mivona::test::xdotool;
+using namespace mivona::test;
 
 namespace {
 
