@@ -96,15 +96,8 @@ TEST_F(Remocon, PadVolumeAndCloseButtonsAct)
     real.fileDialog.answer = QStringLiteral(MIVONA_MEDIA_DIR "/clip.mpg");
     ASSERT_TRUE(press(panel->imgS[0]));
     EXPECT_FALSE(real.fileDialog.lastFilters.isEmpty()) << "no file was asked for";
-    MediaPlayerControl *player = nullptr;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            player = forms->isLoaded(Form::frmWM) ? forms->frmWM()->MediaPlayer1 : nullptr;
-            return player && player->PlayState() == MediaPlayerControl::Playing;
-        },
-        15000))
-        << "the chosen file does not play: " << (player ? player->PlayState() : -1) << " "
-        << real.messageBox.shown.join(u' ').toStdString();
+    MediaPlayerControl *player = mediaPlayerPlaying();
+    ASSERT_TRUE(player) << "the chosen file does not play: " << real.messageBox.shown.join(u' ').toStdString();
     struct Case {
         const char *name;
         ImageControl *button;

@@ -10,7 +10,6 @@
 #include "remote/frmRemocon.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -58,12 +57,6 @@ void FetchWait::stroke(QWidget *w, int k, Qt::KeyboardModifiers mods)
 {
     key(w, QEvent::KeyPress, k, mods);
     key(w, QEvent::KeyRelease, k, mods);
-}
-
-QByteArray FetchWait::file(const QString &name) const
-{
-    QFile f(env.context.settings.dataFile(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
 void FetchWait::startMain()

@@ -67,7 +67,6 @@ protected:
     static void click(QWidget *w);
     static void key(QWidget *w, QEvent::Type type, int k, Qt::KeyboardModifiers mods);
     static void stroke(QWidget *w, int k, Qt::KeyboardModifiers mods);
-    QByteArray file(const QString &name) const;
 
     // The main window with its panel, as after a login.
     void startMain();

@@ -13,7 +13,9 @@
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <algorithm>
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <random>
 #include <unistd.h>
@@ -59,11 +61,17 @@ TEST(ListFileCrash, KilledWriterLeavesTheOldListOrTheNew)
             readBack[i].append({e.key.chopped(2) + u"\" "_s, e.text});
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    writeList(settings, lists[0], 9);
-    // Kills spread over a few write cycles of the child.
-    const int spanMicroseconds = static_cast<int>(timer.nsecsElapsed() / 1000) * 6 + 2000;
+    // Kills spread over a few write cycles of the child. A cycle is timed
+    // at its quickest of a few, so that one slow flush of a busy disk does
+    // not stretch every round; the span is capped for the same reason.
+    qint64 quickest = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        writeList(settings, lists[0], 9);
+        quickest = std::min(quickest, timer.nsecsElapsed() / 1000);
+    }
+    const int spanMicroseconds = static_cast<int>(std::min<qint64>(quickest * 6 + 2000, 100000));
 
     std::mt19937 rng(20261224);
     int seen[2] = {0, 0};
